@@ -1,0 +1,7 @@
+#include "json/json_heap.h"
+
+plat::Handle JsonHeap = nullptr;
+
+void createJsonHeap() {
+  if (JsonHeap == nullptr) JsonHeap = plat::HeapCreate(0, 0, 0);
+}

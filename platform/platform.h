@@ -1,0 +1,169 @@
+// The operating-system functions Kestrune calls, declared once.
+// Each keeps the name and contract of the Windows function it stands for; the
+// Windows build forwards to the real one, the Linux build implements it on POSIX
+// (iconv for code page 936, ICU for linguistic order). UTF-16 text is char16_t.
+// Paths are Windows paths: the Linux build turns '\' into '/' at the system call.
+// Thread behaviour is that of the Windows function unless a comment says otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Calling convention of every export, host function and method-table routine.
+#define KS_STDCALL __attribute__((stdcall))
+
+// Symbol name of an export whose name is not an identifier (初始化). The Windows
+// build names exports in its .def file; the Linux build names the ELF symbol here.
+#ifdef _WIN32
+#define KS_EXPORT_NAME(bytes)
+#define KS_EXPORT extern "C"
+#else
+#define KS_EXPORT_NAME(bytes) __asm__(bytes)
+#define KS_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace plat {
+
+using Handle = void*;
+
+// ---- memory -------------------------------------------------------------
+constexpr uint32_t kHeapZeroMemory = 0x00000008;
+
+// The process default heap; never null.
+Handle GetProcessHeap();
+// A new growable heap; null on failure. options and sizes as on Windows (0 = growable).
+Handle HeapCreate(uint32_t options, size_t initialSize, size_t maximumSize);
+// n bytes from heap (n = 0 gives a valid minimal block); zeroed with kHeapZeroMemory.
+// Null on exhaustion or a null heap. Free with HeapFree on the same heap.
+void* HeapAlloc(Handle heap, uint32_t flags, size_t n);
+// Resizes p (null p is not allowed); new bytes zeroed with kHeapZeroMemory. Null on failure,
+// p then stays valid.
+void* HeapReAlloc(Handle heap, uint32_t flags, void* p, size_t n);
+// Frees p; a null p is accepted and returns true.
+bool HeapFree(Handle heap, uint32_t flags, void* p);
+// Size of the block p as allocated.
+size_t HeapSize(Handle heap, uint32_t flags, const void* p);
+
+// ---- synchronisation ----------------------------------------------------
+// Same size as the 32-bit Windows record (24 bytes) so object records keep their layout.
+struct CriticalSection {
+  alignas(4) unsigned char opaque[24];
+};
+static_assert(sizeof(CriticalSection) == 24, "CRITICAL_SECTION is 24 bytes on 32-bit Windows");
+
+// Sets up a recursive lock in a zero-filled record; always true.
+bool InitializeCriticalSectionAndSpinCount(CriticalSection* cs, uint32_t spinCount);
+void EnterCriticalSection(CriticalSection* cs);
+void LeaveCriticalSection(CriticalSection* cs);
+void DeleteCriticalSection(CriticalSection* cs);
+
+// ---- text ---------------------------------------------------------------
+constexpr unsigned kCodePageGbk = 936;
+constexpr unsigned kCodePageUtf8 = 65001;
+
+// Length in code units up to the first NUL; a null s gives 0.
+int lstrlenW(const char16_t* s);
+// Linguistic comparison in the user's order (case-insensitive first, then lower before
+// upper: "a" < "b" < "C"); -1, 0 or 1. lstrcmpiW ignores case entirely. Null is "".
+int lstrcmpW(const char16_t* a, const char16_t* b);
+int lstrcmpiW(const char16_t* a, const char16_t* b);
+// First occurrence of needle in hay (case-sensitive), or null. An empty needle gives null.
+const char16_t* StrStrW(const char16_t* hay, const char16_t* needle);
+// Leading blanks, optional sign, decimal digits; 0 when none.
+int StrToIntW(const char16_t* s);
+constexpr uint32_t kStifDefault = 0;
+constexpr uint32_t kStifSupportHex = 1;
+// As StrToIntW; with kStifSupportHex also "0x…"/"0X…". False when no digits were found.
+bool StrToIntExW(const char16_t* s, uint32_t flags, int* out);
+// C library _wtoi64 on UTF-16: blanks, sign, digits; overflow as the C library gives it.
+int64_t wtoi64(const char16_t* s);
+
+// As on Windows: srcLen -1 means "through the NUL". dstLen 0 asks for the size in units.
+// Returns the units/bytes written (or needed), 0 on failure (unknown code page, dst too
+// small). Invalid input becomes a replacement character, as Windows does without flags.
+int MultiByteToWideChar(unsigned codePage, uint32_t flags, const char* src, int srcLen,
+                        char16_t* dst, int dstLen);
+// Unmappable characters become '?' for code page 936.
+int WideCharToMultiByte(unsigned codePage, uint32_t flags, const char16_t* src, int srcLen,
+                        char* dst, int dstLen, const char* defaultChar, bool* usedDefault);
+
+// ---- processes and time -------------------------------------------------
+struct FileTime {
+  uint32_t dwLowDateTime;
+  uint32_t dwHighDateTime;
+};
+struct SystemTime {
+  uint16_t wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
+};
+static_assert(sizeof(FileTime) == 8 && sizeof(SystemTime) == 16, "Windows layouts");
+
+constexpr uint32_t kProcessAllAccess = 0x1F0FFF;
+constexpr uint32_t kTimeForce24HourFormat = 0x00000008;
+
+// Pseudo handle of the calling process; closing it does nothing.
+Handle GetCurrentProcess();
+// Null when the process does not exist.
+Handle OpenProcess(uint32_t access, bool inherit, uint32_t pid);
+// Creation, exit, kernel and user times of a process. False (outputs untouched) on failure.
+bool GetProcessTimes(Handle process, FileTime* creation, FileTime* exit, FileTime* kernel,
+                     FileTime* user);
+bool CloseHandle(Handle h);
+// UTC → local time by the machine's zone (TZ on Linux).
+bool FileTimeToLocalFileTime(const FileTime* utc, FileTime* local);
+bool FileTimeToSystemTime(const FileTime* ft, SystemTime* st);
+// OLE automation date (days since 1899-12-30). Return 1 on success, 0 on failure.
+int SystemTimeToVariantTime(const SystemTime* st, double* date);
+int VariantTimeToSystemTime(double date, SystemTime* st);
+// Fills the picture (d dd M MM yy yyyy / h hh H HH m mm s ss t tt, quoted text) into buf;
+// returns bytes written including the NUL, 0 when buf is too small or the time invalid.
+int GetDateFormatA(uint32_t locale, uint32_t flags, const SystemTime* st, const char* format,
+                   char* buf, int bufSize);
+int GetTimeFormatA(uint32_t locale, uint32_t flags, const SystemTime* st, const char* format,
+                   char* buf, int bufSize);
+// Current local date and time.
+void GetLocalTime(SystemTime* st);
+
+// Path of the executable when module is null (backslash form); bytes written, 0 on failure.
+uint32_t GetModuleFileNameA(Handle module, char* buf, uint32_t size);
+bool SetCurrentDirectoryA(const char* path);
+// Ends the process at once with the given code (255 on Linux for -1).
+[[noreturn]] void ExitProcess(uint32_t code);
+
+// ---- user interface -----------------------------------------------------
+constexpr uint32_t kMbIconExclamation = 0x30;
+constexpr uint32_t kMbTaskModal = 0x2000;
+// Shows a message box and waits until it is closed; the Linux build writes the title and
+// the body to standard error and returns IDOK (1).
+int MessageBoxA(Handle owner, const char* text, const char* caption, uint32_t type);
+
+// ---- files and programs -------------------------------------------------
+struct ProcessInformation {
+  Handle hProcess;
+  Handle hThread;
+  uint32_t dwProcessId;
+  uint32_t dwThreadId;
+};
+constexpr uint32_t kInfinite = 0xFFFFFFFF;
+
+// Starts cmdLine (split as Windows programs split it; the first word names the program,
+// ".exe" added when missing) from the current directory with its window hidden.
+// False when it cannot start. Close both handles of pi.
+bool CreateProcessA(const char* cmdLine, bool hideWindow, ProcessInformation* pi);
+// Waits for a process handle; returns 0 when it ended.
+uint32_t WaitForSingleObject(Handle h, uint32_t milliseconds);
+bool FileExists(const char* path);
+// Creates one folder level; false when it exists or cannot be made.
+bool CreateDirectoryA(const char* path);
+bool DeleteFileA(const char* path);
+// The whole file into a new block on the process heap (*size bytes; a 1-byte zero block
+// for an empty file). Null when the file is missing or unreadable. Free with HeapFree.
+unsigned char* ReadWholeFile(const char* path, size_t* size);
+
+// ---- libraries (development host) ---------------------------------------
+// Null on failure; LastLoadError then describes why.
+Handle LoadLibraryA(const char* path);
+void* GetProcAddress(Handle module, const char* name);
+bool FreeLibrary(Handle module);
+const char* LastLoadError();
+
+}  // namespace plat
