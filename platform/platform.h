@@ -22,6 +22,22 @@
 #define KS_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// Runs onLoad() when the library is loaded into a process and onUnload() when it is
+// unloaded: DllMain on Windows, an ELF constructor and destructor on Linux. Written once,
+// in the file that defines the exports.
+#ifdef _WIN32
+#define KS_LIBRARY_LIFECYCLE(onLoad, onUnload)                                 \
+  extern "C" int KS_STDCALL DllMain(void*, unsigned long reason, void*) {      \
+    if (reason == 1) onLoad();   /* DLL_PROCESS_ATTACH */                      \
+    if (reason == 0) onUnload(); /* DLL_PROCESS_DETACH */                      \
+    return 1;                                                                  \
+  }
+#else
+#define KS_LIBRARY_LIFECYCLE(onLoad, onUnload)                     \
+  __attribute__((constructor)) static void ksLibraryLoad() { onLoad(); } \
+  __attribute__((destructor)) static void ksLibraryUnload() { onUnload(); }
+#endif
+
 namespace plat {
 
 using Handle = void*;
