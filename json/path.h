@@ -1,0 +1,44 @@
+// Path texts such as a.b[2].c: the segment list a path is parsed into, and the three walks
+// from a start node (read, write, existence). A parsed path lives for one operation: made
+// from the start node's heap and freed with freePath. No locks (the document classes hold
+// theirs around the walk).
+//
+// Grammar: '.' ends a member name, '[' starts an index (text up to ']' through StrToIntW,
+// empty brackets -1), empty names are skipped, a ']' with no '[' before it in the path
+// discards the pending name, "\." "\[" "\]" "\\" make the unit an ordinary one, any other
+// backslash stays. No blank is trimmed.
+#pragma once
+
+#include <cstdint>
+
+#include "json/node.h"
+#include "json/utf16_bytes.h"
+
+constexpr int32_t kSegMember = 1;
+constexpr int32_t kSegIndex = 2;
+
+// One step of a path. Byte map: [0] segKind | [4] name | [8] index.
+struct PathSegment {
+  int32_t segKind;  // kSegMember or kSegIndex
+  char16_t* name;   // member step: heap copy of the name (at least one unit); null otherwise
+  int32_t index;    // index step: the number between the brackets, -1 for []; 0 otherwise
+};
+static_assert(sizeof(PathSegment) == 12, "PathSegment layout");
+
+// A PtrList of PathSegment* in path order, allocated from heap. Null when the path is empty
+// (no bytes, or no unit before its NUL) or the list cannot be made; an allocation failure
+// later stops the parse and keeps the steps made so far. Free with freePath.
+PtrList* parsePath(plat::Handle heap, Utf16ByteView path);
+void freePath(PtrList* segments);
+
+// Follows the path without creating anything: members by exact name, indexes into arrays or
+// (by insertion order) objects. Null start or a failed step gives null; an empty path gives
+// start itself.
+JsonNode* resolveForRead(JsonNode* start, Utf16ByteView path);
+// Follows the path creating what is missing: a non-object before a member step becomes an
+// empty object, missing members become Null, an index step extends (or makes) an array, and
+// a negative index means "one past the end". Null start or a failed allocation gives null
+// (what was created stays). An empty path gives start itself.
+JsonNode* resolveForWrite(JsonNode* start, Utf16ByteView path);
+// Whether every step of a read walk finds a node; false for an empty path or a null start.
+bool pathExists(JsonNode* start, Utf16ByteView path);

@@ -1,0 +1,58 @@
+// UTF-16 text primitives of the JSON engine, the member-name hash, the code page 936
+// conversions and the one number-to-text conversion for doubles. Engine texts are
+// NUL-terminated UTF-16 blocks on a tree's heap; results handed to callers (Utf16ByteString,
+// code page 936 texts) live on the process heap and belong to the caller. Thread-safe.
+#pragma once
+
+#include <cstdint>
+
+#include "json/utf16_bytes.h"
+#include "platform/platform.h"
+
+// Units of a UTF-16 byte string before its first NUL unit (or size / 2 when it has none).
+int32_t textUnits(Utf16ByteView bytes);
+
+// A new heap text of n units plus a NUL (2n + 2 bytes). Null when n <= 0, units or heap is
+// null, or allocation fails. Free with plat::HeapFree(heap, 0, p).
+char16_t* heapCopyUnits(const char16_t* units, int32_t n, plat::Handle heap);
+// A heap copy of bytes up to its first NUL unit, plus a NUL; null as heapCopyUnits.
+char16_t* heapCopyText(Utf16ByteView bytes, plat::Handle heap);
+
+// Member-name hash: h = h * 31 + b over the 2n bytes of the units, last byte first (wrapping
+// unsigned arithmetic), returned as a signed value. "ab" gives 94275, "a" 97.
+int32_t keyHash31(const char16_t* units, int32_t n);
+// Bucket of a hash in a table of bucketCount chains.
+inline int32_t bucketOf(int32_t hash, int32_t bucketCount) {
+  return static_cast<int32_t>((static_cast<uint32_t>(hash) & 0x7FFFFFFFu) %
+                              static_cast<uint32_t>(bucketCount));
+}
+
+// Code page 936 text → UTF-16 byte string ending with one NUL unit (null text counts as
+// empty). A failed conversion gives the empty byte string (2 zero bytes).
+Utf16ByteString gbkToUtf16(const char* text);
+// The same conversion into a NUL-terminated text on heap; null when it fails. The empty text
+// gives a block holding one NUL.
+char16_t* gbkToHeapUtf16(const char* text, plat::Handle heap);
+// NUL-terminated units → new code page 936 text on the process heap (free with textFree or
+// plat::HeapFree(plat::GetProcessHeap(), 0, p)). Null units give the empty text; unmappable
+// characters become '?'. Null only when memory runs out.
+char* utf16ToGbk(const char16_t* units);
+// n units (NULs included) → code page 936 text as utf16ToGbk; the text ends at its first NUL.
+char* utf16UnitsToGbk(const char16_t* units, int32_t n);
+// Converts exactly size / 2 units (a terminating NUL unit, when present, is converted too).
+// A failed conversion gives the empty text.
+char* utf16BytesToGbk(Utf16ByteView bytes);
+
+// ---- numbers as text ------------------------------------------------------------------------
+// Room for any text of formatDouble or formatInt64 with its NUL.
+constexpr int kNumberTextMax = 32;
+// The one conversion of a double to text used everywhere in the plug-in: the shortest
+// decimal text that reads back as the same double (std::to_chars shortest form, e.g. 0.1,
+// 1e+21, -0). NaN and infinities give "nan", "inf", "-inf". ASCII, NUL-terminated; returns the
+// length. out must have kNumberTextMax bytes.
+int formatDouble(double v, char* out);
+// Plain signed decimal; same contract.
+int formatInt64(int64_t v, char* out);
+// The same texts widened to UTF-16 (NUL-terminated; returns the length).
+int formatDoubleUtf16(double v, char16_t* out);
+int formatInt64Utf16(int64_t v, char16_t* out);
