@@ -1,0 +1,49 @@
+// JsonDocument: a JsonNodeRef that owns the tree under its node (the root). The load
+// methods give it a root; Release and destruction free the tree. Locking and argument forms
+// are those of JsonNodeRef (json/node_ref.h). Typical use, on one thread:
+//   JsonDocument doc;
+//   doc.ParseText(answer);                       // code page 936 JSON text
+//   JsonTextArray names;
+//   int32_t n = doc.GetMemberNames("QQlist", &names);
+//   HeapText t(doc.GetText(path));               // caller frees every text it gets
+#pragma once
+
+#include "json/node_ref.h"
+
+class JsonDocument : public JsonNodeRef {
+ public:
+  // A document without a value.
+  JsonDocument();
+  // The copy routine: a second document on the same tree (explicit, since releasing either
+  // frees the tree: empty all but one with SetNodeHandle(0) before they are destroyed).
+  explicit JsonDocument(const JsonDocument& o);
+  JsonDocument& operator=(const JsonDocument&) = delete;
+  // The destroy routine of a document: Release, then the lock is deleted when still set up.
+  ~JsonDocument();
+
+  // A new empty root object replaces the old tree (freed); when text is given (not null) it is
+  // parsed into the new root. options omitted: 1. *status gets the parse status (0 ok, -2 no
+  // text, -3 no memory, -4 bad structure, -5 unclosed, -6 bad value, -7 open quote), written
+  // only when a text was parsed or the root could not be made (-3, the old tree then stays);
+  // *errorPos the position. True exactly when the status ends up 0 (an omitted status counts
+  // as 0).
+  bool LoadText(const char* text = nullptr, std::optional<int32_t> options = {},
+                int32_t* status = nullptr, int32_t* errorPos = nullptr);
+  bool LoadUtf16(std::optional<Utf16ByteView> bytes = {}, std::optional<int32_t> options = {},
+                 int32_t* status = nullptr, int32_t* errorPos = nullptr);
+  // Parses into the existing root (a new root is made only when there is none). On failure
+  // the root is left empty with the kind the parse gave it. True when the status is 0.
+  bool ParseText(const char* text, std::optional<int32_t> options = {}, int32_t* status = nullptr,
+                 int32_t* errorPos = nullptr);
+  bool ParseUtf16(Utf16ByteView bytes, std::optional<int32_t> options = {},
+                  int32_t* status = nullptr, int32_t* errorPos = nullptr);
+  // With a root and a set-up lock: frees the tree, the document has no value, and the lock is
+  // deleted. Otherwise nothing changes.
+  void Release();
+
+ private:
+  bool load(const Utf16ByteView* bytes, std::optional<int32_t> options, int32_t* status,
+            int32_t* errorPos);
+  bool parse(Utf16ByteView bytes, std::optional<int32_t> options, int32_t* status,
+             int32_t* errorPos);
+};
