@@ -1,17 +1,81 @@
-// The twelve exports (placeholders until the boundary lands).
-#include "platform/platform.h"
+// The twelve exports the host calls. Each converts its arguments, calls the plug-in
+// function behind it and hands the result back; nothing here throws or reports an error.
+// The load and unload routines are attached to the library here as well.
+#include <cstdint>
 
-KS_EXPORT const char* KS_STDCALL KestruneInitialize(const char*, const char*)
-    KS_EXPORT_NAME("\xB3\xF5\xCA\xBC\xBB\xAF");
-KS_EXPORT const char* KS_STDCALL KestruneInitialize(const char*, const char*) { return ""; }
-KS_EXPORT int KS_STDCALL _AppStart() { return 0; }
-KS_EXPORT int KS_STDCALL _AppEnd() { return 0; }
-KS_EXPORT int KS_STDCALL _AppUnload() { return 0; }
-KS_EXPORT int KS_STDCALL _ControlPanel() { return 0; }
-KS_EXPORT int KS_STDCALL _OnPrivate(const void*) { return 0; }
-KS_EXPORT int KS_STDCALL _OnGroup(const void*) { return 0; }
-KS_EXPORT int KS_STDCALL _OnGuildPush(const void*) { return 0; }
-KS_EXPORT int KS_STDCALL _OnEvent(const void*) { return 0; }
-KS_EXPORT const char* KS_STDCALL _OnPluginMessage(const void*) { return nullptr; }
-KS_EXPORT const char* KS_STDCALL _GetTicket(uint32_t, uint32_t, const char*) { return ""; }
-KS_EXPORT const char* KS_STDCALL _GetPhoneVefCode(uint32_t, uint32_t, const char*) { return ""; }
+#include "host/handlers.h"
+#include "host/lifecycle.h"
+#include "platform/platform.h"
+#include "status/status_command.h"
+
+KS_EXPORT const char* KS_STDCALL KestruneInitialize(const char* apiTableText,
+                                                    const char* pluginKeyText)
+    KS_EXPORT_NAME("\xB3\xF5\xCA\xBC\xBB\xAF");  // 初始化 in GBK
+KS_EXPORT int32_t KS_STDCALL _AppStart();
+KS_EXPORT int32_t KS_STDCALL _AppEnd();
+KS_EXPORT int32_t KS_STDCALL _AppUnload();
+KS_EXPORT int32_t KS_STDCALL _ControlPanel();
+KS_EXPORT int32_t KS_STDCALL _OnPrivate(const PrivateMessageRecord* record);
+KS_EXPORT int32_t KS_STDCALL _OnGroup(const GroupMessageRecord* record);
+KS_EXPORT int32_t KS_STDCALL _OnGuildPush(const GuildMessageRecord* record);
+KS_EXPORT int32_t KS_STDCALL _OnEvent(const EventRecord* record);
+KS_EXPORT const char* KS_STDCALL _OnPluginMessage(const PluginMessageRecord* record);
+KS_EXPORT const char* KS_STDCALL _GetTicket(uint32_t, uint32_t, const char* text);
+KS_EXPORT const char* KS_STDCALL _GetPhoneVefCode(uint32_t, uint32_t, const char* text);
+
+namespace {
+
+template <class F>
+int32_t address(F* f) {
+  return static_cast<int32_t>(reinterpret_cast<uintptr_t>(f));
+}
+
+}  // namespace
+
+KS_LIBRARY_LIFECYCLE(pluginLoad, pluginUnload)
+
+const char* KS_STDCALL KestruneInitialize(const char* apiTableText, const char* pluginKeyText) {
+  const EntryPoints entries = {address(&_AppStart),     address(&_AppEnd),    address(&_AppUnload),
+                               address(&_ControlPanel), address(&_OnPrivate), address(&_OnGroup),
+                               address(&_OnGuildPush),  address(&_OnEvent)};
+  return pluginInitialize(apiTableText, pluginKeyText, entries);
+}
+
+int32_t KS_STDCALL _AppStart() {
+  return pluginStart();
+}
+int32_t KS_STDCALL _AppEnd() {
+  return 0;
+}
+int32_t KS_STDCALL _AppUnload() {
+  return 0;
+}
+int32_t KS_STDCALL _ControlPanel() {
+  return 0;
+}
+
+// A null record is not read; the export answers 0 as for every event.
+int32_t KS_STDCALL _OnPrivate(const PrivateMessageRecord* record) {
+  return record ? handlePrivateMessage(record) : 0;
+}
+int32_t KS_STDCALL _OnGroup(const GroupMessageRecord* record) {
+  return record ? handleGroupMessage(record) : 0;
+}
+int32_t KS_STDCALL _OnGuildPush(const GuildMessageRecord* record) {
+  return record ? handleGuildMessage(record) : 0;
+}
+int32_t KS_STDCALL _OnEvent(const EventRecord* record) {
+  return record ? handleEvent(record) : 0;
+}
+
+const char* KS_STDCALL _OnPluginMessage(const PluginMessageRecord* record) {
+  return pluginMessageReply(record);
+}
+
+// The first two words (an 8-byte value) are not read.
+const char* KS_STDCALL _GetTicket(uint32_t, uint32_t, const char* text) {
+  return ticketReply(text);
+}
+const char* KS_STDCALL _GetPhoneVefCode(uint32_t, uint32_t, const char* text) {
+  return phoneCodeReply(text);
+}

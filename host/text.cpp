@@ -24,15 +24,21 @@ char* textCopyN(const char* s, size_t n) {
   return t;
 }
 
-char* textCopy(const char* s) { return textCopyN(s ? s : "", textLength(s)); }
+char* textCopy(const char* s) {
+  return textCopyN(s ? s : "", textLength(s));
+}
 
 void textFree(const char* s) {
   if (s != nullptr && s != kSharedEmptyText) heapFree(const_cast<char*>(s));
 }
 
-size_t textLength(const char* s) { return s ? strlen(s) : 0; }
+size_t textLength(const char* s) {
+  return s ? strlen(s) : 0;
+}
 
-bool textEquals(const char* a, const char* b) { return strcmp(a ? a : "", b ? b : "") == 0; }
+bool textEquals(const char* a, const char* b) {
+  return strcmp(a ? a : "", b ? b : "") == 0;
+}
 
 char* textFromInt64(int64_t v) {
   char buf[24];
@@ -50,7 +56,9 @@ int64_t textToInt64(const char* s) {
   return static_cast<int64_t>(neg ? 0 - v : v);
 }
 
-int32_t textToInt32(const char* s) { return static_cast<int32_t>(textToInt64(s)); }
+int32_t textToInt32(const char* s) {
+  return static_cast<int32_t>(textToInt64(s));
+}
 
 void TextBuilder::reserve(size_t extra) {
   if (len_ + extra + 1 <= cap_) return;

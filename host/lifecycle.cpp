@@ -1,0 +1,133 @@
+#include "host/lifecycle.h"
+
+#include "api/host_api.h"
+#include "host/handlers.h"
+#include "host/manifest.h"
+#include "host/text.h"
+#include "json/json_heap.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Build settings: the author and the description shown in the manifest. They arrive as
+// string literals, so a \r\n written in the description setting is a real CR LF here.
+constexpr const char kAuthorSetting[] = KS_AUTHOR_TEXT;
+constexpr const char kDescriptionSetting[] = KS_DESCRIPTION_TEXT;
+
+char* gHostFolder = nullptr;
+char* gPluginDataDir = nullptr;
+const char* gLastManifest = nullptr;
+const char* gLastTicketReply = nullptr;
+const char* gLastPhoneCodeReply = nullptr;
+const char* gLastPluginMessageReply = nullptr;
+
+// Replaces a kept text: the new result is computed first, then the previous one freed.
+const char* keep(const char*& slot, const char* fresh) {
+  textFree(slot);
+  slot = fresh;
+  return fresh;
+}
+
+char* findHostFolder() {
+  // The executable's path, in a buffer that grows until the whole path fits.
+  for (uint32_t size = 260;; size *= 2) {
+    char* buf = static_cast<char*>(heapAllocZero(size));
+    uint32_t n = plat::GetModuleFileNameA(nullptr, buf, size);
+    if (n < size - 1 || size >= (1u << 16)) {
+      size_t cut = 0;
+      for (uint32_t i = 0; i < n && buf[i]; i++) {
+        if (buf[i] == '\\') cut = i;
+      }
+      char* folder = textCopyN(buf, cut);
+      heapFree(buf);
+      return folder;
+    }
+    heapFree(buf);
+  }
+}
+
+}  // namespace
+
+void pluginLoad() {
+  textFree(gHostFolder);
+  gHostFolder = findHostFolder();
+  if (*gHostFolder) plat::SetCurrentDirectoryA(gHostFolder);
+  createHostApi();
+  createJsonHeap();
+}
+
+void pluginUnload() {
+  destroyHostApi();
+  textFree(gPluginDataDir);
+  gPluginDataDir = nullptr;
+  keep(gLastManifest, nullptr);
+  keep(gLastTicketReply, nullptr);
+  keep(gLastPhoneCodeReply, nullptr);
+  keep(gLastPluginMessageReply, nullptr);
+  releasePluginName();
+}
+
+const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText,
+                             const EntryPoints& entries) {
+  HeapText table(textCopy(apiTableText));
+  HeapText key(textCopy(pluginKeyText));
+
+  PluginManifest* m = createPluginManifest();
+  hostApi().SetKeyAndTable(key.get(), table.get());
+  char* name = textCopy("Kestrune");
+  m->SetName(&name);
+  textFree(name);
+  const char* author = kAuthorSetting;
+  m->SetAuthor(&author);
+  const char* description = kDescriptionSetting;
+  m->SetDescription(&description);
+  const char* version = "1.0";
+  m->SetVersion(&version);
+  m->SetEnableEntry(entries.appStart);
+  m->SetDisableEntry(entries.appEnd);
+  m->SetUnloadEntry(entries.appUnload);
+  m->SetSettingsEntry(entries.controlPanel);
+  m->SetPrivateEntry(entries.onPrivate);
+  m->SetGroupEntry(entries.onGroup);
+  m->SetGuildEntry(entries.onGuildPush);
+  m->SetEventEntry(entries.onEvent);
+  const char* single = "这是申请单个权限的例子";
+  m->RequestPermission(1, &single);
+  const int32_t pair[] = {52, 53};
+  const char* several = "这是申请多个权限的例子";
+  m->RequestPermissions(pair, 2, &several);
+  const char* all = "这是申请所有权限的例子";
+  m->RequestAllPermissions(&all);
+  char* manifest = m->BuildManifest();
+  m->Destroy();
+  return keep(gLastManifest, manifest);
+}
+
+int32_t pluginStart() {
+  char* dir = hostApi().取插件数据目录().release();
+  textFree(gPluginDataDir);
+  gPluginDataDir = dir;
+  return 0;
+}
+
+const char* pluginMessageReply(const PluginMessageRecord* hostRecord) {
+  if (hostRecord == nullptr) return nullptr;
+  return keep(gLastPluginMessageReply, handlePluginMessage(hostRecord));
+}
+
+const char* ticketReply(const char* text) {
+  textFree(textCopy(text));
+  return keep(gLastTicketReply, kSharedEmptyText);
+}
+
+const char* phoneCodeReply(const char* text) {
+  textFree(textCopy(text));
+  return keep(gLastPhoneCodeReply, kSharedEmptyText);
+}
+
+const char* hostFolder() {
+  return gHostFolder != nullptr ? gHostFolder : "";
+}
+const char* pluginDataDir() {
+  return gPluginDataDir;
+}

@@ -1,0 +1,48 @@
+// The plug-in's life in one process: the load-time set-up, the init handshake, the kept
+// texts the exports hand to the host, and the unload clean-up. The exports in exports.cpp
+// are thin wrappers around these functions. Nothing here takes a lock: the host is relied
+// on not to run one text-returning export on two threads at once.
+#pragma once
+
+#include <cstdint>
+
+struct PluginMessageRecord;
+
+// Addresses of the exports the manifest lists, as signed 32-bit numbers.
+struct EntryPoints {
+  int32_t appStart;
+  int32_t appEnd;
+  int32_t appUnload;
+  int32_t controlPanel;
+  int32_t onPrivate;
+  int32_t onGroup;
+  int32_t onGuildPush;
+  int32_t onEvent;
+};
+
+// Load-time set-up: keeps the host folder (the executable's folder, no trailing backslash)
+// and makes it the current directory, creates the HostApi with an empty key and table, and
+// creates JsonHeap. Always succeeds.
+void pluginLoad();
+// Unload clean-up: destroys the HostApi, frees the data folder, every kept text and the
+// plug-in's name. JsonHeap stays. Safe after a load with no other call.
+void pluginUnload();
+
+// The init handshake: stores the key and the API table text in the HostApi, builds the
+// manifest and keeps it until the next call or unload. Null texts count as empty. Never null.
+const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText,
+                             const EntryPoints& entries);
+// Asks the host for the plug-in's data folder and keeps the answer. Returns 0.
+int32_t pluginStart();
+// Reply to a plug-in message (a copy of its fourth text, or null), kept until the next one.
+// A null record returns null and changes nothing.
+const char* pluginMessageReply(const PluginMessageRecord* hostRecord);
+// The ticket and phone-code requests: the text is copied and dropped; the answer is the
+// shared empty text, kept like every other answer.
+const char* ticketReply(const char* text);
+const char* phoneCodeReply(const char* text);
+
+// The folder found by pluginLoad ("" before it); the data folder from the last pluginStart
+// (null when the host answered none).
+const char* hostFolder();
+const char* pluginDataDir();
