@@ -1,0 +1,35 @@
+#include "status/account_status.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/text.h"
+
+namespace {
+
+std::string runningTime(const char* info) {
+  char* t = accountRunningTime(info);
+  std::string s(t);
+  textFree(t);
+  return s;
+}
+
+TEST(AccountRunningTime, TextBeforeTheFirstSpace) {
+  struct Row {
+    const char* info;
+    const char* want;
+  } rows[] = {
+      {"", ""},           {"2天3时 收1条 发2条", "2天3时"},
+      {"一 二 三", "一"}, {"1天", ""},           // no space at all: nothing, not the whole value
+      {" 1天 x", ""},     {"　　1天 x", "1天"},  // leading ideographic spaces
+      {"1天　 x", "1天"},  // trailing ideographic space before the first space
+      {"啊 x", "啊"},      // B0 A1: the trail byte A1 is not half an ideographic space
+      {"啊　 x", "啊"},   {"x ", "x"},
+      {"   ", ""},
+  };
+  for (const Row& r : rows) EXPECT_EQ(runningTime(r.info), r.want) << r.info;
+  EXPECT_EQ(runningTime(nullptr), "");
+}
+
+}  // namespace
