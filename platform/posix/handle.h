@@ -31,7 +31,9 @@ struct ProcessObject : HandleObject {
 };
 
 // The value GetCurrentProcess returns, as on Windows: not an object, never closed.
-inline Handle currentProcessPseudoHandle() { return reinterpret_cast<Handle>(intptr_t{-1}); }
+inline Handle currentProcessPseudoHandle() {
+  return reinterpret_cast<Handle>(intptr_t{-1});
+}
 
 // The object behind h; null for null, the pseudo handle and anything not made here.
 inline HandleObject* handleObject(Handle h) {

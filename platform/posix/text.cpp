@@ -1,8 +1,14 @@
 // UTF-16 text functions and code page conversions on POSIX.
-// Code page 936 goes through iconv ("CP936"); descriptors are kept per thread.
-#include <errno.h>
+// Code page 936 uses two tables built once from iconv's "CP936" (plus the user-defined
+// areas and best-fit mappings Windows has and iconv lacks); UTF-8 is converted by hand.
+// Linguistic order comes from ICU, one collator per thread.
 #include <iconv.h>
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -10,60 +16,344 @@
 namespace plat {
 namespace {
 
-struct Converter {
-  iconv_t cd = reinterpret_cast<iconv_t>(-1);
-  Converter(const char* to, const char* from) { cd = iconv_open(to, from); }
-  ~Converter() {
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-  }
-  bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
+constexpr uint32_t kMbErrInvalidChars = 0x08;
+constexpr uint32_t kWcNoBestFitChars = 0x400;
+constexpr uint32_t kWcErrInvalidChars = 0x80;
+
+// ---- code page 936 tables --------------------------------------------------
+
+struct BestFit {
+  uint16_t unit;
+  uint16_t code;
+};
+constexpr BestFit kBestFit936[] = {
+#include "platform/posix/cp936_best_fit.inc"
 };
 
-const char* iconvName(unsigned codePage) {
-  switch (codePage) {
-    case kCodePageGbk:
-      return "CP936";
-    case kCodePageUtf8:
-      return "UTF-8";
-    default:
-      return nullptr;
+// decode[(lead - 0x81) * 256 + trail] is the unit of a double-byte code, 0 when the pair is
+// invalid. encode[unit] is the exact code of a unit (one byte when below 0x100), 0 when none.
+struct Cp936 {
+  char16_t decode[126 * 256] = {};
+  uint16_t encode[65536] = {};
+
+  Cp936() {
+    iconv_t cd = iconv_open("UTF-16LE", "CP936");
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+      for (unsigned lead = 0x81; lead <= 0xFE; lead++) {
+        for (unsigned trail = 0x40; trail <= 0xFE; trail++) {
+          char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+          char16_t out[2];
+          char* ip = in;
+          size_t inLeft = 2;
+          char* op = reinterpret_cast<char*>(out);
+          size_t outLeft = sizeof out;
+          iconv(cd, nullptr, nullptr, nullptr, nullptr);
+          if (iconv(cd, &ip, &inLeft, &op, &outLeft) != static_cast<size_t>(-1) && inLeft == 0 &&
+              outLeft == sizeof out - 2)
+            set(lead, trail, out[0]);
+        }
+      }
+      iconv_close(cd);
+    }
+    // User-defined areas, mapped to the private use area as Windows does.
+    char16_t pua = 0xE000;
+    for (unsigned lead = 0xAA; lead <= 0xAF; lead++)
+      for (unsigned trail = 0xA1; trail <= 0xFE; trail++) set(lead, trail, pua++);
+    for (unsigned lead = 0xF8; lead <= 0xFE; lead++)
+      for (unsigned trail = 0xA1; trail <= 0xFE; trail++) set(lead, trail, pua++);
+    for (unsigned lead = 0xA1; lead <= 0xA7; lead++)
+      for (unsigned trail = 0x40; trail <= 0xA0; trail++)
+        if (trail != 0x7F) set(lead, trail, pua++);
+    // The codes GBK leaves unassigned follow in the same area, in code order.
+    for (unsigned lead = 0x81; lead <= 0xFE; lead++)
+      for (unsigned trail = 0x40; trail <= 0xFE; trail++)
+        if (trail != 0x7F && decode[(lead - 0x81) * 256 + trail] == 0) set(lead, trail, pua++);
+    encode[0x20AC] = 0x80;
+    encode[0xF8F5] = 0xFF;
   }
+  void set(unsigned lead, unsigned trail, char16_t unit) {
+    decode[(lead - 0x81) * 256 + trail] = unit;
+    encode[unit] = static_cast<uint16_t>(lead << 8 | trail);
+  }
+};
+
+const Cp936& cp936() {
+  static const Cp936* tables = new Cp936;  // never freed: used until the process ends
+  return *tables;
 }
 
-iconv_t toUtf16(unsigned codePage) {
-  thread_local Converter gbk("UTF-16LE", "CP936");
-  thread_local Converter utf8("UTF-16LE", "UTF-8");
-  Converter& c = codePage == kCodePageGbk ? gbk : utf8;
-  iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
-  return c.cd;
+uint16_t bestFit936(char16_t unit) {
+  const BestFit* end = kBestFit936 + sizeof kBestFit936 / sizeof kBestFit936[0];
+  const BestFit* it = std::lower_bound(kBestFit936, end, unit,
+                                       [](const BestFit& b, char16_t u) { return b.unit < u; });
+  return it != end && it->unit == unit ? it->code : 0;
 }
 
-iconv_t fromUtf16(unsigned codePage) {
-  thread_local Converter gbk("CP936", "UTF-16LE");
-  thread_local Converter utf8("UTF-8", "UTF-16LE");
-  Converter& c = codePage == kCodePageGbk ? gbk : utf8;
-  iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
-  return c.cd;
-}
-
-// Appends to a growing output or, when out is null, only counts.
+// ---- output with Windows buffer rules -------------------------------------------
+// With a null destination the units are only counted. Any unit that does not fit makes
+// the whole call fail.
 template <typename T>
-struct Sink {
-  T* out;
+struct Out {
+  T* dst;
   int cap;
   int n = 0;
-  bool overflow = false;
+  bool room(int k) const { return dst == nullptr || cap - n >= k; }
   void put(T v) {
-    if (out != nullptr) {
-      if (n >= cap) {
-        overflow = true;
-        return;
-      }
-      out[n] = v;
-    }
+    if (dst != nullptr) dst[n] = v;
     n++;
   }
 };
+
+constexpr int kOverflow = -1;
+constexpr int kInvalid = -2;
+
+// Copies the ASCII run at p (stops at end or the first byte >= 0x80).
+template <typename S, typename T>
+const S* copyAscii(const S* p, const S* end, Out<T>& out) {
+  const S* q = p;
+  while (q < end && static_cast<uint32_t>(*q) < 0x80) q++;
+  int k = static_cast<int>(q - p);
+  if (!out.room(k)) return nullptr;
+  if (out.dst != nullptr) {
+    T* d = out.dst + out.n;
+    for (const S* s = p; s < q; s++) *d++ = static_cast<T>(*s);
+  }
+  out.n += k;
+  return q;
+}
+
+int decode936(const unsigned char* p, const unsigned char* end, Out<char16_t>& out, bool strict) {
+  const Cp936& t = cp936();
+  while (p < end) {
+    if (*p < 0x80) {
+      p = copyAscii(p, end, out);
+      if (p == nullptr) return kOverflow;
+      continue;
+    }
+    if (!out.room(1)) return kOverflow;
+    unsigned c = *p;
+    char16_t u;
+    if (c == 0x80) {
+      u = 0x20AC;
+      p++;
+    } else if (c == 0xFF) {
+      u = 0xF8F5;
+      p++;
+    } else if (p + 1 == end || p[1] == 0) {  // a lead byte without its trail byte
+      if (strict) return kInvalid;
+      u = '?';
+      p++;
+    } else {  // a lead byte takes the next byte with it even when the pair is invalid
+      u = t.decode[(c - 0x81) * 256 + p[1]];
+      if (u == 0) {
+        if (strict) return kInvalid;
+        u = '?';
+      }
+      p += 2;
+    }
+    out.put(u);
+  }
+  return out.n;
+}
+
+// Length of the well-formed UTF-8 sequence at p, or of its longest valid beginning (at
+// least 1) when it is malformed; *cp gets the code point or -1.
+int utf8Sequence(const unsigned char* p, const unsigned char* end, int32_t* cp) {
+  unsigned c = p[0];
+  int need;
+  unsigned lo = 0x80, hi = 0xBF;
+  int32_t v;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+    v = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    v = c & 0x0F;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;  // no encoded surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    v = c & 0x07;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    *cp = -1;
+    return 1;
+  }
+  int i = 1;
+  for (; i <= need; i++) {
+    if (p + i >= end || p[i] < lo || p[i] > hi) {
+      *cp = -1;
+      return i;
+    }
+    v = v << 6 | (p[i] & 0x3F);
+    lo = 0x80;
+    hi = 0xBF;
+  }
+  *cp = v;
+  return i;
+}
+
+int decodeUtf8(const unsigned char* p, const unsigned char* end, Out<char16_t>& out, bool strict) {
+  while (p < end) {
+    if (*p < 0x80) {
+      p = copyAscii(p, end, out);
+      if (p == nullptr) return kOverflow;
+      continue;
+    }
+    int32_t cp;
+    p += utf8Sequence(p, end, &cp);
+    if (cp < 0) {
+      if (strict) return kInvalid;
+      cp = 0xFFFD;
+    }
+    if (cp >= 0x10000) {
+      if (!out.room(2)) return kOverflow;
+      out.put(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      if (!out.room(1)) return kOverflow;
+      out.put(static_cast<char16_t>(cp));
+    }
+  }
+  return out.n;
+}
+
+int encode936(const char16_t* p, const char16_t* end, Out<char>& out, uint32_t flags,
+              char defaultChar, bool* usedDefault) {
+  const Cp936& t = cp936();
+  while (p < end) {
+    if (*p < 0x80) {
+      p = copyAscii(p, end, out);
+      if (p == nullptr) return kOverflow;
+      continue;
+    }
+    char16_t u = *p++;
+    uint16_t code = t.encode[u];
+    if (code == 0 && !(flags & kWcNoBestFitChars)) code = bestFit936(u);
+    if (code == 0) {  // every surrogate unit lands here: GBK has no code above U+FFFF
+      code = static_cast<unsigned char>(defaultChar);
+      if (usedDefault != nullptr) *usedDefault = true;
+    }
+    if (code < 0x100) {
+      if (!out.room(1)) return kOverflow;
+      out.put(static_cast<char>(code));
+    } else {
+      if (!out.room(2)) return kOverflow;
+      out.put(static_cast<char>(code >> 8));
+      out.put(static_cast<char>(code & 0xFF));
+    }
+  }
+  return out.n;
+}
+
+int encodeUtf8(const char16_t* p, const char16_t* end, Out<char>& out, bool strict) {
+  while (p < end) {
+    if (*p < 0x80) {
+      p = copyAscii(p, end, out);
+      if (p == nullptr) return kOverflow;
+      continue;
+    }
+    uint32_t cp = *p++;
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+      if (cp <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (*p++ - 0xDC00);
+      } else {  // a lone surrogate
+        if (strict) return kInvalid;
+        cp = 0xFFFD;
+      }
+    }
+    int k = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    if (!out.room(k)) return kOverflow;
+    if (k == 2) {
+      out.put(static_cast<char>(0xC0 | cp >> 6));
+    } else if (k == 3) {
+      out.put(static_cast<char>(0xE0 | cp >> 12));
+      out.put(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+    } else {
+      out.put(static_cast<char>(0xF0 | cp >> 18));
+      out.put(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
+      out.put(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+    }
+    out.put(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+  return out.n;
+}
+
+// ---- linguistic order --------------------------------------------------------
+
+// The Chinese (pinyin) order of the host's users; lower case before upper case on a tie.
+struct Collator {
+  UCollator* c = nullptr;
+  Collator() {
+    UErrorCode status = U_ZERO_ERROR;
+    c = ucol_open("zh", &status);
+    if (U_FAILURE(status)) c = nullptr;
+  }
+  ~Collator() {
+    if (c != nullptr) ucol_close(c);
+  }
+};
+
+UCollator* collator() {
+  thread_local Collator perThread;
+  return perThread.c;
+}
+
+int sign(int v) {
+  return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
+
+int collate(const char16_t* a, int32_t na, const char16_t* b, int32_t nb) {
+  UCollator* c = collator();
+  if (c == nullptr) {  // no ICU data: code unit order keeps callers consistent
+    int r = u_strCompare(a, na, b, nb, false);
+    return sign(r);
+  }
+  return static_cast<int>(ucol_strcoll(c, a, na, b, nb));  // UCOL_LESS/EQUAL/GREATER
+}
+
+// Case-folded copy in buf (or on the C heap when it does not fit; *heap then owns it).
+const char16_t* fold(const char16_t* s, int32_t n, char16_t* buf, int32_t cap, int32_t* outLen,
+                     char16_t** heap) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t len = u_strFoldCase(buf, cap, s, n, U_FOLD_CASE_DEFAULT, &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    *heap = static_cast<char16_t*>(malloc(sizeof(char16_t) * (len + 1)));
+    if (*heap == nullptr) {
+      *outLen = n;
+      return s;
+    }
+    status = U_ZERO_ERROR;
+    len = u_strFoldCase(*heap, len + 1, s, n, U_FOLD_CASE_DEFAULT, &status);
+    buf = *heap;
+  }
+  if (U_FAILURE(status)) {
+    *outLen = n;
+    return s;
+  }
+  *outLen = len;
+  return buf;
+}
+
+bool isUnicodeBlank(char16_t c) {
+  return (c >= 9 && c <= 13) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+bool isAsciiBlank(char16_t c) {
+  return (c >= 9 && c <= 13) || c == 0x20;
+}
+bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+int hexValue(char16_t c) {
+  if (isDigit(c)) return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
 
 }  // namespace
 
@@ -74,87 +364,112 @@ int lstrlenW(const char16_t* s) {
   return static_cast<int>(p - s);
 }
 
-int MultiByteToWideChar(unsigned codePage, uint32_t, const char* src, int srcLen,
-                        char16_t* dst, int dstLen) {
-  if (iconvName(codePage) == nullptr || src == nullptr || dstLen < 0) return 0;
-  size_t len = srcLen < 0 ? strlen(src) + 1 : static_cast<size_t>(srcLen);
-  Sink<char16_t> sink{dstLen == 0 ? nullptr : dst, dstLen};
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
-  const unsigned char* end = p + len;
-  const char16_t replacement = codePage == kCodePageUtf8 ? u'\xFFFD' : u'?';
-  iconv_t cd = nullptr;
-  while (p < end && !sink.overflow) {
-    if (*p < 0x80) {  // ASCII is the same in both code pages
-      sink.put(*p++);
-      continue;
-    }
-    if (cd == nullptr) cd = toUtf16(codePage);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
-    // Convert one character: try 1..4 input bytes.
-    char16_t buf[4];
-    bool done = false;
-    for (size_t take = 1; take <= 4 && p + take <= end; take++) {
-      char* in = const_cast<char*>(reinterpret_cast<const char*>(p));
-      size_t inLeft = take;
-      char* o = reinterpret_cast<char*>(buf);
-      size_t oLeft = sizeof buf;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-      if (r != static_cast<size_t>(-1) && inLeft == 0) {
-        for (char16_t* q = buf; q < reinterpret_cast<char16_t*>(o); q++) sink.put(*q);
-        p += take;
-        done = true;
-        break;
-      }
-      if (errno == EILSEQ) break;
-    }
-    if (!done) {
-      sink.put(replacement);
-      p++;
-    }
-  }
-  if (sink.overflow) return 0;
-  return sink.n;
+int lstrcmpW(const char16_t* a, const char16_t* b) {
+  if (a == nullptr || b == nullptr) return a == b ? 0 : a == nullptr ? -1 : 1;
+  const char16_t* p = a;
+  const char16_t* q = b;
+  while (*p == *q && *p != 0) p++, q++;
+  if (*p == *q) return 0;  // the same units: equal in any order (member lookups mostly)
+  return collate(a, -1, b, -1);
 }
 
-int WideCharToMultiByte(unsigned codePage, uint32_t, const char16_t* src, int srcLen, char* dst,
-                        int dstLen, const char* defaultChar, bool* usedDefault) {
-  if (iconvName(codePage) == nullptr || src == nullptr || dstLen < 0) return 0;
-  size_t len = srcLen < 0 ? static_cast<size_t>(lstrlenW(src)) + 1 : static_cast<size_t>(srcLen);
-  Sink<char> sink{dstLen == 0 ? nullptr : dst, dstLen};
-  if (usedDefault) *usedDefault = false;
-  const char16_t* p = src;
-  const char16_t* end = src + len;
-  iconv_t cd = nullptr;
-  while (p < end && !sink.overflow) {
-    if (*p < 0x80) {
-      sink.put(static_cast<char>(*p++));
-      continue;
-    }
-    if (cd == nullptr) cd = fromUtf16(codePage);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
-    size_t take = (*p >= 0xD800 && *p <= 0xDBFF && p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF) ? 2 : 1;
-    char buf[16];
-    char* in = const_cast<char*>(reinterpret_cast<const char*>(p));
-    size_t inLeft = take * 2;
-    char* o = buf;
-    size_t oLeft = sizeof buf;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-    if (r != static_cast<size_t>(-1) && inLeft == 0) {
-      for (char* q = buf; q < o; q++) sink.put(*q);
-    } else if (codePage == kCodePageUtf8) {
-      sink.put('\xEF');
-      sink.put('\xBF');
-      sink.put('\xBD');
-    } else {
-      sink.put(defaultChar ? *defaultChar : '?');
-      if (usedDefault) *usedDefault = true;
-    }
-    p += take;
+int lstrcmpiW(const char16_t* a, const char16_t* b) {
+  if (a == nullptr || b == nullptr) return a == b ? 0 : a == nullptr ? -1 : 1;
+  char16_t bufA[128], bufB[128];
+  char16_t* heapA = nullptr;
+  char16_t* heapB = nullptr;
+  int32_t na, nb;
+  const char16_t* fa = fold(a, -1, bufA, 128, &na, &heapA);
+  const char16_t* fb = fold(b, -1, bufB, 128, &nb, &heapB);
+  int r = collate(fa, na, fb, nb);
+  free(heapA);
+  free(heapB);
+  return r;
+}
+
+const char16_t* StrStrW(const char16_t* hay, const char16_t* needle) {
+  if (hay == nullptr || needle == nullptr || *needle == 0) return nullptr;
+  for (; *hay; hay++) {
+    if (*hay != *needle) continue;
+    const char16_t* h = hay;
+    const char16_t* n = needle;
+    while (*n && *h == *n) h++, n++;
+    if (*n == 0) return hay;
   }
-  if (sink.overflow) return 0;
-  return sink.n;
+  return nullptr;
+}
+
+bool StrToIntExW(const char16_t* s, uint32_t flags, int* out) {
+  if (s == nullptr || out == nullptr) return false;
+  while (isAsciiBlank(*s)) s++;
+  bool negative = *s == u'-';
+  if (*s == u'-' || *s == u'+') s++;
+  uint32_t v = 0;
+  if ((flags & kStifSupportHex) && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X')) {
+    s += 2;
+    if (hexValue(*s) < 0) return false;
+    for (; hexValue(*s) >= 0; s++) v = v * 16 + static_cast<uint32_t>(hexValue(*s));
+    *out = static_cast<int>(v);  // the sign is not applied to hexadecimal numbers
+    return true;
+  }
+  if (!isDigit(*s)) return false;
+  for (; isDigit(*s); s++) v = v * 10 + static_cast<uint32_t>(*s - u'0');
+  *out = static_cast<int>(negative ? 0u - v : v);
+  return true;
+}
+
+int StrToIntW(const char16_t* s) {
+  int v = 0;
+  if (s != nullptr && (*s == u'-' || isDigit(*s))) StrToIntExW(s, kStifDefault, &v);
+  return v;
+}
+
+int64_t wtoi64(const char16_t* s) {
+  if (s == nullptr) return 0;
+  while (isUnicodeBlank(*s)) s++;
+  bool negative = *s == u'-';
+  if (*s == u'-' || *s == u'+') s++;
+  uint64_t v = 0;
+  for (; isDigit(*s); s++) v = v * 10 + static_cast<uint64_t>(*s - u'0');
+  return static_cast<int64_t>(negative ? 0 - v : v);
+}
+
+int MultiByteToWideChar(unsigned codePage, uint32_t flags, const char* src, int srcLen,
+                        char16_t* dst, int dstLen) {
+  if (src == nullptr || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dstLen > 0 && dst == nullptr))
+    return 0;
+  size_t len = srcLen < 0 ? strlen(src) + 1 : static_cast<size_t>(srcLen);
+  const auto* p = reinterpret_cast<const unsigned char*>(src);
+  Out<char16_t> out{dstLen == 0 ? nullptr : dst, dstLen};
+  bool strict = flags & kMbErrInvalidChars;
+  int r;
+  if (codePage == kCodePageGbk)
+    r = decode936(p, p + len, out, strict);
+  else if (codePage == kCodePageUtf8)
+    r = decodeUtf8(p, p + len, out, strict);
+  else
+    return 0;
+  return r < 0 ? 0 : r;
+}
+
+int WideCharToMultiByte(unsigned codePage, uint32_t flags, const char16_t* src, int srcLen,
+                        char* dst, int dstLen, const char* defaultChar, bool* usedDefault) {
+  if (src == nullptr || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dstLen > 0 && dst == nullptr))
+    return 0;
+  size_t len = srcLen < 0 ? static_cast<size_t>(lstrlenW(src)) + 1 : static_cast<size_t>(srcLen);
+  Out<char> out{dstLen == 0 ? nullptr : dst, dstLen};
+  int r;
+  if (codePage == kCodePageGbk) {
+    if (usedDefault != nullptr) *usedDefault = false;
+    r = encode936(src, src + len, out, flags, defaultChar != nullptr ? *defaultChar : '?',
+                  usedDefault);
+  } else if (codePage == kCodePageUtf8) {
+    if (defaultChar != nullptr || usedDefault != nullptr) return 0;  // as on Windows
+    r = encodeUtf8(src, src + len, out, flags & kWcErrInvalidChars);
+  } else {
+    return 0;
+  }
+  return r < 0 ? 0 : r;
 }
 
 }  // namespace plat
