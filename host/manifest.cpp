@@ -22,8 +22,6 @@ constexpr const char* kKeyNames[kTextCount + kEntryCount] = {
 // apostrophe, then the line breaks.
 constexpr char kNameStripChars[] = {'/', '\\', ':', '*', '?', '"', '<', '>', '|', '\'', '\r', '\n'};
 
-char* gPluginName = nullptr;
-
 // A lead byte of a GBK double-byte character. Its trail byte (0x40–0xFE) may look like an
 // ASCII character such as \ or |; those are never treated as characters of their own.
 bool isLeadByte(unsigned char c) {
@@ -47,7 +45,8 @@ const char* deref(const char* const* text) {
 }
 
 [[noreturn]] void arrayIndexFault() {
-  fatalError(1, "数组下标超出范围");
+  fatalError(
+      1, "\xCA\xFD\xD7\xE9\xCF\xC2\xB1\xEA\xB3\xAC\xB3\xF6\xB7\xB6\xCE\xA7");  // 数组下标超出范围
 }
 
 char** newTextArray(int32_t count) {
@@ -177,7 +176,7 @@ char* KS_STDCALL manifestEscapeJsonText(PluginManifest*, const char* const* text
 
 void KS_STDCALL manifestSetName(PluginManifest* self, char** text) {
   self->StripNameChars(text);
-  replaceText(&gPluginName, textCopy(text != nullptr ? *text : nullptr));
+  setPluginName(text != nullptr ? *text : nullptr);
   installErrorReportHandler();
 }
 
@@ -281,13 +280,4 @@ PluginManifest* createPluginManifest() {
     m->permissionNames[i] = textCopy(permissionName(i + 1));
   }
   return m;
-}
-
-const char* pluginName() {
-  return gPluginName != nullptr ? gPluginName : "";
-}
-
-void releasePluginName() {
-  textFree(gPluginName);
-  gPluginName = nullptr;
 }

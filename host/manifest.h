@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/plugin_name.h"
 #include "host/text.h"
 #include "platform/platform.h"
 
@@ -91,9 +92,3 @@ struct PluginManifest {
 // A new, empty builder (counts set, entries 0, texts empty, names copied from their tables).
 // Out of memory is fatal. Release with Destroy().
 PluginManifest* createPluginManifest();
-
-// The plug-in's display name as SetName stored it; "" (never null) before the first SetName.
-// The text stays valid until the next SetName or releasePluginName.
-const char* pluginName();
-// Frees the plug-in's name (unload clean-up); pluginName() is "" afterwards.
-void releasePluginName();

@@ -1,0 +1,22 @@
+#include "host/plugin_name.h"
+
+#include "host/text.h"
+
+namespace {
+char* gPluginName = nullptr;
+}  // namespace
+
+const char* pluginName() {
+  return gPluginName != nullptr ? gPluginName : "";
+}
+
+void setPluginName(const char* name) {
+  char* copy = textCopy(name);
+  textFree(gPluginName);
+  gPluginName = copy;
+}
+
+void releasePluginName() {
+  textFree(gPluginName);
+  gPluginName = nullptr;
+}
