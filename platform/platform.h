@@ -174,6 +174,9 @@ bool DeleteFileA(const char* path);
 // The whole file into a new block on the process heap (*size bytes; a 1-byte zero block
 // for an empty file). Null when the file is missing or unreadable. Free with HeapFree.
 unsigned char* ReadWholeFile(const char* path, size_t* size);
+// The calling program's command line as its parent gave it to CreateProcessA (the Linux
+// build passes it to the child in KS_CMDLINE; without it, the arguments joined). Static.
+const char* GetCommandLineA();
 
 // ---- libraries (development host) ---------------------------------------
 // Null on failure; LastLoadError then describes why.
