@@ -1,0 +1,190 @@
+#include "api/host_api.h"
+
+#include <array>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "api/host_call.h"
+#include "platform/platform.h"
+
+extern const void* const kHostApiMethods[];
+
+HostApi::HostApi() : methods_(kHostApiMethods) {}
+
+HostApi::HostApi(const HostApi& o)
+    : methods_(kHostApiMethods),
+      pluginKey_(textCopy(o.pluginKey())),
+      apiTable_(textCopy(o.apiTable())) {}
+
+HostApi::~HostApi() {
+  textFree(pluginKey_);
+  textFree(apiTable_);
+}
+
+void HostApi::SetKeyAndTable(const char* key, const char* table) {
+  textFree(pluginKey_);
+  pluginKey_ = textCopy(key);
+  textFree(apiTable_);
+  apiTable_ = textCopy(table);
+}
+
+namespace {
+
+// GBK lead bytes take the next byte with them.
+inline bool isLeadByte(unsigned char c) {
+  return c >= 0x81 && c <= 0xFE;
+}
+
+// "#引号" (GBK) in a marker stands for a double quote.
+constexpr char kQuoteWord[] = "#\xD2\xFD\xBA\xC5";
+
+HeapText markerText(const char* marker) {
+  TextBuilder b;
+  const char* m = marker ? marker : "";
+  const size_t wordLen = sizeof kQuoteWord - 1;
+  while (*m) {
+    if (strncmp(m, kQuoteWord, wordLen) == 0) {
+      b.append('"');
+      m += wordLen;
+    } else {
+      b.append(*m++);
+    }
+  }
+  return HeapText(b.take());
+}
+
+// Position of the first match of needle in hay[from, len) that starts on a character,
+// stepping from `from` by GBK characters; -1 when there is none. An empty needle matches at
+// once.
+ptrdiff_t findByChars(const char* hay, size_t len, size_t from, std::string_view needle) {
+  size_t p = from;
+  while (p + needle.size() <= len) {
+    if (memcmp(hay + p, needle.data(), needle.size()) == 0) return static_cast<ptrdiff_t>(p);
+    p += (isLeadByte(static_cast<unsigned char>(hay[p])) && p + 1 < len) ? 2 : 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+HeapText TextBetween(const char* source, const char* startMarker, const char* endMarker) {
+  HeapText start = markerText(startMarker);
+  HeapText end = markerText(endMarker);
+  const char* src = source ? source : "";
+  size_t len = strlen(src);
+  ptrdiff_t a = findByChars(src, len, 0, start.view());
+  if (a < 0) return HeapText(textCopy(""));
+  size_t valueStart = static_cast<size_t>(a) + start.size();
+  ptrdiff_t b = findByChars(src, len, valueStart, end.view());
+  if (b < 0) return HeapText(textCopy(""));
+  return HeapText(textCopyN(src + valueStart, static_cast<size_t>(b) - valueStart));
+}
+
+int32_t HostApi::LookupAddress(const char* name) const {
+  TextBuilder key;
+  key.append('"').append(name).append("\":");
+  HeapText k(key.take());
+  HeapText value = TextBetween(apiTable(), k.get(), ",");
+  if (value.empty()) value = TextBetween(apiTable(), k.get(), "}");
+  return textToInt32(value.get());
+}
+
+// ---- the call ---------------------------------------------------------------------------
+
+namespace hostcall {
+namespace {
+
+// A host function's parameters as one by-value record of N words: the caller pushes exactly
+// N words and the stdcall callee pops them, as for N separate 32-bit arguments.
+template <int N>
+struct Words {
+  uint32_t w[N];
+};
+
+template <int N>
+uint64_t invokeWords(uint32_t address, const uint32_t* words) {
+  Words<N> ws;
+  memcpy(ws.w, words, sizeof ws.w);
+  using Fn = uint64_t(KS_STDCALL*)(Words<N>);
+  return reinterpret_cast<Fn>(static_cast<uintptr_t>(address))(ws);
+}
+
+using Invoker = uint64_t (*)(uint32_t, const uint32_t*);
+
+template <int... N>
+constexpr auto makeInvokers(std::integer_sequence<int, N...>) {
+  return std::array<Invoker, sizeof...(N)>{&invokeWords<N + 1>...};
+}
+// kInvokers[n - 1] calls with n words.
+constexpr auto kInvokers = makeInvokers(std::make_integer_sequence<int, kMaxWords>{});
+
+}  // namespace
+
+uint64_t callHostWords(const HostApi& api, const char* name, uint32_t* words,
+                       const uint8_t* scratch, int count) {
+  int32_t address = api.LookupAddress(name);
+  if (address == 0 || count < 1 || count > kMaxWords) return 0;
+  words[0] = addressWord(api.pluginKey());
+  // Scratch variables, zeroed before the call; whatever the host writes there is dropped.
+  uint64_t values[kMaxWords] = {};
+  void* pointers[kMaxWords] = {};
+  void* records[kMaxWords] = {};
+  for (int k = 1; k < count; k++) {
+    switch (scratch[k]) {
+      case kScratchValue:
+        words[k] = addressWord(&values[k]);
+        break;
+      case kScratchPointer:
+        words[k] = addressWord(&pointers[k]);
+        break;
+      case kScratchRecord:
+        records[k] = heapAllocZero(kScratchRecordSize);
+        words[k] = addressWord(records[k]);
+        break;
+      default:
+        break;
+    }
+  }
+  uint64_t answer =
+      kInvokers[static_cast<size_t>(count - 1)](static_cast<uint32_t>(address), words);
+  for (int k = 1; k < count; k++) {
+    heapFree(pointers[k]);
+    heapFree(records[k]);
+  }
+  return answer;
+}
+
+HeapText callHostText(const HostApi& api, const char* name, uint32_t* words, const uint8_t* scratch,
+                      int count) {
+  uint64_t answer = callHostWords(api, name, words, scratch, count);
+  // The host's text stays the host's: copied at once, never freed here.
+  const char* text =
+      reinterpret_cast<const char*>(static_cast<uintptr_t>(static_cast<uint32_t>(answer)));
+  return HeapText(textCopy(text));
+}
+
+}  // namespace hostcall
+
+// ---- the single object ----------------------------------------------------------------
+
+namespace {
+HostApi* gHostApi = nullptr;
+}
+
+void createHostApi() {
+  if (gHostApi != nullptr) return;
+  gHostApi = new (heapAllocZero(sizeof(HostApi))) HostApi();
+}
+
+void destroyHostApi() {
+  if (gHostApi == nullptr) return;
+  gHostApi->~HostApi();
+  heapFree(gHostApi);
+  gHostApi = nullptr;
+}
+
+HostApi& hostApi() {
+  if (gHostApi == nullptr) createHostApi();
+  return *gHostApi;
+}

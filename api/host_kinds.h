@@ -1,0 +1,148 @@
+// Argument and result kinds of the host functions, and the preprocessor helpers that turn a
+// line of host_functions.def into a method. Each kind is a C++ type; the call mechanism
+// (host_call.h) maps each type to the stack words the host function receives.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "api/array_block.h"
+#include "api/byte_block.h"
+#include "host/text.h"
+
+class TextCodeParser;
+
+// Marks a left-out optional argument in the middle of an argument list: f(a, omit, b).
+struct Omitted {};
+inline constexpr Omitted omit{};
+
+// An optional argument: a value with its given flag. Left out (the default, {} or omit) it
+// counts as the zero value of its kind; a left-out by-address argument makes the call pass
+// the address of a zeroed scratch variable instead.
+template <class T>
+struct Opt {
+  T value{};
+  bool given = false;
+
+  constexpr Opt() = default;
+  constexpr Opt(Omitted) {}
+  template <class U, std::enable_if_t<std::is_convertible_v<U&&, T>, int> = 0>
+  constexpr Opt(U&& v) : value(std::forward<U>(v)), given(true) {}
+
+  // The value when given, else the fallback.
+  constexpr T valueOr(T fallback) const { return given ? value : fallback; }
+};
+
+// A routine of the caller's, passed to the host as its 32-bit address.
+struct Routine {
+  const void* address = nullptr;
+  constexpr Routine() = default;
+  template <class R, class... A>
+  Routine(R (*f)(A...)) : address(reinterpret_cast<const void*>(f)) {}
+  explicit Routine(const void* a) : address(a) {}
+};
+
+// The kinds, by the codes of the host-function list. A code with _o is optional and may be
+// left out at the end of a call; _m is optional in the middle of the list and is written as
+// omit (or {}) when left out.
+namespace hk {
+using L = int64_t;       // two words, low first
+using i = int32_t;       // one word
+using b = bool;          // one word, 1 or 0
+using d = double;        // two words
+using t = const char*;   // pointer to a GBK text; null goes as ""
+using y = ByteSpan;      // pointer to the bytes (null when none), then the count
+using p = Routine;       // the routine's address
+using rL = int64_t*;     // &L: the host writes a 64-bit value
+using ri = int32_t*;     // &i: the host writes a 32-bit value
+using rt = HeapText*;    // &t: a text the host stores there belongs to the caller
+using ry = ByteArray*;   // &y: the caller's byte-array variable
+using rLa = HostArray*;  // &L[]: the caller's array of 64-bit integers
+using rR = void*;        // &R: the caller's record, of the host's layout
+using rRa = HostArray*;  // &R[]: the caller's array of host records
+#define KS_HK_OPTIONAL(k) \
+  using k##_o = Opt<k>;   \
+  using k##_m = Opt<k>;
+KS_HK_OPTIONAL(L)
+KS_HK_OPTIONAL(i)
+KS_HK_OPTIONAL(b)
+KS_HK_OPTIONAL(d)
+KS_HK_OPTIONAL(t)
+KS_HK_OPTIONAL(y)
+KS_HK_OPTIONAL(p)
+KS_HK_OPTIONAL(rL)
+KS_HK_OPTIONAL(ri)
+KS_HK_OPTIONAL(rt)
+KS_HK_OPTIONAL(ry)
+KS_HK_OPTIONAL(rLa)
+KS_HK_OPTIONAL(rR)
+KS_HK_OPTIONAL(rRa)
+#undef KS_HK_OPTIONAL
+
+// Results.
+using r_t = HeapText;  // a copy of the host's text; the caller owns it
+using r_b = bool;      // any non-zero answer is true
+using r_i = int32_t;
+using r_L = int64_t;               // EDX:EAX
+using r_none = void;               // the answer is not read
+using r_y = ByteArray;             // the audio converters only
+using r_parser = TextCodeParser*;  // release with releaseTextCodeParser
+}  // namespace hk
+
+// ---- preprocessor helpers for the .def lines ----------------------------------------------
+#define KS_PP_CAT(a, b) KS_PP_CAT_(a, b)
+#define KS_PP_CAT_(a, b) a##b
+#define KS_PP_NARGS(...)                                                                          \
+  KS_PP_NARGS_(_0 __VA_OPT__(, ) __VA_ARGS__, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, \
+               1, 0)
+#define KS_PP_NARGS_(_0, _1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, N, \
+                     ...)                                                                          \
+  N
+#define KS_PP_SECOND(...) KS_PP_SECOND_(__VA_ARGS__)
+#define KS_PP_SECOND_(a, b, ...) b
+
+// KS_PP_EACH(M, a, b, c) → M(1, a), M(2, b), M(3, c)
+#define KS_PP_EACH(M, ...) KS_PP_CAT(KS_PP_EACH_, KS_PP_NARGS(__VA_ARGS__))(M, __VA_ARGS__)
+#define KS_PP_EACH_0(M, ...)
+#define KS_PP_EACH_1(M, a) M(1, a)
+#define KS_PP_EACH_2(M, a, b) KS_PP_EACH_1(M, a), M(2, b)
+#define KS_PP_EACH_3(M, a, b, c) KS_PP_EACH_2(M, a, b), M(3, c)
+#define KS_PP_EACH_4(M, a, b, c, d) KS_PP_EACH_3(M, a, b, c), M(4, d)
+#define KS_PP_EACH_5(M, a, b, c, d, e) KS_PP_EACH_4(M, a, b, c, d), M(5, e)
+#define KS_PP_EACH_6(M, a, b, c, d, e, f) KS_PP_EACH_5(M, a, b, c, d, e), M(6, f)
+#define KS_PP_EACH_7(M, a, b, c, d, e, f, g) KS_PP_EACH_6(M, a, b, c, d, e, f), M(7, g)
+#define KS_PP_EACH_8(M, a, b, c, d, e, f, g, h) KS_PP_EACH_7(M, a, b, c, d, e, f, g), M(8, h)
+#define KS_PP_EACH_9(M, a, b, c, d, e, f, g, h, i) KS_PP_EACH_8(M, a, b, c, d, e, f, g, h), M(9, i)
+#define KS_PP_EACH_10(M, a, b, c, d, e, f, g, h, i, j) \
+  KS_PP_EACH_9(M, a, b, c, d, e, f, g, h, i), M(10, j)
+#define KS_PP_EACH_11(M, a, b, c, d, e, f, g, h, i, j, k) \
+  KS_PP_EACH_10(M, a, b, c, d, e, f, g, h, i, j), M(11, k)
+#define KS_PP_EACH_12(M, a, b, c, d, e, f, g, h, i, j, k, l) \
+  KS_PP_EACH_11(M, a, b, c, d, e, f, g, h, i, j, k), M(12, l)
+#define KS_PP_EACH_13(M, a, b, c, d, e, f, g, h, i, j, k, l, m) \
+  KS_PP_EACH_12(M, a, b, c, d, e, f, g, h, i, j, k, l), M(13, m)
+#define KS_PP_EACH_14(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n) \
+  KS_PP_EACH_13(M, a, b, c, d, e, f, g, h, i, j, k, l, m), M(14, n)
+#define KS_PP_EACH_15(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o) \
+  KS_PP_EACH_14(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n), M(15, o)
+#define KS_PP_EACH_16(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) \
+  KS_PP_EACH_15(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o), M(16, p)
+
+// One parameter of a method: "hk::L a1", trailing optional ones with "= {}".
+#define KS_HF_PARAM(n, k) hk::k a##n KS_PP_SECOND(KS_HF_DEFAULT_##k, , )
+#define KS_HF_ARG(n, k) a##n
+#define KS_HF_DEFAULT_L_o ~, = {}
+#define KS_HF_DEFAULT_i_o ~, = {}
+#define KS_HF_DEFAULT_b_o ~, = {}
+#define KS_HF_DEFAULT_d_o ~, = {}
+#define KS_HF_DEFAULT_t_o ~, = {}
+#define KS_HF_DEFAULT_y_o ~, = {}
+#define KS_HF_DEFAULT_p_o ~, = {}
+#define KS_HF_DEFAULT_rL_o ~, = {}
+#define KS_HF_DEFAULT_ri_o ~, = {}
+#define KS_HF_DEFAULT_rt_o ~, = {}
+#define KS_HF_DEFAULT_ry_o ~, = {}
+#define KS_HF_DEFAULT_rLa_o ~, = {}
+#define KS_HF_DEFAULT_rR_o ~, = {}
+#define KS_HF_DEFAULT_rRa_o ~, = {}
