@@ -29,6 +29,7 @@
 #include "platform/platform.h"
 
 struct JsonNode;
+class JsonRefArray;
 
 // A caller's comparison routine for SortByRoutine: two node handles and the caller's flag;
 // negative when the first goes before the second, 0 when equal, positive when after.
@@ -207,6 +208,11 @@ class JsonNodeRef {
   explicit JsonNodeRef(const void* const* table);
   JsonNodeRef(const void* const* table, const JsonNodeRef& o);
   JsonNode* nodeForWrite(Utf16ByteView path);
+  // A new reference to n (none when n is null), its lock set up under this object's lock.
+  static JsonNodeRef refTo(const JsonNode* n);
+  // AddMember, InsertMember, AppendNew, InsertNew (how), under the lock.
+  JsonNodeRef addNew(Utf16ByteView path, int32_t how, const void* name, int32_t index,
+                     std::optional<int32_t> kind);
   JsonNode* nodeForRead(Utf16ByteView path);
 
   const void* const* methods;
@@ -223,4 +229,27 @@ struct JsonObjectLayout {
   static constexpr size_t kSize = 36;
   static constexpr size_t kMethods = 0, kNode = 4, kLock = 8, kLockSetUp = 32;
   static void check();
+};
+
+// A caller's array of JsonNodeRef objects, stored in place in one process-heap block. Layout
+// {items, count}. GetChildren destroys the old references (their destroy routine) before it
+// fills the array; destruction destroys them too. The elements never move once made, since
+// each holds its own lock.
+class JsonRefArray {
+ public:
+  JsonRefArray() = default;
+  JsonRefArray(const JsonRefArray&) = delete;
+  JsonRefArray& operator=(const JsonRefArray&) = delete;
+  ~JsonRefArray() { clear(); }
+
+  int32_t size() const { return count_; }
+  JsonNodeRef& operator[](int32_t i) { return items_[i]; }
+  const JsonNodeRef& operator[](int32_t i) const { return items_[i]; }
+  void clear();
+  // Replaces the content by n new references without a value.
+  void reset(int32_t n);
+
+ private:
+  JsonNodeRef* items_ = nullptr;
+  int32_t count_ = 0;
 };

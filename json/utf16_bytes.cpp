@@ -4,7 +4,6 @@
 #include <new>
 
 #include "host/text.h"
-#include "json/node_ref.h"
 #include "platform/platform.h"
 
 Utf16ByteView Utf16ByteView::ofText(const char16_t* s) {
@@ -80,20 +79,5 @@ void JsonUtf16Array::reset(int32_t n) {
   items_ = static_cast<Utf16ByteString*>(
       heapAllocZero(sizeof(Utf16ByteString) * static_cast<size_t>(n)));
   for (int32_t i = 0; i < n; ++i) new (&items_[i]) Utf16ByteString();
-  count_ = n;
-}
-
-void JsonRefArray::clear() {
-  for (int32_t i = 0; i < count_; ++i) items_[i].~JsonNodeRef();
-  heapFree(items_);
-  items_ = nullptr;
-  count_ = 0;
-}
-
-void JsonRefArray::reset(int32_t n) {
-  clear();
-  if (n <= 0) return;
-  items_ = static_cast<JsonNodeRef*>(heapAllocZero(sizeof(JsonNodeRef) * static_cast<size_t>(n)));
-  for (int32_t i = 0; i < n; ++i) new (&items_[i]) JsonNodeRef();
   count_ = n;
 }

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-class JsonNodeRef;
-
 // A UTF-16 byte string passed in: `size` bytes of UTF-16LE code units at `bytes`, normally
 // ending with one NUL unit (a text of n units is 2n + 2 bytes). The text ends at its first
 // NUL unit or after size / 2 units, whichever comes first. {nullptr, 0} has no bytes at all.
@@ -97,28 +95,5 @@ class JsonUtf16Array {
 
  private:
   Utf16ByteString* items_ = nullptr;
-  int32_t count_ = 0;
-};
-
-// A caller's array of JsonNodeRef objects, stored in place in one process-heap block. Layout
-// {items, count}. GetChildren destroys the old references (their destroy routine) before it
-// fills the array; destruction destroys them too. The elements never move once made, since
-// each holds its own lock.
-class JsonRefArray {
- public:
-  JsonRefArray() = default;
-  JsonRefArray(const JsonRefArray&) = delete;
-  JsonRefArray& operator=(const JsonRefArray&) = delete;
-  ~JsonRefArray() { clear(); }
-
-  int32_t size() const { return count_; }
-  JsonNodeRef& operator[](int32_t i) { return items_[i]; }
-  const JsonNodeRef& operator[](int32_t i) const { return items_[i]; }
-  void clear();
-  // Replaces the content by n new references without a value.
-  void reset(int32_t n);
-
- private:
-  JsonNodeRef* items_ = nullptr;
   int32_t count_ = 0;
 };

@@ -1,0 +1,20 @@
+// The lock every JsonNodeRef / JsonDocument method holds for its whole run: sets the object's
+// critical section up on first use (spin count 4000) and enters it; re-entrant. Private to the
+// document classes.
+#pragma once
+
+#include "json/node_ref.h"
+
+class JsonLockGuard {
+ public:
+  explicit JsonLockGuard(JsonNodeRef* o) : o_(o) {
+    o_->SetUpLock();
+    plat::EnterCriticalSection(&o_->lock);
+  }
+  ~JsonLockGuard() { plat::LeaveCriticalSection(&o_->lock); }
+  JsonLockGuard(const JsonLockGuard&) = delete;
+  JsonLockGuard& operator=(const JsonLockGuard&) = delete;
+
+ private:
+  JsonNodeRef* o_;
+};

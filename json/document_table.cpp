@@ -1,0 +1,75 @@
+// The two method tables, made from json/document_slots.def.
+#include "json/document_table.h"
+
+#include <cstddef>
+#include <iterator>
+
+namespace {
+
+void KS_STDCALL destroyRef(JsonNodeRef* self) {
+  self->~JsonNodeRef();
+}
+void KS_STDCALL copyRef(const JsonNodeRef* self, JsonNodeRef* storage) {
+  new (storage) JsonNodeRef(*self);
+}
+void KS_STDCALL destroyDocument(JsonDocument* self) {
+  self->~JsonDocument();
+}
+void KS_STDCALL copyDocument(const JsonDocument* self, JsonDocument* storage) {
+  new (storage) JsonDocument(*self);
+}
+
+template <class F>
+const void* slot(F f) {
+  return reinterpret_cast<const void*>(f);
+}
+
+// The slot numbers of the list run 2, 3, ... without a gap.
+constexpr int kListedRefSlots[] = {
+#define KS_REF_SLOT(n, m) n,
+#define KS_DOC_SLOT(n, m)
+#include "json/document_slots.def"
+#undef KS_REF_SLOT
+#undef KS_DOC_SLOT
+};
+constexpr int kListedDocSlots[] = {
+#define KS_REF_SLOT(n, m)
+#define KS_DOC_SLOT(n, m) n,
+#include "json/document_slots.def"
+#undef KS_REF_SLOT
+#undef KS_DOC_SLOT
+};
+template <size_t N>
+constexpr bool consecutiveFrom(const int (&slots)[N], int first) {
+  for (size_t i = 0; i < N; ++i) {
+    if (slots[i] != first + static_cast<int>(i)) return false;
+  }
+  return true;
+}
+static_assert(consecutiveFrom(kListedRefSlots, 2), "reference slots in order");
+static_assert(consecutiveFrom(kListedDocSlots, kJsonNodeRefSlots), "document slots in order");
+static_assert(2 + std::size(kListedRefSlots) == kJsonNodeRefSlots, "96 reference slots");
+static_assert(kJsonNodeRefSlots + std::size(kListedDocSlots) == kJsonDocumentSlots,
+              "101 document slots");
+
+}  // namespace
+
+const void* const kJsonNodeRefMethods[kJsonNodeRefSlots] = {
+    slot(&destroyRef),
+    slot(&copyRef),
+#define KS_REF_SLOT(n, m) slot(JsonThunk<&JsonNodeRef::m>::call),
+#define KS_DOC_SLOT(n, m)
+#include "json/document_slots.def"
+#undef KS_REF_SLOT
+#undef KS_DOC_SLOT
+};
+
+const void* const kJsonDocumentMethods[kJsonDocumentSlots] = {
+    slot(&destroyDocument),
+    slot(&copyDocument),
+#define KS_REF_SLOT(n, m) slot(JsonThunk<&JsonNodeRef::m>::call),
+#define KS_DOC_SLOT(n, m) slot(JsonThunk<&JsonDocument::m>::call),
+#include "json/document_slots.def"
+#undef KS_REF_SLOT
+#undef KS_DOC_SLOT
+};
