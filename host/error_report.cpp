@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "host/manifest.h"
+#include "host/plugin_name.h"
 #include "host/text.h"
 
 // The report's texts are written as their GBK bytes (the Chinese in the comment beside

@@ -50,7 +50,7 @@ int printingBox(plat::Handle owner, const char* text, const char* caption, uint3
 }
 
 // Names the plug-in as the init handshake does; SetName installs the report.
-void setPluginName(const char* name) {
+void nameThePlugin(const char* name) {
   PluginManifest* manifest = createPluginManifest();
   char* text = textCopy(name);
   manifest->SetName(&text);
@@ -64,30 +64,30 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode != "platform") setErrorReportMessageBox(printingBox);
   if (mode == "report" || mode == "platform") {
-    setPluginName("Kestrune");
+    nameThePlugin("Kestrune");
     fatalError(1, "abc");
   } else if (mode == "null-text") {
-    setPluginName("Kestrune");
+    nameThePlugin("Kestrune");
     fatalError(-5, nullptr);
   } else if (mode == "reinstall") {
-    setPluginName("Old");
-    setPluginName("Kestrune");
+    nameThePlugin("Old");
+    nameThePlugin("Kestrune");
     fatalError(1, "abc");
   } else if (mode == "out-of-memory") {
-    setPluginName("Kestrune");
+    nameThePlugin("Kestrune");
     fatalOutOfMemory(3000000000u);
   } else if (mode == "heap-exhausted") {
     // A plug-in allocation that the heap cannot serve.
-    setPluginName("Kestrune");
+    nameThePlugin("Kestrune");
     heapAllocZero(0xFFFFFF00u);
   } else if (mode == "before-install") {
     fatalError(7, "early");
   } else if (mode == "inside-report") {
-    setPluginName("Kestrune");
+    nameThePlugin("Kestrune");
     gOnFirstBox = [] { fatalError(2, "inner"); };
     fatalError(1, "abc");
   } else if (mode == "other-thread") {
-    setPluginName("Kestrune");
+    nameThePlugin("Kestrune");
     gOnFirstBox = [] { std::thread([] { fatalError(3, "other"); }).join(); };
     fatalError(1, "abc");
   }

@@ -1,6 +1,6 @@
 # Runs one program and compares its exit code and standard output with what a test expects.
 #   -DPROGRAM=<path> [-DEMULATOR=<path>] -DARGS=<a;b> -DEXIT_CODE=<n> -DEXPECT_FILE=<file>
-#   [-DSTDERR_CONTAINS=<text>]
+#   [-DSTDERR_HEX=<hex;hex...>]   byte strings standard error must contain
 # CR LF in the output counts as LF; the expected file is compared as a whole.
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -17,12 +17,17 @@ if(DEFINED EXPECT_FILE)
     set(failed TRUE)
   endif()
 endif()
-if(DEFINED STDERR_CONTAINS)
-  string(FIND "${err}" "${STDERR_CONTAINS}" at)
-  if(at EQUAL -1)
-    message(SEND_ERROR "standard error lacks '${STDERR_CONTAINS}':\n${err}")
-    set(failed TRUE)
-  endif()
+if(DEFINED STDERR_HEX)
+  # Compared as hex: the bytes are GBK, not this script's UTF-8.
+  string(HEX "${err}" errHex)
+  foreach(wantHex ${STDERR_HEX})
+    string(TOLOWER "${wantHex}" wantHex)
+    string(FIND "${errHex}" "${wantHex}" at)
+    if(at EQUAL -1)
+      message(SEND_ERROR "standard error lacks the bytes ${wantHex}:\n${err}")
+      set(failed TRUE)
+    endif()
+  endforeach()
 endif()
 if(failed)
   message(FATAL_ERROR "${PROGRAM} ${ARGS}: failed (stderr: ${err})")

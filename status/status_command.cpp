@@ -1,0 +1,121 @@
+#include "status/status_command.h"
+
+#include <cstring>
+
+#include "api/host_api.h"
+#include "host/records.h"
+#include "host/text.h"
+#include "json/document.h"
+#include "status/account_status.h"
+#include "status/time_text.h"
+
+// The reply's texts are written as their GBK bytes (the Chinese in the comment beside each)
+// so that this file builds the same with compilers that cannot produce GBK literals.
+namespace {
+
+constexpr char kCommand[] = "Kestrune";
+constexpr char kAccountLine[] = "\xD5\xCB\xBA\xC5\xA3\xBA";  // 账号：
+// \r\n框架运行时间：\r\n
+constexpr char kHostTimeLine[] = "\r\n\xBF\xF2\xBC\xDC\xD4\xCB\xD0\xD0\xCA\xB1\xBC\xE4\xA3\xBA\r\n";
+// \r\n本账号运行时间：\r\n
+constexpr char kAccountTimeLine[] =
+    "\r\n\xB1\xBE\xD5\xCB\xBA\xC5\xD4\xCB\xD0\xD0\xCA\xB1\xBC\xE4\xA3\xBA\r\n";
+constexpr char kNowLine[] =
+    "\r\n\xB5\xB1\xC7\xB0\xCA\xB1\xBC\xE4\xA3\xBA\r\n";  // \r\n当前时间：\r\n
+constexpr char kListPath[] = "QQlist";
+constexpr char kInfoPathEnd[] = ".\xCA\xD5\xB7\xA2\xD0\xC5\xCF\xA2";  // .收发信息
+
+bool isStatusCommand(const GroupMessageRecord& rec) {
+  return rec.fromAccount == rec.selfAccount && rec.messageText != nullptr &&
+         strcmp(rec.messageText, kCommand) == 0;
+}
+
+// The account number a member name stands for: leading blanks, an optional sign, then
+// decimal digits up to the first other character; no digits gives 0. A number beyond the
+// 64-bit range stops at its end of the range instead of wrapping around, so a huge name
+// never passes for a real account.
+int64_t accountNumber(const char* name) {
+  const char* p = name ? name : "";
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  uint64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    v = v > (limit - digit) / 10 ? limit : v * 10 + digit;
+  }
+  return negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+}
+
+// Appends a member name as one path step: the path characters . [ ] and \ get a backslash,
+// so a listed name is always looked up as it stands. Double-byte characters are copied
+// whole (their second byte may be 5C, the backslash).
+void appendPathStep(TextBuilder& path, const char* name) {
+  const auto* p = reinterpret_cast<const unsigned char*>(name ? name : "");
+  while (*p) {
+    if (*p >= 0x81 && *p <= 0xFE && p[1]) {
+      path.append(std::string_view(reinterpret_cast<const char*>(p), 2));
+      p += 2;
+      continue;
+    }
+    if (*p == '.' || *p == '[' || *p == ']' || *p == '\\') path.append('\\');
+    path.append(static_cast<char>(*p));
+    ++p;
+  }
+}
+
+// The status reply for account self, whose member in "QQlist" is called name.
+char* statusReply(JsonDocument& doc, int64_t self, const char* name) {
+  HeapText account(textFromInt64(self));
+  const double now = localNow();
+  double start;
+  {
+    HeapText startText(processStartText(0));
+    start = startTextToDate(startText.get());
+  }
+  HeapText hostTime(durationText(now, start));
+  HeapText info;
+  {
+    TextBuilder path;
+    path.append(kListPath).append('.');
+    appendPathStep(path, name);
+    path.append(kInfoPathEnd);
+    HeapText pathText(path.take());
+    info = HeapText(doc.GetText(pathText.get()));
+  }
+  HeapText accountTime(accountRunningTime(info.get()));
+  HeapText current(dateTimeText(localNow()));
+
+  TextBuilder reply;
+  reply.append(kAccountLine).append(account.view());
+  reply.append(kHostTimeLine).append(hostTime.view());
+  reply.append(kAccountTimeLine).append(accountTime.view());
+  reply.append(kNowLine).append(current.view());
+  return reply.take();
+}
+
+void answerStatus(const GroupMessageRecord& rec, JsonDocument& doc, JsonTextArray& names) {
+  {
+    HeapText answer = hostApi().取框架QQ();
+    doc.ParseText(answer.get());
+  }
+  doc.GetMemberNames(kListPath, &names);
+  const int32_t count = names.size();
+  for (int32_t i = 0; i < count; ++i) {
+    if (accountNumber(names[i]) != rec.selfAccount) continue;
+    HeapText reply(statusReply(doc, rec.selfAccount, names[i]));
+    HeapText sent = hostApi().发送群消息(rec.selfAccount, rec.groupNumber, reply.get(), false);
+  }
+}
+
+}  // namespace
+
+int32_t handleGroupMessage(const GroupMessageRecord* hostRecord) {
+  JsonDocument doc;
+  JsonTextArray names;
+  GroupMessageRecord* rec = copyRecord(hostRecord);
+  if (rec != nullptr && isStatusCommand(*rec)) answerStatus(*rec, doc, names);
+  freeRecord(rec);
+  return 0;
+}

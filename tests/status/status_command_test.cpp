@@ -1,0 +1,206 @@
+// The status command against a fake host. "Now" is fixed relative to this test process's
+// start, which is the host's start as the plug-in sees it.
+#include "status/status_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/records.h"
+#include "host/text.h"
+#include "status/time_text.h"
+#include "tests/status/fake_host.h"
+
+namespace {
+
+double gNow = 0;
+
+void fixedClock(plat::SystemTime* st) {
+  plat::VariantTimeToSystemTime(gNow, st);
+}
+
+std::string take(char* text) {
+  std::string s(text);
+  textFree(text);
+  return s;
+}
+
+class StatusCommand : public ::testing::Test {
+ protected:
+  static constexpr int64_t kSelf = 10001;
+  static constexpr int64_t kGroup = 555;
+
+  void SetUp() override {
+    start_ = startTextToDate(HeapText(processStartText(0)).get());
+    ASSERT_GT(start_, kMinDateTime);
+    runFor(90061);
+    setLocalClock(fixedClock);
+  }
+  void TearDown() override { setLocalClock(nullptr); }
+
+  // The host has been running for this many seconds.
+  void runFor(int seconds) { gNow = start_ + seconds / 86400.0; }
+
+  static void post(int64_t from, int64_t self, const char* text, int64_t group = kGroup) {
+    GroupMessageRecord r{};
+    r.fromAccount = from;
+    r.selfAccount = self;
+    r.groupNumber = group;
+    r.messageText = text;
+    EXPECT_EQ(handleGroupMessage(&r), 0);
+  }
+
+  static std::string reply(const std::string& account, const std::string& hostTime,
+                           const std::string& accountTime) {
+    return "账号：" + account + "\r\n框架运行时间：\r\n" + hostTime + "\r\n本账号运行时间：\r\n" +
+           accountTime + "\r\n当前时间：\r\n" + take(dateTimeText(gNow));
+  }
+
+  double start_ = 0;
+};
+
+TEST_F(StatusCommand, AnswersTheAccountThatPostedIt) {
+  fake_host::install(
+      R"({"ret":"ok","QQlist":{"20002":{"收发信息":"9时 x"},"10001":{"收发信息":"2天3时 收12 发3"}}})");
+  post(kSelf, kSelf, "Kestrune");
+  EXPECT_EQ(fake_host::listCalls(), 1);
+  const std::vector<SentMessage> sent = fake_host::sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].key, "test-key");
+  EXPECT_EQ(sent[0].account, kSelf);
+  EXPECT_EQ(sent[0].group, kGroup);
+  EXPECT_EQ(sent[0].flag, 0);
+  EXPECT_EQ(sent[0].text, reply("10001", "1天1时1分1秒", "2天3时"));
+}
+
+TEST_F(StatusCommand, HostRunningTime) {
+  fake_host::install(R"({"QQlist":{"10001":{"收发信息":"1秒 x"}}})");
+  const struct {
+    int seconds;
+    const char* text;
+  } rows[] = {{90061, "1天1时1分1秒"}, {3600, "1时"}, {75, "1分15秒"}, {0, ""}};
+  for (const auto& r : rows) {
+    runFor(r.seconds);
+    fake_host::install(R"({"QQlist":{"10001":{"收发信息":"1秒 x"}}})");
+    post(kSelf, kSelf, "Kestrune");
+    const std::vector<SentMessage> sent = fake_host::sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text, reply("10001", r.text, "1秒")) << r.seconds;
+  }
+}
+
+TEST_F(StatusCommand, OnlyTheExactTextFromTheAccountItself) {
+  const struct {
+    int64_t from;
+    const char* text;
+  } rows[] = {{20002, "Kestrune"},  {kSelf, " Kestrune"}, {kSelf, "kestrune"},
+              {kSelf, "Kestrune "}, {kSelf, "Kestrune!"}, {kSelf, "KestruneKestrune"},
+              {kSelf, ""},          {kSelf, nullptr}};
+  for (const auto& r : rows) {
+    fake_host::install(R"({"QQlist":{"10001":{"收发信息":"1秒 x"}}})");
+    post(r.from, kSelf, r.text);
+    EXPECT_EQ(fake_host::listCalls(), 0) << (r.text ? r.text : "(null)");
+    EXPECT_TRUE(fake_host::sent().empty()) << (r.text ? r.text : "(null)");
+  }
+}
+
+TEST_F(StatusCommand, AccountNotListedSendsNothing) {
+  fake_host::install(R"({"QQlist":{"20002":{"收发信息":"1秒 x"}}})");
+  post(kSelf, kSelf, "Kestrune");
+  EXPECT_EQ(fake_host::listCalls(), 1);
+  EXPECT_TRUE(fake_host::sent().empty());
+}
+
+// Each row: the host's answer, the account, and the account-time piece of every reply sent.
+struct ListCase {
+  const char* answer;
+  int64_t self;
+  std::vector<std::string> accountTimes;
+  const char* accountLine = "10001";
+};
+
+TEST_F(StatusCommand, AccountLists) {
+  const ListCase rows[] = {
+      // The name as listed is used for the path; the reply shows the number.
+      {R"({"QQlist":{"+10001":{"收发信息":"3时 x"}}})", kSelf, {"3时"}},
+      {R"({"QQlist":{" 10001":{"收发信息":"3时 x"}}})", kSelf, {"3时"}},
+      {R"({"QQlist":{"10001":{}}})", kSelf, {""}},
+      {R"({"QQlist":{"10001":{"收发信息":""}}})", kSelf, {""}},
+      {R"({"QQlist":{"10001":{"收发信息":"1天"}}})", kSelf, {""}},
+      {R"({"QQlist":{"10001":{"收发信息":5}}})", kSelf, {""}},
+      {R"({"QQlist":{"10001":{"收发信息":{"a":"1时 x"}}}})", kSelf, {""}},
+      {R"({"QQlist":{"10001":"1时 x"}})", kSelf, {""}},
+      // Two names for one number: two replies, in list order.
+      {R"({"QQlist":{"10001":{"收发信息":"1时 a"},"010001":{"收发信息":"2时 b"}}})",
+       kSelf,
+       {"1时", "2时"}},
+      // A name with path characters is looked up as it stands.
+      {R"({"QQlist":{"10001.5":{"收发信息":"1时 x"},"10001":{"5":{"收发信息":"9时 y"}}}})",
+       kSelf,
+       {"1时", ""}},
+      {R"({"QQlist":{"10001[0]":{"收发信息":"1时 x"}}})", kSelf, {"1时"}},
+      {R"({"QQlist":{"-5":{"收发信息":"1秒 x"}}})", -5, {"1秒"}, "-5"},
+      {R"({"QQlist":{"abc":{"收发信息":"1秒 x"}}})", 0, {"1秒"}, "0"},
+      // Nothing to answer.
+      {R"({"QQlist":{"abc":{"收发信息":"1秒 x"}}})", kSelf, {}},
+      {R"({"QQlist":{"18446744073709561617":{"收发信息":"1秒 x"}}})", kSelf, {}},
+      {R"({"QQlist":{"99999999999999999999999999":{}}})", kSelf, {}},
+      {R"({"QQlist":5})", kSelf, {}},
+      {R"({"QQlist":"10001"})", kSelf, {}},
+      {R"({"QQlist":[{"收发信息":"1时 x"}]})", kSelf, {}},
+      {R"({"qqlist":{"10001":{}}})", kSelf, {}},
+      {R"([{"QQlist":{"10001":{}}}])", kSelf, {}},
+      {"not json at all", kSelf, {}},
+      {"{\"QQlist\":{\"10001\":{\"收发信息\":\"1时 x\"", kSelf, {}},
+      {"", kSelf, {}},
+      {nullptr, kSelf, {}},
+  };
+  for (const ListCase& r : rows) {
+    const char* what = r.answer ? r.answer : "(null answer)";
+    fake_host::install(r.answer);
+    post(r.self, r.self, "Kestrune");
+    EXPECT_EQ(fake_host::listCalls(), 1) << what;
+    const std::vector<SentMessage> sent = fake_host::sent();
+    ASSERT_EQ(sent.size(), r.accountTimes.size()) << what;
+    for (size_t i = 0; i < sent.size(); ++i) {
+      EXPECT_EQ(sent[i].account, r.self) << what;
+      EXPECT_EQ(sent[i].text, reply(r.accountLine, "1天1时1分1秒", r.accountTimes[i])) << what;
+    }
+  }
+}
+
+TEST_F(StatusCommand, ManyThreadsAtOnce) {
+  constexpr int kThreads = 8;
+  constexpr int kPosts = 25;
+  std::string list = R"({"QQlist":{)";
+  for (int t = 0; t < kThreads; ++t) {
+    list += (t ? "," : "") + std::string("\"") + std::to_string(kSelf + t) + R"(":{"收发信息":")" +
+            std::to_string(t + 1) + "时 x\"}";
+  }
+  list += "}}";
+  fake_host::install(list.c_str());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kPosts; ++i) post(kSelf + t, kSelf + t, "Kestrune", 9000 + t);
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(fake_host::listCalls(), kThreads * kPosts);
+  const std::vector<SentMessage> sent = fake_host::sent();
+  ASSERT_EQ(sent.size(), static_cast<size_t>(kThreads * kPosts));
+  std::vector<int> perAccount(kThreads, 0);
+  for (const SentMessage& m : sent) {
+    const int t = static_cast<int>(m.account - kSelf);
+    ASSERT_TRUE(t >= 0 && t < kThreads) << m.account;
+    ++perAccount[t];
+    EXPECT_EQ(m.group, 9000 + t);
+    EXPECT_EQ(m.text,
+              reply(std::to_string(m.account), "1天1时1分1秒", std::to_string(t + 1) + "时"));
+  }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(perAccount[t], kPosts) << t;
+}
+
+}  // namespace
