@@ -26,16 +26,20 @@
 // unloaded: DllMain on Windows, an ELF constructor and destructor on Linux. Written once,
 // in the file that defines the exports.
 #ifdef _WIN32
-#define KS_LIBRARY_LIFECYCLE(onLoad, onUnload)                                 \
-  extern "C" int KS_STDCALL DllMain(void*, unsigned long reason, void*) {      \
-    if (reason == 1) onLoad();   /* DLL_PROCESS_ATTACH */                      \
-    if (reason == 0) onUnload(); /* DLL_PROCESS_DETACH */                      \
-    return 1;                                                                  \
+#define KS_LIBRARY_LIFECYCLE(onLoad, onUnload)                            \
+  extern "C" int KS_STDCALL DllMain(void*, unsigned long reason, void*) { \
+    if (reason == 1) onLoad();   /* DLL_PROCESS_ATTACH */                 \
+    if (reason == 0) onUnload(); /* DLL_PROCESS_DETACH */                 \
+    return 1;                                                             \
   }
 #else
-#define KS_LIBRARY_LIFECYCLE(onLoad, onUnload)                     \
-  __attribute__((constructor)) static void ksLibraryLoad() { onLoad(); } \
-  __attribute__((destructor)) static void ksLibraryUnload() { onUnload(); }
+#define KS_LIBRARY_LIFECYCLE(onLoad, onUnload)                \
+  __attribute__((constructor)) static void ksLibraryLoad() {  \
+    onLoad();                                                 \
+  }                                                           \
+  __attribute__((destructor)) static void ksLibraryUnload() { \
+    onUnload();                                               \
+  }
 #endif
 
 namespace plat {
@@ -57,7 +61,7 @@ void* HeapAlloc(Handle heap, uint32_t flags, size_t n);
 void* HeapReAlloc(Handle heap, uint32_t flags, void* p, size_t n);
 // Frees p; a null p is accepted and returns true.
 bool HeapFree(Handle heap, uint32_t flags, void* p);
-// Size of the block p as allocated.
+// Size of the block p: the size asked for on Windows, at least that on Linux.
 size_t HeapSize(Handle heap, uint32_t flags, const void* p);
 
 // ---- synchronisation ----------------------------------------------------
@@ -80,26 +84,36 @@ constexpr unsigned kCodePageUtf8 = 65001;
 // Length in code units up to the first NUL; a null s gives 0.
 int lstrlenW(const char16_t* s);
 // Linguistic comparison in the user's order (case-insensitive first, then lower before
-// upper: "a" < "b" < "C"); -1, 0 or 1. lstrcmpiW ignores case entirely. Null is "".
+// upper: "a" < "A" < "b" < "C"); -1, 0 or 1. lstrcmpiW ignores case entirely. A null text
+// sorts before every other text, "" included; two nulls are equal. Linux: ICU "zh" order.
+// Texts with the same code units always compare equal; thread-safe.
 int lstrcmpW(const char16_t* a, const char16_t* b);
 int lstrcmpiW(const char16_t* a, const char16_t* b);
 // First occurrence of needle in hay (case-sensitive), or null. An empty needle gives null.
 const char16_t* StrStrW(const char16_t* hay, const char16_t* needle);
-// Leading blanks, optional sign, decimal digits; 0 when none.
+// Optional '-', then decimal digits (no leading blank, no '+': " 5" and "+5" give 0);
+// 0 when none. Overflow wraps to 32 bits.
 int StrToIntW(const char16_t* s);
 constexpr uint32_t kStifDefault = 0;
 constexpr uint32_t kStifSupportHex = 1;
-// As StrToIntW; with kStifSupportHex also "0x…"/"0X…". False when no digits were found.
+// Leading blanks (space, tab, CR, LF, VT, FF), optional sign, decimal digits; with
+// kStifSupportHex also "0x…"/"0X…" (the sign is then ignored: "-0x1A" gives 26). False, *out
+// untouched, when no digits follow. Overflow wraps to 32 bits.
 bool StrToIntExW(const char16_t* s, uint32_t flags, int* out);
-// C library _wtoi64 on UTF-16: blanks, sign, digits; overflow as the C library gives it.
+// The C library's _wtoi64 on UTF-16: Unicode blanks, optional sign, decimal digits; 0 when
+// none. Overflow wraps modulo 2^64 as the system runtime (msvcrt.dll) does.
 int64_t wtoi64(const char16_t* s);
 
-// As on Windows: srcLen -1 means "through the NUL". dstLen 0 asks for the size in units.
-// Returns the units/bytes written (or needed), 0 on failure (unknown code page, dst too
-// small). Invalid input becomes a replacement character, as Windows does without flags.
+// As on Windows: srcLen -1 means "through the NUL" (counted in the result); srcLen 0 fails.
+// dstLen 0 asks for the size in units. Returns the units/bytes written (or needed), 0 on
+// failure (unknown code page, dst too small). Invalid input becomes a replacement: '?' for
+// code page 936 (a lead byte takes the next byte with it unless that is NUL), U+FFFD for
+// UTF-8; with MB_ERR_INVALID_CHARS (8) invalid input fails instead.
 int MultiByteToWideChar(unsigned codePage, uint32_t flags, const char* src, int srcLen,
                         char16_t* dst, int dstLen);
-// Unmappable characters become '?' for code page 936.
+// Code page 936: best-fit characters as on Windows (unless WC_NO_BEST_FIT_CHARS), other
+// unmappable units (every surrogate) become *defaultChar or '?', *usedDefault tells.
+// UTF-8: a lone surrogate becomes U+FFFD; defaultChar and usedDefault must be null.
 int WideCharToMultiByte(unsigned codePage, uint32_t flags, const char16_t* src, int srcLen,
                         char* dst, int dstLen, const char* defaultChar, bool* usedDefault);
 
@@ -116,22 +130,33 @@ static_assert(sizeof(FileTime) == 8 && sizeof(SystemTime) == 16, "Windows layout
 constexpr uint32_t kProcessAllAccess = 0x1F0FFF;
 constexpr uint32_t kTimeForce24HourFormat = 0x00000008;
 
-// Pseudo handle of the calling process; closing it does nothing.
+// Pseudo handle of the calling process; closing it does nothing. On Linux every other
+// handle is an object of platform/posix/handle.h, freed by CloseHandle.
 Handle GetCurrentProcess();
 // Null when the process does not exist.
 Handle OpenProcess(uint32_t access, bool inherit, uint32_t pid);
 // Creation, exit, kernel and user times of a process. False (outputs untouched) on failure.
+// Linux: creation time to 1/100 s from /proc; exit time 0 while the process runs.
 bool GetProcessTimes(Handle process, FileTime* creation, FileTime* exit, FileTime* kernel,
                      FileTime* user);
 bool CloseHandle(Handle h);
-// UTC → local time by the machine's zone (TZ on Linux).
+// UTC → local time by the offset of the machine's zone now (TZ on Linux), as Windows does:
+// not the offset in force at the time converted.
 bool FileTimeToLocalFileTime(const FileTime* utc, FileTime* local);
 bool FileTimeToSystemTime(const FileTime* ft, SystemTime* st);
-// OLE automation date (days since 1899-12-30). Return 1 on success, 0 on failure.
+// OLE automation date (days since 1899-12-30; before that the day counts down and the
+// fraction still counts the time of day: -1.25 is 1899-12-29 06:00). Return 1 on success,
+// 0 on failure. The range is 100-01-01 … 9999-12-31. SystemTimeToVariantTime ignores
+// milliseconds, rolls fields beyond their range over (day 0, 25:00) and reads years 0-29 as
+// 2000-2029, 30-99 as 1930-1999; month > 12 or day > 31 fail. VariantTimeToSystemTime
+// rounds to the nearest second.
 int SystemTimeToVariantTime(const SystemTime* st, double* date);
 int VariantTimeToSystemTime(double date, SystemTime* st);
-// Fills the picture (d dd M MM yy yyyy / h hh H HH m mm s ss t tt, quoted text) into buf;
-// returns bytes written including the NUL, 0 when buf is too small or the time invalid.
+// Fills the picture (d dd ddd dddd M MM MMM MMMM y yy yyyy / h hh H HH m mm s ss t tt;
+// 'quoted text', '' inside quotes is a quote) into buf; returns bytes written including the
+// NUL (bufSize 0: bytes needed), 0 when buf is too small or the date or time invalid.
+// With kTimeForce24HourFormat "h"/"hh" count 0-23. A null st is the current local time.
+// Linux: names and AM/PM in English, the only flag honoured is kTimeForce24HourFormat.
 int GetDateFormatA(uint32_t locale, uint32_t flags, const SystemTime* st, const char* format,
                    char* buf, int bufSize);
 int GetTimeFormatA(uint32_t locale, uint32_t flags, const SystemTime* st, const char* format,
@@ -139,17 +164,21 @@ int GetTimeFormatA(uint32_t locale, uint32_t flags, const SystemTime* st, const 
 // Current local date and time.
 void GetLocalTime(SystemTime* st);
 
-// Path of the executable when module is null (backslash form); bytes written, 0 on failure.
+// Path of the executable when module is null, of a LoadLibraryA module otherwise; the
+// Linux build gives it with backslashes for '/'. Length written without the NUL; a too-small
+// buffer gets the truncated path with a NUL and the result is size. 0 on failure.
 uint32_t GetModuleFileNameA(Handle module, char* buf, uint32_t size);
 bool SetCurrentDirectoryA(const char* path);
-// Ends the process at once with the given code (255 on Linux for -1).
+// Ends the process at once with the given code; Linux: code & 0xFF (255 for -1), stdio
+// flushed first, no exit handlers run.
 [[noreturn]] void ExitProcess(uint32_t code);
 
 // ---- user interface -----------------------------------------------------
 constexpr uint32_t kMbIconExclamation = 0x30;
 constexpr uint32_t kMbTaskModal = 0x2000;
 // Shows a message box and waits until it is closed; the Linux build writes the title and
-// the body to standard error and returns IDOK (1).
+// the body (converted from code page 936 to UTF-8) to standard error between two marker
+// lines and returns IDOK (1).
 int MessageBoxA(Handle owner, const char* text, const char* caption, uint32_t type);
 
 // ---- files and programs -------------------------------------------------

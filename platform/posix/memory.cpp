@@ -1,7 +1,11 @@
 // Heaps on POSIX: every heap is the C allocator, so sanitizers see each block.
+// The bytes a block has beyond the size asked for (malloc's slack) are kept zero, so that
+// growing a block with kHeapZeroMemory can zero from the old usable size and still give
+// zeros after the old size, also when the block had been shrunk before.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 
 #include "platform/platform.h"
 
@@ -9,16 +13,28 @@ namespace plat {
 namespace {
 int processHeapTag;
 int createdHeapTag;
+
+void zeroSlack(void* p, size_t n) {
+  size_t usable = malloc_usable_size(p);
+  if (usable > n) memset(static_cast<char*>(p) + n, 0, usable - n);
+}
 }  // namespace
 
-Handle GetProcessHeap() { return &processHeapTag; }
+Handle GetProcessHeap() {
+  return &processHeapTag;
+}
 
-Handle HeapCreate(uint32_t, size_t, size_t) { return &createdHeapTag; }
+Handle HeapCreate(uint32_t, size_t, size_t) {
+  return &createdHeapTag;
+}
 
 void* HeapAlloc(Handle heap, uint32_t flags, size_t n) {
   if (heap == nullptr) return nullptr;
   if (n == 0) n = 1;
-  return (flags & kHeapZeroMemory) ? calloc(1, n) : malloc(n);
+  if (flags & kHeapZeroMemory) return calloc(1, n);
+  void* p = malloc(n);
+  if (p != nullptr) zeroSlack(p, n);
+  return p;
 }
 
 void* HeapReAlloc(Handle heap, uint32_t flags, void* p, size_t n) {
@@ -26,7 +42,9 @@ void* HeapReAlloc(Handle heap, uint32_t flags, void* p, size_t n) {
   if (n == 0) n = 1;
   size_t old = malloc_usable_size(p);
   void* q = realloc(p, n);
-  if (q != nullptr && (flags & kHeapZeroMemory) && n > old) memset(static_cast<char*>(q) + old, 0, n - old);
+  if (q == nullptr) return nullptr;
+  if ((flags & kHeapZeroMemory) && n > old) memset(static_cast<char*>(q) + old, 0, n - old);
+  zeroSlack(q, n);
   return q;
 }
 
@@ -35,6 +53,8 @@ bool HeapFree(Handle, uint32_t, void* p) {
   return true;
 }
 
-size_t HeapSize(Handle, uint32_t, const void* p) { return malloc_usable_size(const_cast<void*>(p)); }
+size_t HeapSize(Handle, uint32_t, const void* p) {
+  return malloc_usable_size(const_cast<void*>(p));
+}
 
 }  // namespace plat

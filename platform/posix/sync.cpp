@@ -9,7 +9,9 @@ namespace plat {
 static_assert(sizeof(pthread_mutex_t) <= sizeof(CriticalSection), "mutex fits the record");
 
 namespace {
-pthread_mutex_t* mutexOf(CriticalSection* cs) { return reinterpret_cast<pthread_mutex_t*>(cs->opaque); }
+pthread_mutex_t* mutexOf(CriticalSection* cs) {
+  return reinterpret_cast<pthread_mutex_t*>(cs->opaque);
+}
 }  // namespace
 
 bool InitializeCriticalSectionAndSpinCount(CriticalSection* cs, uint32_t) {
@@ -21,8 +23,14 @@ bool InitializeCriticalSectionAndSpinCount(CriticalSection* cs, uint32_t) {
   return true;
 }
 
-void EnterCriticalSection(CriticalSection* cs) { pthread_mutex_lock(mutexOf(cs)); }
-void LeaveCriticalSection(CriticalSection* cs) { pthread_mutex_unlock(mutexOf(cs)); }
-void DeleteCriticalSection(CriticalSection* cs) { pthread_mutex_destroy(mutexOf(cs)); }
+void EnterCriticalSection(CriticalSection* cs) {
+  pthread_mutex_lock(mutexOf(cs));
+}
+void LeaveCriticalSection(CriticalSection* cs) {
+  pthread_mutex_unlock(mutexOf(cs));
+}
+void DeleteCriticalSection(CriticalSection* cs) {
+  pthread_mutex_destroy(mutexOf(cs));
+}
 
 }  // namespace plat
