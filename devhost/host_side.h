@@ -1,0 +1,58 @@
+// The host side of the development host: the host functions it offers the plug-in, the API
+// table text that lists them, and the record of every call. State is process-wide (host
+// functions are plain stdcall routines); configure it before loading the plug-in and use it
+// from one thread.
+//
+// Record lines (--record FILE), one per host call, fields separated by a TAB:
+//   name  words  [index=text]...
+// name is the host function's name in UTF-8; words are the raw 32-bit argument words as the
+// function received them, 8 hex digits each, separated by spaces, the plug-in key's word
+// first; each index=text gives a word that points to a text (0-based word index) and that
+// text in UTF-8, with \ TAB LF CR written as \\ \t \n \r. A null text pointer has no field.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+struct HostAccount {
+  int64_t number = 0;
+  std::string status;  // its 收发信息 text, UTF-8; begins with the running time and a space
+};
+
+struct HostSettings {
+  std::string pluginKey = "kestrune-dev-key";  // UTF-8
+  std::vector<HostAccount> accounts;           // the answer of 取框架QQ
+  // Answers by host-function name (UTF-8); nullopt makes the function answer a null pointer.
+  // An answer for 取框架QQ replaces the account list.
+  std::map<std::string, std::optional<std::string>> answers;
+  std::set<std::string> absent;  // functions left out of the API table
+  // Further host functions offered as recording stubs (names UTF-8); "*" offers them all.
+  std::set<std::string> stubs;
+  FILE* console = stdout;  // human-readable lines; null for none
+  FILE* record = nullptr;  // record lines; null for none
+};
+
+// The default account list: one account whose 收发信息 starts with a running time.
+std::vector<HostAccount> defaultAccounts();
+
+// Replaces the host's settings and forgets earlier calls.
+void configureHost(const HostSettings& settings);
+// The API table text (GBK) that lists every offered function with its address.
+std::string apiTableText();
+// Names of the stubs that can be offered (UTF-8), empty when the build has none.
+std::vector<std::string> stubNames();
+
+// Host calls so far, and those whose first word was not the plug-in key.
+int hostCallCount();
+int wrongKeyCount();
+
+// Counts a host call, writes its record line (when recording) and checks its key word.
+// nameGbk is the function's name as the API table gives it; textWords lists the words
+// (besides the key, word 0) that point to texts.
+void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
+                    const std::vector<int>& textWords);

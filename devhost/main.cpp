@@ -1,0 +1,6 @@
+// kestrune-host: the development host program (see devhost.h and --help).
+#include "devhost/devhost.h"
+
+int main(int argc, char** argv) {
+  return devhostMain(argc, argv);
+}
