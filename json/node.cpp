@@ -1,0 +1,661 @@
+#include "json/node.h"
+
+#include <cmath>
+
+#include "json/json_heap.h"
+#include "json/text.h"
+#include "json/walk_stack.h"
+
+namespace {
+
+void* zalloc(plat::Handle heap, size_t n) {
+  return plat::HeapAlloc(heap, plat::kHeapZeroMemory, n);
+}
+void release(plat::Handle heap, void* p) {
+  if (p != nullptr) plat::HeapFree(heap, 0, p);
+}
+
+JsonNode* allocNode(const JsonNode* owner, int32_t kind) {
+  if (owner == nullptr) return nullptr;
+  auto* n = static_cast<JsonNode*>(zalloc(owner->heap, sizeof(JsonNode)));
+  if (n == nullptr) return nullptr;
+  n->heap = owner->heap;
+  n->kind = kind;
+  return n;
+}
+
+bool namesEqual(const char16_t* key, const char16_t* name) {
+  return plat::lstrcmpW(key, name) == 0;
+}
+
+// Name of n units as a NUL-terminated text for lstrcmpW. Uses buf when it fits, else a heap
+// block that the caller frees when it differs from buf.
+constexpr int32_t kNameBuf = 128;
+const char16_t* terminated(const char16_t* name, int32_t n, char16_t* buf, plat::Handle heap) {
+  if (name == nullptr || n <= 0) return u"";
+  if (n < kNameBuf) {
+    memcpy(buf, name, 2 * static_cast<size_t>(n));
+    buf[n] = 0;
+    return buf;
+  }
+  return heapCopyUnits(name, n, heap);
+}
+
+bool listGrow(PtrList* list) {
+  if (list->capacity > 0x0FFFFFFF) return false;
+  const int32_t cap = 2 * list->capacity + 1;
+  auto* items = static_cast<void**>(zalloc(list->heap, sizeof(void*) * static_cast<size_t>(cap)));
+  if (items == nullptr) return false;
+  if (list->items != nullptr && list->capacity > 0)
+    memcpy(items, list->items, sizeof(void*) * static_cast<size_t>(list->capacity));
+  release(list->heap, list->items);
+  list->items = items;
+  list->capacity = cap;
+  return true;
+}
+
+bool rehash(MemberMap* map) {
+  if (map->bucketCount > 0x0FFFFFFF) return false;
+  const int32_t newCount = 2 * map->bucketCount + 1;
+  auto* buckets =
+      static_cast<JsonNode**>(zalloc(map->heap, sizeof(JsonNode*) * static_cast<size_t>(newCount)));
+  if (buckets == nullptr) return false;
+  JsonNode** old = map->buckets;
+  const int32_t oldCount = map->bucketCount;
+  map->threshold = static_cast<int32_t>(static_cast<float>(newCount) * map->loadFactor);
+  map->buckets = buckets;
+  map->bucketCount = newCount;
+  for (int32_t b = 0; b < oldCount; b++) {
+    JsonNode* n = old[b];
+    while (n != nullptr) {
+      JsonNode* next = n->nextInBucket;
+      JsonNode** head = &buckets[bucketOf(n->keyHash, newCount)];
+      n->nextInBucket = *head;
+      *head = n;
+      n = next;
+    }
+  }
+  release(map->heap, old);
+  return true;
+}
+
+// Takes one remaining child out of a container that is being freed (the last one first), or
+// null when none is left. A member's name is freed here, as it belongs to the map.
+JsonNode* takeChild(JsonNode* n) {
+  if (n->kind == kJsonArray) {
+    PtrList* l = n->list();
+    if (l != nullptr && l->count > 0) {
+      auto* c = static_cast<JsonNode*>(l->items[--l->count]);
+      l->items[l->count] = nullptr;
+      return c;
+    }
+  } else if (n->kind == kJsonObject) {
+    MemberMap* m = n->map();
+    if (m != nullptr && m->order != nullptr && m->order->count > 0) {
+      PtrList* o = m->order;
+      auto* c = static_cast<JsonNode*>(o->items[--o->count]);
+      o->items[o->count] = nullptr;
+      m->count--;
+      if (c != nullptr) {
+        release(m->heap, c->key);
+        c->key = nullptr;
+      }
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+// Frees what a node owns once its children are gone; the value slot and numText become zero.
+void releaseOwnParts(JsonNode* n) {
+  if (n->kind == kJsonString) {
+    release(n->heap, n->value.ptr);
+  } else if (n->kind == kJsonArray) {
+    listFree(n->list());
+  } else if (n->kind == kJsonObject) {
+    MemberMap* m = n->map();
+    if (m != nullptr) {
+      listFree(m->order);
+      release(m->heap, m->buckets);
+      release(m->heap, m);
+    }
+  }
+  n->value.halves[0] = 0;
+  n->value.halves[1] = 0;
+  release(n->heap, n->numText);
+  n->numText = nullptr;
+}
+
+// A copy of src with its scalar value, or an empty container of its kind.
+JsonNode* copyShallow(const JsonNode* src) {
+  switch (src->kind) {
+    case kJsonNull:
+      return newNull(src);
+    case kJsonDouble:
+      return newDouble(src, src->asDouble());
+    case kJsonInt64:
+      return newInt64(src, src->asInt64());
+    case kJsonBool:
+      return newBool(src, truthOf(src));
+    case kJsonString:
+      return newString(src, src->text(), plat::lstrlenW(src->text()));
+    case kJsonArray:
+      return newArray(src);
+    case kJsonObject:
+      return newObject(src);
+    default: {
+      // Not a kind the engine makes; copied as an empty node of the same code.
+      JsonNode* n = newNull(src);
+      if (n != nullptr) n->kind = src->kind;
+      return n;
+    }
+  }
+}
+
+JsonNode* newNumberNode(const JsonNode* owner, int32_t kind, const char16_t* text, int32_t n) {
+  JsonNode* node = allocNode(owner, kind);
+  if (node == nullptr) return nullptr;
+  if (n > 0) {
+    node->numText = heapCopyUnits(text, n, node->heap);
+  }
+  return node;
+}
+
+}  // namespace
+
+// ---- roots and constructors ---------------------------------------------------------------
+
+MemberMap* mapCreate(plat::Handle heap, int32_t buckets) {
+  if (heap == nullptr) return nullptr;
+  if (buckets <= 0) buckets = kDefaultBuckets;
+  auto* m = static_cast<MemberMap*>(zalloc(heap, sizeof(MemberMap)));
+  if (m == nullptr) return nullptr;
+  m->heap = heap;
+  m->buckets =
+      static_cast<JsonNode**>(zalloc(heap, sizeof(JsonNode*) * static_cast<size_t>(buckets)));
+  m->order = listCreate(heap, 0, kDefaultListCapacity);
+  if (m->buckets == nullptr || m->order == nullptr) {
+    release(heap, m->buckets);
+    listFree(m->order);
+    release(heap, m);
+    return nullptr;
+  }
+  m->bucketCount = buckets;
+  m->loadFactor = kDefaultLoadFactor;
+  m->threshold = static_cast<int32_t>(static_cast<float>(buckets) * m->loadFactor);
+  return m;
+}
+
+JsonNode* newRoot() {
+  if (JsonHeap == nullptr) return nullptr;
+  auto* n = static_cast<JsonNode*>(zalloc(JsonHeap, sizeof(JsonNode)));
+  if (n == nullptr) return nullptr;
+  n->heap = JsonHeap;
+  n->kind = kJsonObject;
+  n->value.ptr = mapCreate(JsonHeap, kDefaultBuckets);
+  if (n->value.ptr == nullptr) {
+    release(JsonHeap, n);
+    return nullptr;
+  }
+  return n;
+}
+
+JsonNode* newNull(const JsonNode* owner) {
+  return allocNode(owner, kJsonNull);
+}
+
+JsonNode* newObject(const JsonNode* owner) {
+  JsonNode* n = allocNode(owner, kJsonObject);
+  if (n != nullptr) n->value.ptr = mapCreate(n->heap, kDefaultBuckets);
+  return n;
+}
+
+JsonNode* newArray(const JsonNode* owner) {
+  JsonNode* n = allocNode(owner, kJsonArray);
+  if (n != nullptr) n->value.ptr = listCreate(n->heap, 0, kDefaultListCapacity);
+  return n;
+}
+
+JsonNode* newBool(const JsonNode* owner, bool b) {
+  JsonNode* n = allocNode(owner, kJsonBool);
+  if (n == nullptr) return nullptr;
+  n->value.halves[0] = b ? 1 : 0;
+  n->numText = b ? heapCopyUnits(u"true", 4, n->heap) : heapCopyUnits(u"false", 5, n->heap);
+  return n;
+}
+
+JsonNode* newInt64Units(const JsonNode* owner, int64_t v, const char16_t* text, int32_t n) {
+  char16_t buf[kNumberTextMax];
+  if (text == nullptr || n <= 0) {
+    n = formatInt64Utf16(v, buf);
+    text = buf;
+  }
+  JsonNode* node = newNumberNode(owner, kJsonInt64, text, n);
+  if (node != nullptr) node->setInt64(v);
+  return node;
+}
+
+JsonNode* newDoubleUnits(const JsonNode* owner, double v, const char16_t* text, int32_t n) {
+  char16_t buf[kNumberTextMax];
+  if (text == nullptr || n <= 0) {
+    n = formatDoubleUtf16(v, buf);
+    text = buf;
+  }
+  JsonNode* node = newNumberNode(owner, kJsonDouble, text, n);
+  if (node != nullptr) node->setDouble(v);
+  return node;
+}
+
+JsonNode* newInt64(const JsonNode* owner, int64_t v, Utf16ByteView text) {
+  return newInt64Units(owner, v, reinterpret_cast<const char16_t*>(text.bytes), textUnits(text));
+}
+
+JsonNode* newDouble(const JsonNode* owner, double v, Utf16ByteView text) {
+  return newDoubleUnits(owner, v, reinterpret_cast<const char16_t*>(text.bytes), textUnits(text));
+}
+
+JsonNode* newString(const JsonNode* owner, const char16_t* units, int32_t n) {
+  JsonNode* node = allocNode(owner, kJsonString);
+  if (node != nullptr && n > 0) node->value.ptr = heapCopyUnits(units, n, node->heap);
+  return node;
+}
+
+JsonNode* newStringFrom(const JsonNode* owner, Utf16ByteView bytes) {
+  return newString(owner, reinterpret_cast<const char16_t*>(bytes.bytes), textUnits(bytes));
+}
+
+// ---- retyping, freeing, copying -----------------------------------------------------------
+
+bool makeObject(JsonNode* node, int32_t buckets) {
+  if (node == nullptr) return false;
+  clearContent(node);
+  node->value.ptr = mapCreate(node->heap, buckets);
+  node->kind = kJsonObject;
+  return node->value.ptr != nullptr;
+}
+
+bool makeArray(JsonNode* node, int32_t capacity) {
+  if (node == nullptr) return false;
+  clearContent(node);
+  node->value.ptr = listCreate(node->heap, 0, capacity <= 0 ? kDefaultListCapacity : capacity);
+  node->kind = kJsonArray;
+  return node->value.ptr != nullptr;
+}
+
+void clearContent(JsonNode* node) {
+  if (node == nullptr) return;
+  // Depth-first without recursion: descending into a child records the way back in the
+  // child's parent field (the child is about to be freed, so nothing else reads it).
+  JsonNode* cur = node;
+  for (;;) {
+    JsonNode* child = takeChild(cur);
+    if (child != nullptr) {
+      child->parent = cur;
+      cur = child;
+      continue;
+    }
+    releaseOwnParts(cur);
+    if (cur == node) return;
+    JsonNode* up = cur->parent;
+    release(cur->heap, cur);
+    cur = up;
+  }
+}
+
+void freeNode(JsonNode* node) {
+  if (node == nullptr) return;
+  clearContent(node);
+  release(node->heap, node);
+}
+
+JsonNode* deepCopy(const JsonNode* node) {
+  if (node == nullptr) return nullptr;
+  JsonNode* top = copyShallow(node);
+  if (top == nullptr) return nullptr;
+  struct Frame {
+    const JsonNode* src;
+    JsonNode* dst;
+    int32_t next;
+  };
+  WalkStack<Frame, 64> stack(node->heap);
+  if (childCount(node) > 0) stack.push({node, top, 0});
+  while (!stack.empty()) {
+    Frame& f = stack.top();
+    if (f.next >= childCount(f.src)) {
+      stack.pop();
+      continue;
+    }
+    const JsonNode* child = childAt(f.src, f.next++);
+    if (child == nullptr) continue;
+    JsonNode* copy = copyShallow(child);
+    if (copy == nullptr) continue;
+    JsonNode* dst = f.dst;
+    const bool attached = f.src->kind == kJsonArray
+                              ? appendChild(dst, copy)
+                              : putMember(dst, child->key, plat::lstrlenW(child->key), copy);
+    if (!attached) {
+      freeNode(copy);
+      continue;
+    }
+    // f may move when the stack grows; it is not used after this point.
+    if (childCount(child) > 0 && !stack.push({child, copy, 0})) {
+      // No room to copy the children: leave the child out as an allocation failure would.
+      if (dst->kind == kJsonArray) {
+        listRemoveItem(dst->list(), copy);
+        freeNode(copy);
+      } else {
+        removeMember(dst, child->key);
+      }
+    }
+  }
+  return top;
+}
+
+// ---- queries ------------------------------------------------------------------------------
+
+int32_t kindOf(const JsonNode* node) {
+  return node == nullptr ? -1 : node->kind;
+}
+
+JsonNode* parentOf(const JsonNode* node) {
+  return node == nullptr ? kNoParent : node->parent;
+}
+
+int32_t childCount(const JsonNode* node) {
+  if (node == nullptr || node->value.ptr == nullptr) return 0;
+  if (node->kind == kJsonObject) return node->map()->count;
+  if (node->kind == kJsonArray) return node->list()->count;
+  return 0;
+}
+
+JsonNode* childAt(const JsonNode* node, int32_t i) {
+  if (node == nullptr || node->value.ptr == nullptr || i < 0) return nullptr;
+  if (node->kind == kJsonArray) return nodeAt(node->list(), i);
+  if (node->kind == kJsonObject) return nodeAt(node->map()->order, i);
+  return nullptr;
+}
+
+JsonNode* memberNamed(const JsonNode* node, const char16_t* name) {
+  if (node == nullptr || node->kind != kJsonObject) return nullptr;
+  return findMember(node->map(), name);
+}
+
+bool truthOf(const JsonNode* node) {
+  if (node == nullptr) return false;
+  switch (node->kind) {
+    case kJsonDouble:
+      return std::fabs(node->asDouble()) > 1e-7;
+    case kJsonInt64:
+      return node->asInt64() != 0;
+    case kJsonBool:
+      return node->value.halves[0] != 0;
+    default:
+      return false;
+  }
+}
+
+Utf16ByteString stringBytes(const JsonNode* node) {
+  if (node == nullptr || node->kind != kJsonString || node->text() == nullptr)
+    return Utf16ByteString::empty();
+  return Utf16ByteString::ofUnits(node->text(), plat::lstrlenW(node->text()));
+}
+
+// ---- object members -----------------------------------------------------------------------
+
+JsonNode* findMember(const MemberMap* map, const char16_t* name) {
+  if (map == nullptr || map->buckets == nullptr) return nullptr;
+  const int32_t n = plat::lstrlenW(name);
+  const int32_t h = keyHash31(name, n);
+  for (JsonNode* m = map->buckets[bucketOf(h, map->bucketCount)]; m != nullptr;
+       m = m->nextInBucket) {
+    if (m->keyHash == h && namesEqual(m->key, name)) return m;
+  }
+  return nullptr;
+}
+
+JsonNode* findMemberUnits(const MemberMap* map, const char16_t* name, int32_t n) {
+  if (map == nullptr || map->buckets == nullptr) return nullptr;
+  if (name == nullptr || n < 0) n = 0;
+  const int32_t h = keyHash31(name, n);
+  JsonNode* m = map->buckets[bucketOf(h, map->bucketCount)];
+  while (m != nullptr && m->keyHash != h) m = m->nextInBucket;
+  if (m == nullptr) return nullptr;
+  char16_t buf[kNameBuf];
+  const char16_t* z = terminated(name, n, buf, map->heap);
+  if (z == nullptr) return nullptr;
+  for (; m != nullptr; m = m->nextInBucket) {
+    if (m->keyHash == h && namesEqual(m->key, z)) break;
+  }
+  if (z != buf && n > 0) release(map->heap, const_cast<char16_t*>(z));
+  return m;
+}
+
+int32_t mapInsert(MemberMap* map, const char16_t* name, int32_t n, JsonNode* node) {
+  if (map == nullptr || node == nullptr || map->buckets == nullptr || map->order == nullptr)
+    return -1;
+  if (name == nullptr || n < 0) n = 0;
+  const int32_t h = keyHash31(name, n);
+  int32_t d = bucketOf(h, map->bucketCount);
+  // Walk chain d for a member of the same name; names are compared only on equal hashes.
+  JsonNode** link = &map->buckets[d];
+  while (*link != nullptr && (*link)->keyHash != h) link = &(*link)->nextInBucket;
+  if (*link != nullptr) {
+    char16_t buf[kNameBuf];
+    const char16_t* z = terminated(name, n, buf, map->heap);
+    if (z == nullptr) return -1;
+    for (; *link != nullptr; link = &(*link)->nextInBucket) {
+      JsonNode* s = *link;
+      if (s->keyHash == h && namesEqual(s->key, z)) break;
+    }
+    if (z != buf && n > 0) release(map->heap, const_cast<char16_t*>(z));
+    if (*link != nullptr) {
+      JsonNode* s = *link;
+      if (s == node) return 1;
+      node->key = s->key;
+      node->nextInBucket = s->nextInBucket;
+      node->keyHash = h;
+      *link = node;
+      listReplaceItem(map->order, s, node);
+      s->key = nullptr;
+      s->nextInBucket = nullptr;
+      return 1;
+    }
+  }
+  if (map->count >= map->threshold) {
+    if (!rehash(map)) return -1;
+    d = bucketOf(h, map->bucketCount);
+  }
+  char16_t* key = nullptr;
+  if (n > 0) {
+    key = heapCopyUnits(name, n, map->heap);
+    if (key == nullptr) return -1;
+  }
+  if (listAppend(map->order, node) < 0) {
+    release(map->heap, key);
+    return -1;
+  }
+  node->keyHash = h;
+  node->key = key;
+  node->nextInBucket = map->buckets[d];
+  map->buckets[d] = node;
+  map->count++;
+  return 0;
+}
+
+bool mapRemove(MemberMap* map, const char16_t* name) {
+  if (map == nullptr || map->buckets == nullptr) return false;
+  const int32_t h = keyHash31(name, plat::lstrlenW(name));
+  JsonNode** link = &map->buckets[bucketOf(h, map->bucketCount)];
+  for (; *link != nullptr; link = &(*link)->nextInBucket) {
+    JsonNode* s = *link;
+    if (s->keyHash == h && namesEqual(s->key, name)) {
+      *link = s->nextInBucket;
+      s->nextInBucket = nullptr;
+      map->count--;
+      listRemoveItem(map->order, s);
+      release(map->heap, s->key);
+      s->key = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+// An Object with a map, made so when needed (makeObject loses the old content).
+MemberMap* ensureMap(JsonNode* node) {
+  if (node->kind != kJsonObject) makeObject(node, 0);
+  if (node->value.ptr == nullptr) node->value.ptr = mapCreate(node->heap, kDefaultBuckets);
+  return node->map();
+}
+PtrList* ensureList(JsonNode* node) {
+  if (node->kind != kJsonArray) makeArray(node, 0);
+  if (node->value.ptr == nullptr) node->value.ptr = listCreate(node->heap, 0, kDefaultListCapacity);
+  return node->list();
+}
+}  // namespace
+
+JsonNode* getOrAddMember(JsonNode* node, const char16_t* name, int32_t n) {
+  if (node == nullptr) return nullptr;
+  MemberMap* map = ensureMap(node);
+  if (map == nullptr) return nullptr;
+  JsonNode* m = findMemberUnits(map, name, n);
+  if (m != nullptr) return m;
+  m = newNull(node);
+  if (m == nullptr) return nullptr;
+  m->parent = node;
+  if (mapInsert(map, name, n, m) < 0) {
+    freeNode(m);
+    return nullptr;
+  }
+  return m;
+}
+
+bool putMember(JsonNode* node, const char16_t* name, int32_t n, JsonNode* child) {
+  if (node == nullptr || child == nullptr) return false;
+  MemberMap* map = ensureMap(node);
+  if (map == nullptr) return false;
+  JsonNode* old = findMemberUnits(map, name, n);
+  JsonNode* oldParent = child->parent;
+  child->parent = node;
+  const int32_t r = mapInsert(map, name, n, child);
+  if (r < 0) {
+    child->parent = oldParent;
+    return false;
+  }
+  if (old != nullptr && old != child) freeNode(old);
+  return true;
+}
+
+bool removeMember(JsonNode* node, const char16_t* name) {
+  if (node == nullptr || node->kind != kJsonObject || node->map() == nullptr) return false;
+  JsonNode* m = findMember(node->map(), name);
+  if (m == nullptr) return false;
+  mapRemove(node->map(), name);
+  freeNode(m);
+  return true;
+}
+
+// ---- array items --------------------------------------------------------------------------
+
+bool appendChild(JsonNode* node, JsonNode* child) {
+  if (node == nullptr || child == nullptr) return false;
+  PtrList* list = ensureList(node);
+  if (list == nullptr) return false;
+  if (listAppend(list, child) < 0) return false;
+  child->parent = node;
+  return true;
+}
+
+JsonNode* getOrExtendItem(JsonNode* node, int32_t i) {
+  if (node == nullptr) return nullptr;
+  PtrList* list = ensureList(node);
+  if (list == nullptr || i < 0) return nullptr;
+  while (list->count <= i) {
+    JsonNode* item = newNull(node);
+    if (item == nullptr) return nullptr;
+    item->parent = node;
+    if (listAppend(list, item) < 0) {
+      freeNode(item);
+      return nullptr;
+    }
+  }
+  return nodeAt(list, i);
+}
+
+// ---- PtrList --------------------------------------------------------------------------------
+
+PtrList* listCreate(plat::Handle heap, int32_t n, int32_t capacity) {
+  if (heap == nullptr || n < 0 || capacity < 0) return nullptr;
+  if (capacity == 0) capacity = kDefaultListCapacity;
+  if (n >= capacity) {
+    if (n > 0x0FFFFFFF) return nullptr;
+    capacity = 2 * n;
+  }
+  if (capacity > 0x1FFFFFFF) return nullptr;
+  auto* l = static_cast<PtrList*>(zalloc(heap, sizeof(PtrList)));
+  if (l == nullptr) return nullptr;
+  l->items = static_cast<void**>(zalloc(heap, sizeof(void*) * static_cast<size_t>(capacity)));
+  if (l->items == nullptr) {
+    release(heap, l);
+    return nullptr;
+  }
+  l->heap = heap;
+  l->count = n;
+  l->capacity = capacity;
+  return l;
+}
+
+int32_t listAppend(PtrList* list, void* item) {
+  if (list == nullptr) return -1;
+  if (list->count >= list->capacity && !listGrow(list)) return -1;
+  list->items[list->count] = item;
+  return list->count++;
+}
+
+void* listGet(const PtrList* list, int32_t i) {
+  if (list == nullptr || i < 0 || i >= list->count) return nullptr;
+  return list->items[i];
+}
+
+int32_t listInsertAt(PtrList* list, int32_t i, void* item) {
+  if (list == nullptr || i < 0 || i > list->count) return -1;
+  if (list->count >= list->capacity && !listGrow(list)) return -1;
+  memmove(&list->items[i + 1], &list->items[i],
+          sizeof(void*) * static_cast<size_t>(list->count - i));
+  list->items[i] = item;
+  list->count++;
+  return i;
+}
+
+bool listRemoveAt(PtrList* list, int32_t i) {
+  if (list == nullptr || i < 0 || i >= list->count) return false;
+  memmove(&list->items[i], &list->items[i + 1],
+          sizeof(void*) * static_cast<size_t>(list->count - i - 1));
+  list->items[--list->count] = nullptr;
+  return true;
+}
+
+bool listRemoveItem(PtrList* list, const void* item) {
+  if (list == nullptr) return false;
+  for (int32_t i = 0; i < list->count; i++) {
+    if (list->items[i] == item) return listRemoveAt(list, i);
+  }
+  return false;
+}
+
+void listReplaceItem(PtrList* list, const void* oldItem, void* newItem) {
+  if (list == nullptr) return;
+  for (int32_t i = 0; i < list->count; i++) {
+    if (list->items[i] == oldItem) {
+      list->items[i] = newItem;
+      return;
+    }
+  }
+}
+
+void listFree(PtrList* list) {
+  if (list == nullptr) return;
+  release(list->heap, list->items);
+  release(list->heap, list);
+}

@@ -1,0 +1,727 @@
+#include "json/parser.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "json/text.h"
+
+namespace {
+
+// Stack entry states.
+constexpr int32_t kExpectName = 1;
+constexpr int32_t kExpectValue = 2;
+constexpr int32_t kAfterChild = 3;
+
+constexpr int32_t kInitialStack = 1024;
+
+// Character classes of the ASCII units the scan stops at. Made by hand from the scan rules:
+// whitespace 9 10 13 32; the two quotes; the backslash; the structural units { } [ ] , :.
+constexpr uint8_t kWs = 1, kQuote = 2, kSlash = 4, kStruct = 8;
+struct ClassTable {
+  uint8_t c[128] = {};
+  constexpr ClassTable() {
+    c[9] = c[10] = c[13] = c[32] = kWs;
+    c['"'] = c['\''] = kQuote;
+    c['\\'] = kSlash;
+    c['{'] = c['}'] = c['['] = c[']'] = c[','] = c[':'] = kStruct;
+  }
+};
+constexpr ClassTable kClass;
+
+inline uint8_t classOf(char16_t u) {
+  return u < 128 ? kClass.c[u] : 0;
+}
+inline bool isWs(char16_t u) {
+  return u == 9 || u == 10 || u == 13 || u == 32;
+}
+inline bool isDigit(char16_t u) {
+  return u >= u'0' && u <= u'9';
+}
+
+int hexDigit(char16_t u) {
+  if (u >= u'0' && u <= u'9') return u - u'0';
+  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+  return -1;
+}
+
+// One byte of a \u escape: the platform's hexadecimal reading of "0x" and two units.
+uint32_t escapeByte(char16_t a, char16_t b) {
+  const int ha = hexDigit(a), hb = hexDigit(b);
+  if (ha >= 0 && hb >= 0) return static_cast<uint32_t>(ha * 16 + hb);
+  const char16_t text[5] = {u'0', u'x', a, b, 0};
+  int v = 0;
+  plat::StrToIntExW(text, plat::kStifSupportHex, &v);
+  return static_cast<uint32_t>(v) & 0xFFu;
+}
+
+// looksNumeric on n units (the token may go on past them).
+bool numericUnits(const char16_t* t, int32_t n, bool* floating) {
+  if (n <= 0) return false;
+  int points = 0, exps = 0, signs = 0;
+  for (int32_t i = 0; i < n; i++) {
+    const char16_t u = t[i];
+    if (u <= 32) continue;
+    if (isDigit(u)) continue;
+    if (i == 0) {
+      if (u == u'+' || u == u'-') continue;
+      if (u == u'.') {
+        points = 1;
+        continue;
+      }
+      return false;
+    }
+    if (u == u'.') {
+      if (++points > 1) return false;
+    } else if (u == u'e' || u == u'E') {
+      if (++exps > 1) return false;
+    } else if (u == u'+' || u == u'-') {
+      if (++signs > 1) return false;
+    } else {
+      return false;
+    }
+  }
+  if (floating != nullptr) *floating = points == 1 || exps == 1 || signs == 1;
+  return true;
+}
+
+bool sameUnits(const char16_t* t, int32_t n, const char16_t* word, int32_t wn) {
+  return n == wn && memcmp(t, word, 2 * static_cast<size_t>(n)) == 0;
+}
+
+// classifyToken on a NUL-terminated token of n units. The keywords are compared with lstrcmpW
+// (linguistic); a token holding a digit can never equal one of them, which spares numbers
+// the comparison.
+int32_t classifyUnits(const char16_t* t, int32_t n) {
+  bool hasDigit = false;
+  for (int32_t i = 0; i < n && !hasDigit; i++) hasDigit = isDigit(t[i]);
+  if (!hasDigit) {
+    if (sameUnits(t, n, u"null", 4)) return 0;
+    if (sameUnits(t, n, u"true", 4) || sameUnits(t, n, u"false", 5)) return 3;
+    if (plat::lstrcmpW(t, u"null") == 0) return 0;
+    if (plat::lstrcmpW(t, u"true") == 0 || plat::lstrcmpW(t, u"false") == 0) return 3;
+  }
+  bool floating = false;
+  if (!numericUnits(t, n, &floating)) return -1;
+  return floating ? 1 : 2;
+}
+
+// atof of the token's code page 936 form. A numeric token holds only ASCII units, which code
+// page 936 keeps as they are, so the narrowing is done here; the value is read with
+// std::from_chars (correctly rounded, as strtod) under atof's rules: leading white space,
+// an optional sign, the longest valid prefix, 0 when there is none.
+double atofUnits(const char16_t* t, int32_t n) {
+  char small[64];
+  char* buf = small;
+  if (n >= static_cast<int32_t>(sizeof small)) {
+    buf = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
+    if (buf == nullptr) return 0;
+  }
+  for (int32_t i = 0; i < n; i++) buf[i] = static_cast<char>(t[i]);
+  buf[n] = 0;
+  const char* p = buf;
+  const char* end = buf + n;
+  while (p < end && (*p == ' ' || (*p >= 9 && *p <= 13))) p++;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  double v = 0;
+  if (p < end && (isDigit(static_cast<char16_t>(*p)) || *p == '.')) {
+    auto r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+      v = strtod(p, nullptr);  // HUGE_VAL or the underflowed value, as atof gives it
+    } else if (r.ec != std::errc()) {
+      v = 0;
+    }
+  }
+  if (buf != small) free(buf);
+  return negative ? -v : v;
+}
+
+// _wtoi64 of the token; plain short decimal tokens are read here directly.
+int64_t wtoi64Units(const char16_t* t, int32_t n) {
+  int32_t i = t[0] == u'-' ? 1 : 0;
+  if (n - i >= 1 && n - i <= 18) {
+    int64_t v = 0;
+    for (; i < n && isDigit(t[i]); i++) v = v * 10 + (t[i] - u'0');
+    if (i == n) return t[0] == u'-' ? -v : v;
+  }
+  return plat::wtoi64(t);
+}
+
+struct Entry {
+  JsonNode* node;
+  int32_t state;
+};
+
+class Parser {
+ public:
+  Parser(JsonNode* target, const char16_t* s, int32_t len, uint32_t options)
+      : target_(target), heap_(target->heap), s_(s), len_(len), options_(options) {}
+  ~Parser() {
+    plat::HeapFree(heap_, 0, stack_);
+    plat::HeapFree(heap_, 0, tok_);
+  }
+
+  bool init() {
+    stack_ = static_cast<Entry*>(plat::HeapAlloc(heap_, 0, sizeof(Entry) * kInitialStack));
+    if (stack_ == nullptr) return false;
+    cap_ = kInitialStack;
+    // The token buffer grows on demand up to the text's length (one token never exceeds it).
+    return reserveToken(len_ < 1024 ? len_ + 2 : 1024);
+  }
+
+  int32_t run(int32_t* errorPos);
+
+ private:
+  int32_t fail(int32_t status, int32_t where) {
+    errPos_ = where;
+    return status;
+  }
+
+  bool reserveToken(int32_t n) {
+    if (n <= tokCap_) return true;
+    int32_t cap = tokCap_ * 2 > n ? tokCap_ * 2 : n;
+    if (cap > len_ + 2) cap = len_ + 2 > n ? len_ + 2 : n;
+    auto* t = static_cast<char16_t*>(plat::HeapAlloc(heap_, 0, 2 * static_cast<size_t>(cap)));
+    if (t == nullptr) return false;
+    plat::HeapFree(heap_, 0, tok_);
+    tok_ = t;
+    tokCap_ = cap;
+    return true;
+  }
+
+  bool push(JsonNode* node, int32_t state) {
+    if (count_ == cap_) {
+      if (cap_ > 0x0FFFFFFF) return false;
+      auto* e = static_cast<Entry*>(
+          plat::HeapAlloc(heap_, 0, sizeof(Entry) * 2 * static_cast<size_t>(cap_)));
+      if (e == nullptr) return false;
+      memcpy(e, stack_, sizeof(Entry) * static_cast<size_t>(count_));
+      plat::HeapFree(heap_, 0, stack_);
+      stack_ = e;
+      cap_ *= 2;
+    }
+    stack_[count_++] = {node, state};
+    return true;
+  }
+
+  void popTop() {
+    count_--;
+    if (count_ > 0) stack_[count_ - 1].state = kAfterChild;
+  }
+
+  // Copies n units at g into the token, NUL-terminated, decoding escapes when there are any;
+  // returns the token's length, -1 when the buffer cannot grow.
+  int32_t loadToken(int32_t g, int32_t n, bool escapes) {
+    if (!reserveToken(n + 1)) return -1;
+    memcpy(tok_, s_ + g, 2 * static_cast<size_t>(n));
+    tok_[n] = 0;
+    return escapes ? unescapeText(tok_, options_ & kParseDecodeUnicode) : n;
+  }
+
+  int32_t openContainer(bool object, int32_t pos, int32_t nameStart, int32_t nameLen,
+                        bool nameEscapes);
+  int32_t scanArray(int32_t& pos);
+  int32_t scanObject(int32_t& pos);
+  int32_t scanBare();
+  JsonNode* makeValue(int32_t g, int32_t n, bool escapes, int32_t* status);
+  int32_t attach(JsonNode* container, JsonNode* node, int32_t g, int32_t nameStart, int32_t nameLen,
+                 bool nameEscapes);
+  int32_t putNamed(JsonNode* object, JsonNode* child, int32_t nameStart, int32_t nameLen,
+                   bool nameEscapes);
+  bool applyBare();
+
+  JsonNode* target_;
+  plat::Handle heap_;
+  const char16_t* s_;
+  int32_t len_;
+  uint32_t options_;
+  Entry* stack_ = nullptr;
+  int32_t cap_ = 0;
+  int32_t count_ = 0;
+  char16_t* tok_ = nullptr;
+  int32_t tokCap_ = 0;
+  int32_t errPos_ = 0;
+  // A bare value outside any container: the whole text is read as one scalar. Reading it
+  // again at every later unit gives the same value each time, so it is read once, and the
+  // target takes it at the end unless a container opened on the target since.
+  int32_t bareVerdict_ = 1;  // 1 not read yet, 0 readable, < 0 the failure status
+  bool barePending_ = false;
+};
+
+int32_t Parser::run(int32_t* errorPos) {
+  int32_t status = ParseOk;
+  int32_t pos = 0;
+  for (; pos <= len_; pos++) {
+    const char16_t c = pos < len_ ? s_[pos] : 0;
+    if (c == 0 || isWs(c)) continue;
+    if (c == u'{' || c == u'[') {
+      status = openContainer(c == u'{', pos, -1, 0, false);
+    } else if (count_ == 0) {
+      status = scanBare();
+    } else if (stack_[count_ - 1].node->kind == kJsonArray) {
+      status = scanArray(pos);
+    } else {
+      status = scanObject(pos);
+    }
+    if (status != ParseOk) break;
+  }
+  if (status == ParseOk && count_ > 0) status = fail(ParseUnclosed, len_ + 1);
+  if (status == ParseOk && barePending_ && !applyBare()) status = fail(ParseNoMemory, 0);
+  if (status != ParseOk) {
+    clearContent(target_);
+  } else {
+    errPos_ = 0;
+  }
+  if (errorPos != nullptr) *errorPos = errPos_;
+  return status;
+}
+
+int32_t Parser::putNamed(JsonNode* object, JsonNode* child, int32_t nameStart, int32_t nameLen,
+                         bool nameEscapes) {
+  const char16_t* name = s_ + nameStart;
+  int32_t n = nameLen;
+  if (nameEscapes || nameStart + nameLen > len_) {
+    if (nameStart + nameLen > len_) nameLen = len_ - nameStart;
+    n = loadToken(nameStart, nameLen, true);
+    if (n < 0) return ParseNoMemory;
+    name = tok_;
+  }
+  return putMember(object, name, n, child) ? ParseOk : ParseNoMemory;
+}
+
+int32_t Parser::openContainer(bool object, int32_t pos, int32_t nameStart, int32_t nameLen,
+                              bool nameEscapes) {
+  if (count_ == 0) {
+    const int32_t kind = object ? kJsonObject : kJsonArray;
+    if (barePending_ || target_->kind != kind) {
+      barePending_ = false;
+      if (object) {
+        makeObject(target_, 0);
+      } else {
+        makeArray(target_, 0);
+      }
+    }
+    if (!push(target_, object ? kExpectName : kExpectValue)) return fail(ParseNoMemory, pos);
+    return ParseOk;
+  }
+  Entry& top = stack_[count_ - 1];
+  if (top.state != kExpectValue) return fail(ParseBadStructure, pos);
+  JsonNode* parent = top.node;
+  if (parent->kind == kJsonArray) {
+    JsonNode* c = object ? newObject(target_) : newArray(target_);
+    if (c == nullptr) return fail(ParseNoMemory, pos);
+    if (!appendChild(parent, c)) {
+      freeNode(c);
+      return fail(ParseNoMemory, pos);
+    }
+    if (!push(c, object ? kExpectName : kExpectValue)) return fail(ParseNoMemory, pos);
+    return ParseOk;
+  }
+  if (nameStart == -1 || nameLen <= 0) return fail(ParseBadStructure, pos);
+  JsonNode* c = object ? newObject(target_) : newArray(target_);
+  if (c == nullptr) return fail(ParseNoMemory, pos);
+  if (putNamed(parent, c, nameStart, nameLen, nameEscapes) != ParseOk) {
+    freeNode(c);
+    return fail(ParseNoMemory, pos);
+  }
+  if (!push(c, object ? kExpectName : kExpectValue)) return fail(ParseNoMemory, pos);
+  return ParseOk;
+}
+
+// An item of the array on top of the stack, from pos.
+int32_t Parser::scanArray(int32_t& pos) {
+  Entry& e = stack_[count_ - 1];
+  JsonNode* array = e.node;
+  if (e.state == kAfterChild) {
+    e.state = kExpectValue;
+    if (s_[pos] == u',') return ParseOk;
+  }
+  if (e.state != kExpectValue) return fail(ParseBadValue, pos);
+  const char16_t* s = s_;
+  const int32_t len = len_;
+  int32_t g = pos, n = 0;
+  char16_t q = 0;
+  bool escapes = false;
+  while (pos < len) {
+    const char16_t u = s[pos];
+    const uint8_t cls = classOf(u);
+    if (cls == 0) {
+      pos++;
+      n++;
+      continue;
+    }
+    if (q != 0) {
+      // Inside a quote only the backslash and the closing quote matter.
+      if (cls == kSlash) {
+        const int32_t k = pos + 1 < len && s[pos + 1] == u'u' ? 6 : 2;
+        pos += k;
+        n += k;
+        escapes = true;
+        continue;
+      }
+      if (u == q) q = 0;
+      pos++;
+      n++;
+      continue;
+    }
+    if (cls == kWs) {
+      pos++;
+      if (n == 0) g = pos;
+      continue;
+    }
+    if (cls == kSlash) {
+      const int32_t k = pos + 1 < len && s[pos + 1] == u'u' ? 6 : 2;
+      pos += k;
+      n += k;
+      escapes = true;
+      continue;
+    }
+    if (cls == kQuote) {
+      q = u;
+      pos++;
+      n++;
+      continue;
+    }
+    if (u == u'{' || u == u'[') {
+      if (n == 0) return openContainer(u == u'{', pos, -1, 0, false);
+      return fail(ParseBadValue, g);
+    }
+    if (u == u']') {
+      popTop();
+      if (n == 0) return ParseOk;
+      break;
+    }
+    if (u == u',') break;
+    pos++;  // ':' and '}' are ordinary units in an item
+    n++;
+  }
+  if (q != 0) return fail(ParseOpenQuote, g);
+  if (n == 0) return ParseOk;
+  int32_t status;
+  JsonNode* node = makeValue(g, n, escapes, &status);
+  if (node == nullptr) return fail(status, g);
+  if (!appendChild(array, node)) {
+    freeNode(node);
+    return fail(ParseNoMemory, g);
+  }
+  return ParseOk;
+}
+
+// A member of the object on top of the stack, from pos: a name, a colon and a value.
+int32_t Parser::scanObject(int32_t& pos) {
+  Entry& e = stack_[count_ - 1];
+  JsonNode* object = e.node;
+  if (e.state == kAfterChild) {
+    e.state = kExpectName;
+    if (s_[pos] == u',') return ParseOk;
+  }
+  if (e.state != kExpectName) return fail(ParseBadStructure, pos);
+  const char16_t* s = s_;
+  const int32_t len = len_;
+  int32_t nameStart = pos, nameLen = 0;
+  bool nameClosed = false, valuePhase = false, popped = false;
+  bool nameEscapes = false, escapes = false;
+  char16_t q = 0;
+  int32_t g = 0, n = 0;
+  while (pos < len) {
+    const char16_t u = s[pos];
+    const uint8_t cls = classOf(u);
+    if (q != 0) {
+      if (cls == kSlash) {
+        const int32_t k = pos + 1 < len && s[pos + 1] == u'u' ? 6 : 2;
+        pos += k;
+        if (valuePhase) {
+          n += k;
+          escapes = true;
+        } else {
+          nameLen += k;
+          nameEscapes = true;
+        }
+        continue;
+      }
+      if (u == q) {
+        q = 0;
+        if (valuePhase) {
+          n++;
+        } else {
+          nameClosed = true;
+        }
+      } else if (valuePhase) {
+        n++;
+      } else {
+        // After a closed name ("" then a second quote) any unit but a quote is an error.
+        if (nameClosed && cls != kQuote) return fail(ParseBadStructure, pos);
+        nameLen++;
+      }
+      pos++;
+      continue;
+    }
+    if (cls == 0) {
+      if (!valuePhase) {
+        if (nameClosed) return fail(ParseBadStructure, pos);
+        nameLen++;
+      } else {
+        n++;
+      }
+      pos++;
+      continue;
+    }
+    switch (cls) {
+      case kWs:
+        pos++;
+        if (!valuePhase) {
+          if (nameLen == 0) nameStart = pos;
+        } else if (n == 0) {
+          g = pos;
+        }
+        continue;
+      case kQuote:
+        pos++;
+        q = u;
+        if (!valuePhase) {
+          if (nameLen > 0) return fail(ParseBadStructure, pos);
+          nameStart = pos;
+        } else {
+          n++;
+        }
+        continue;
+      case kSlash: {
+        const int32_t k = pos + 1 < len && s[pos + 1] == u'u' ? 6 : 2;
+        pos += k;
+        if (valuePhase) {
+          n += k;
+          escapes = true;
+        } else {
+          nameLen += k;
+          nameEscapes = true;
+        }
+        continue;
+      }
+      default:
+        break;
+    }
+    if (u == u':' && !valuePhase) {
+      if (nameLen == 0) return fail(ParseBadStructure, pos);
+      pos++;
+      g = pos;
+      n = 0;
+      valuePhase = true;
+      e.state = kExpectValue;
+      continue;
+    }
+    if (u == u'{' || u == u'[') {
+      if (n == 0) return openContainer(u == u'{', pos, nameStart, nameLen, nameEscapes);
+      return fail(ParseBadValue, g);
+    }
+    if (u == u'}') {
+      popTop();
+      if (nameLen == 0) return ParseOk;
+      popped = true;
+      break;
+    }
+    if (u == u',') break;
+    // ']' and a ':' in the value are ordinary units.
+    if (!valuePhase) {
+      if (nameClosed) return fail(ParseBadStructure, pos);
+      nameLen++;
+    } else {
+      n++;
+    }
+    pos++;
+  }
+  if (nameLen == 0 && n > 0) return fail(ParseBadStructure, nameStart);
+  if (nameLen > 0 && n == 0) return fail(ParseBadValue, g);
+  if (q != 0) return fail(ParseOpenQuote, nameLen > 0 ? nameStart : g);
+  if (!popped) e.state = kExpectName;
+  int32_t status;
+  JsonNode* node = makeValue(g, n, escapes, &status);
+  if (node == nullptr) return fail(status, g);
+  if (putNamed(object, node, nameStart, nameLen, nameEscapes) != ParseOk) {
+    freeNode(node);
+    return fail(ParseNoMemory, g);
+  }
+  return ParseOk;
+}
+
+// The node for the n units at g (clamped to the text), or null with *status set.
+JsonNode* Parser::makeValue(int32_t g, int32_t n, bool escapes, int32_t* status) {
+  if (n > len_ - g) n = len_ - g;
+  const char16_t* t = s_ + g;
+  const char16_t first = n > 0 ? t[0] : 0;
+  *status = ParseBadValue;
+  if (first == u'"' || first == u'\'') {
+    if (n < 2 || t[n - 1] != first) return nullptr;
+    int32_t m = n;
+    if (escapes) {
+      m = loadToken(g, n, true);
+      if (m < 0) {
+        *status = ParseNoMemory;
+        return nullptr;
+      }
+      t = tok_;
+    }
+    const int32_t h = m - 2;
+    if (h < 0) return nullptr;
+    JsonNode* node = newString(target_, t + 1, h);
+    if (node == nullptr || (h > 0 && node->text() == nullptr)) {
+      freeNode(node);
+      *status = ParseNoMemory;
+      return nullptr;
+    }
+    return node;
+  }
+  // Scalars are read from a NUL-terminated copy; classification needs the terminator.
+  if (loadToken(g, n, false) < 0) {
+    *status = ParseNoMemory;
+    return nullptr;
+  }
+  JsonNode* node = nullptr;
+  switch (classifyUnits(tok_, n)) {
+    case 0:
+      node = newNull(target_);
+      break;
+    case 1:
+      node = newDoubleUnits(target_, atofUnits(tok_, n), tok_, n);
+      break;
+    case 2:
+      node = newInt64Units(target_, wtoi64Units(tok_, n), tok_, n);
+      break;
+    case 3:
+      node = newBool(target_, tok_[0] == u't');
+      break;
+    default:
+      return nullptr;
+  }
+  if (node == nullptr || (node->kind != kJsonNull && node->numText == nullptr)) {
+    freeNode(node);
+    *status = ParseNoMemory;
+    return nullptr;
+  }
+  return node;
+}
+
+int32_t Parser::scanBare() {
+  if (options_ & kParseIgnoreOutside) return ParseOk;
+  if (bareVerdict_ == 1) {
+    // Classify the whole text once; the target takes the value at the end of the parse.
+    int32_t status;
+    bool escapes = false;
+    for (int32_t i = 0; i < len_ && !escapes; i++) escapes = s_[i] == u'\\';
+    JsonNode* node = makeValue(0, len_, escapes, &status);
+    bareVerdict_ = node != nullptr ? 0 : status;
+    freeNode(node);
+  }
+  if (bareVerdict_ < 0) return fail(bareVerdict_, 0);
+  barePending_ = true;
+  return ParseOk;
+}
+
+// The target becomes the bare value: cleared, then the kind, value and numText of the node
+// the matching constructor makes.
+bool Parser::applyBare() {
+  bool escapes = false;
+  for (int32_t i = 0; i < len_ && !escapes; i++) escapes = s_[i] == u'\\';
+  int32_t status;
+  JsonNode* node = makeValue(0, len_, escapes, &status);
+  if (node == nullptr) return false;
+  clearContent(target_);
+  target_->kind = node->kind;
+  target_->value = node->value;
+  target_->numText = node->numText;
+  plat::HeapFree(node->heap, 0, node);
+  return true;
+}
+
+}  // namespace
+
+int32_t parseInto(JsonNode* target, Utf16ByteView text, uint32_t options, int32_t* errorPos) {
+  if (errorPos != nullptr) *errorPos = 0;
+  if (target == nullptr || text.bytes == nullptr || text.size <= 0) return ParseNoText;
+  const int32_t len = textUnits(text);
+  Parser p(target, reinterpret_cast<const char16_t*>(text.bytes), len, options);
+  if (!p.init()) {
+    if (errorPos != nullptr) *errorPos = 0;
+    return ParseNoMemory;
+  }
+  clearContent(target);
+  return p.run(errorPos);
+}
+
+int32_t unescapeText(char16_t* text, bool decodeUnicode) {
+  if (text == nullptr) return 0;
+  int32_t r = 0;
+  while (text[r] != 0 && text[r] != u'\\') r++;
+  if (text[r] == 0) return r;
+  int32_t w = r;
+  while (text[r] != 0) {
+    const char16_t u = text[r];
+    if (u != u'\\') {
+      text[w++] = u;
+      r++;
+      continue;
+    }
+    const char16_t x = text[r + 1];
+    switch (x) {
+      case u'\\':
+      case u'/':
+      case u'"':
+        text[w++] = x;
+        r += 2;
+        break;
+      case u'b':
+        text[w++] = 8;
+        r += 2;
+        break;
+      case u't':
+        text[w++] = 9;
+        r += 2;
+        break;
+      case u'r':
+        text[w++] = 13;
+        r += 2;
+        break;
+      case u'f':
+        text[w++] = 12;
+        r += 2;
+        break;
+      case u'n':
+        if (w == 0 || text[w - 1] == 13) {
+          text[w++] = 10;
+        } else {
+          text[w++] = 13;
+          text[w++] = 10;
+        }
+        r += 2;
+        break;
+      case u'u':
+        if (decodeUnicode && text[r + 2] != 0 && text[r + 3] != 0 && text[r + 4] != 0 &&
+            text[r + 5] != 0) {
+          const uint32_t hi = escapeByte(text[r + 2], text[r + 3]);
+          const uint32_t lo = escapeByte(text[r + 4], text[r + 5]);
+          if (hi != 0 || lo != 0) text[w++] = static_cast<char16_t>(hi << 8 | lo);
+          r += 6;
+          break;
+        }
+        [[fallthrough]];
+      default:
+        // Kept as written; the unit after the backslash is looked at again as an ordinary one.
+        text[w++] = u;
+        r++;
+        break;
+    }
+  }
+  for (int32_t i = w; i < r; i++) text[i] = 0;
+  return w;
+}
+
+int32_t classifyToken(const char16_t* token) {
+  if (token == nullptr) return -1;
+  return classifyUnits(token, plat::lstrlenW(token));
+}
+
+bool looksNumeric(const char16_t* token, bool* floating) {
+  if (token == nullptr) return false;
+  return numericUnits(token, plat::lstrlenW(token), floating);
+}

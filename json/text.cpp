@@ -1,0 +1,141 @@
+#include "json/text.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+void* zalloc(plat::Handle heap, size_t n) {
+  return plat::HeapAlloc(heap, plat::kHeapZeroMemory, n);
+}
+
+char* emptyGbk() {
+  return static_cast<char*>(zalloc(plat::GetProcessHeap(), 1));
+}
+
+}  // namespace
+
+int32_t textUnits(Utf16ByteView bytes) {
+  if (bytes.bytes == nullptr || bytes.size < 2) return 0;
+  const char16_t* u = reinterpret_cast<const char16_t*>(bytes.bytes);
+  const int32_t max = bytes.size / 2;
+  int32_t n = 0;
+  while (n < max && u[n] != 0) n++;
+  return n;
+}
+
+char16_t* heapCopyUnits(const char16_t* units, int32_t n, plat::Handle heap) {
+  if (n <= 0 || units == nullptr || heap == nullptr) return nullptr;
+  auto* t = static_cast<char16_t*>(plat::HeapAlloc(heap, 0, 2 * static_cast<size_t>(n) + 2));
+  if (t == nullptr) return nullptr;
+  memcpy(t, units, 2 * static_cast<size_t>(n));
+  t[n] = 0;
+  return t;
+}
+
+char16_t* heapCopyText(Utf16ByteView bytes, plat::Handle heap) {
+  return heapCopyUnits(reinterpret_cast<const char16_t*>(bytes.bytes), textUnits(bytes), heap);
+}
+
+int32_t keyHash31(const char16_t* units, int32_t n) {
+  // Bytes from last to first: for each unit (last first) its high byte, then its low byte.
+  uint32_t h = 0;
+  if (units != nullptr) {
+    for (int32_t i = n - 1; i >= 0; i--) {
+      const uint32_t u = units[i];
+      h = h * 961u + (u >> 8) * 31u + (u & 0xFFu);
+    }
+  }
+  return static_cast<int32_t>(h);
+}
+
+Utf16ByteString gbkToUtf16(const char* text) {
+  if (text == nullptr) text = "";
+  const size_t len = strlen(text);
+  if (len + 1 > 0x3FFFFFFF) return Utf16ByteString::empty();
+  // A GBK byte never gives more than one unit, so len + 1 units always suffice.
+  plat::Handle ph = plat::GetProcessHeap();
+  auto* tmp = static_cast<char16_t*>(plat::HeapAlloc(ph, 0, 2 * (len + 1)));
+  if (tmp == nullptr) return Utf16ByteString::empty();
+  const int n = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, text, static_cast<int>(len + 1),
+                                          tmp, static_cast<int>(len + 1));
+  // n counts the NUL unit; the result is the units before it and one NUL unit.
+  Utf16ByteString r = n > 0 ? Utf16ByteString::ofUnits(tmp, n - 1) : Utf16ByteString::empty();
+  plat::HeapFree(ph, 0, tmp);
+  return r;
+}
+
+char16_t* gbkToHeapUtf16(const char* text, plat::Handle heap) {
+  if (heap == nullptr) return nullptr;
+  if (text == nullptr) text = "";
+  const size_t len = strlen(text);
+  if (len + 1 > 0x3FFFFFFF) return nullptr;
+  auto* t = static_cast<char16_t*>(plat::HeapAlloc(heap, plat::kHeapZeroMemory, 2 * (len + 1)));
+  if (t == nullptr) return nullptr;
+  const int n = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, text, static_cast<int>(len + 1), t,
+                                          static_cast<int>(len + 1));
+  if (n <= 0) {
+    plat::HeapFree(heap, 0, t);
+    return nullptr;
+  }
+  return t;
+}
+
+char* utf16UnitsToGbk(const char16_t* units, int32_t n) {
+  if (units == nullptr || n <= 0) return emptyGbk();
+  if (n > 0x3FFFFFFF) return emptyGbk();
+  // Code page 936 needs at most two bytes per unit; one more for the NUL.
+  plat::Handle ph = plat::GetProcessHeap();
+  const size_t cap = 2 * static_cast<size_t>(n) + 1;
+  auto* t = static_cast<char*>(plat::HeapAlloc(ph, 0, cap));
+  if (t == nullptr) return nullptr;
+  const int m = plat::WideCharToMultiByte(plat::kCodePageGbk, 0, units, n, t,
+                                          static_cast<int>(cap - 1), nullptr, nullptr);
+  if (m <= 0) {
+    t[0] = 0;
+    return t;
+  }
+  t[m] = 0;
+  // Give back the unused half of a large mostly-ASCII block.
+  if (cap > 4096 && static_cast<size_t>(m) + 1 < cap / 2) {
+    void* s = plat::HeapReAlloc(ph, 0, t, static_cast<size_t>(m) + 1);
+    if (s != nullptr) t = static_cast<char*>(s);
+  }
+  return t;
+}
+
+char* utf16ToGbk(const char16_t* units) {
+  if (units == nullptr) return emptyGbk();
+  return utf16UnitsToGbk(units, plat::lstrlenW(units));
+}
+
+char* utf16BytesToGbk(Utf16ByteView bytes) {
+  if (bytes.bytes == nullptr) return emptyGbk();
+  return utf16UnitsToGbk(reinterpret_cast<const char16_t*>(bytes.bytes), bytes.size / 2);
+}
+
+int formatDouble(double v, char* out) {
+  auto r = std::to_chars(out, out + kNumberTextMax - 1, v);
+  *r.ptr = 0;
+  return static_cast<int>(r.ptr - out);
+}
+
+int formatInt64(int64_t v, char* out) {
+  auto r = std::to_chars(out, out + kNumberTextMax - 1, v);
+  *r.ptr = 0;
+  return static_cast<int>(r.ptr - out);
+}
+
+int formatDoubleUtf16(double v, char16_t* out) {
+  char buf[kNumberTextMax];
+  const int n = formatDouble(v, buf);
+  for (int i = 0; i <= n; i++) out[i] = static_cast<unsigned char>(buf[i]);
+  return n;
+}
+
+int formatInt64Utf16(int64_t v, char16_t* out) {
+  char buf[kNumberTextMax];
+  const int n = formatInt64(v, buf);
+  for (int i = 0; i <= n; i++) out[i] = static_cast<unsigned char>(buf[i]);
+  return n;
+}
