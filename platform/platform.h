@@ -85,7 +85,8 @@ constexpr unsigned kCodePageUtf8 = 65001;
 int lstrlenW(const char16_t* s);
 // Linguistic comparison in the user's order (case-insensitive first, then lower before
 // upper: "a" < "A" < "b" < "C"); -1, 0 or 1. lstrcmpiW ignores case entirely. A null text
-// sorts before every other text, "" included; two nulls are equal. Linux: ICU "zh" order.
+// sorts before every other text, "" included; two nulls are equal. Linux: ICU root order
+// (Han by code point, not by pinyin).
 // Texts with the same code units always compare equal; thread-safe.
 int lstrcmpW(const char16_t* a, const char16_t* b);
 int lstrcmpiW(const char16_t* a, const char16_t* b);
@@ -133,6 +134,8 @@ constexpr uint32_t kTimeForce24HourFormat = 0x00000008;
 // Pseudo handle of the calling process; closing it does nothing. On Linux every other
 // handle is an object of platform/posix/handle.h, freed by CloseHandle.
 Handle GetCurrentProcess();
+// Id of the calling process.
+uint32_t GetCurrentProcessId();
 // Null when the process does not exist.
 Handle OpenProcess(uint32_t access, bool inherit, uint32_t pid);
 // Creation, exit, kernel and user times of a process. False (outputs untouched) on failure.

@@ -1,7 +1,7 @@
 // UTF-16 text functions and code page conversions on POSIX.
 // Code page 936 uses two tables built once from iconv's "CP936" (plus the user-defined
 // areas and best-fit mappings Windows has and iconv lacks); UTF-8 is converted by hand.
-// Linguistic order comes from ICU, one collator per thread.
+// Linguistic order comes from ICU's root collation, one collator per thread.
 #include <iconv.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
@@ -282,12 +282,15 @@ int encodeUtf8(const char16_t* p, const char16_t* end, Out<char>& out, bool stri
 
 // ---- linguistic order --------------------------------------------------------
 
-// The Chinese (pinyin) order of the host's users; lower case before upper case on a tie.
+// The root order: it agrees with Windows on case (lower first on a tie), accents,
+// punctuation and script order (Latin before Han). ICU's "zh" order would sort Han by
+// pinyin as a Chinese Windows does, but it also moves Han before Latin and reorders accented
+// letters, which Windows does not; Han here sorts by code point.
 struct Collator {
   UCollator* c = nullptr;
   Collator() {
     UErrorCode status = U_ZERO_ERROR;
-    c = ucol_open("zh", &status);
+    c = ucol_open("", &status);
     if (U_FAILURE(status)) c = nullptr;
   }
   ~Collator() {

@@ -225,6 +225,10 @@ Handle GetCurrentProcess() {
   return posix::currentProcessPseudoHandle();
 }
 
+uint32_t GetCurrentProcessId() {
+  return static_cast<uint32_t>(getpid());
+}
+
 Handle OpenProcess(uint32_t, bool, uint32_t pid) {
   if (pid == 0 || pid > 0x7FFFFFFF) return nullptr;
   if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return nullptr;

@@ -28,6 +28,10 @@ Handle GetCurrentProcess() {
   return ::GetCurrentProcess();
 }
 
+uint32_t GetCurrentProcessId() {
+  return ::GetCurrentProcessId();
+}
+
 Handle OpenProcess(uint32_t access, bool inherit, uint32_t pid) {
   return ::OpenProcess(access, inherit ? TRUE : FALSE, pid);
 }
