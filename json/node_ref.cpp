@@ -175,31 +175,51 @@ void storeText(JsonNode* n, const char16_t* units, int32_t len) {
   n->value.ptr = t;
 }
 
-// Deep copies of every member (with its name) or item of a container, taken before the
-// container they are put into is changed.
-struct CopySnapshot {
-  explicit CopySnapshot(int32_t n) : count(n) {
-    if (n > 0) {
-      nodes = static_cast<JsonNode**>(heapAllocZero(sizeof(JsonNode*) * n));
-      names = static_cast<const char16_t**>(heapAllocZero(sizeof(char16_t*) * n));
-    }
-  }
+// Deep copies of every member (with a copy of its name) or item of a container, all taken at
+// one moment, before the container they are put into changes.
+class CopySnapshot {
+ public:
+  CopySnapshot() = default;
   ~CopySnapshot() {
-    for (int32_t i = 0; i < count; ++i) freeNode(nodes[i]);
-    heapFree(nodes);
-    heapFree(names);
+    for (int32_t i = 0; i < count_; ++i) {
+      freeNode(nodes_[i]);
+      heapFree(names_[i]);
+    }
+    heapFree(nodes_);
+    heapFree(names_);
   }
   CopySnapshot(const CopySnapshot&) = delete;
   CopySnapshot& operator=(const CopySnapshot&) = delete;
+
+  // Copies the children of src as they are now (a child whose copy fails is null).
+  void fill(const JsonNode* src) {
+    count_ = childCount(src);
+    if (count_ <= 0) return;
+    nodes_ = static_cast<JsonNode**>(heapAllocZero(sizeof(JsonNode*) * count_));
+    names_ = static_cast<char16_t**>(heapAllocZero(sizeof(char16_t*) * count_));
+    for (int32_t i = 0; i < count_; ++i) {
+      const JsonNode* child = childAt(src, i);
+      nodes_[i] = deepCopy(child);
+      if (child != nullptr && child->key != nullptr) {
+        const int32_t n = plat::lstrlenW(child->key);
+        names_[i] = static_cast<char16_t*>(heapAllocZero(2 * static_cast<size_t>(n) + 2));
+        std::memcpy(names_[i], child->key, 2 * static_cast<size_t>(n));
+      }
+    }
+  }
+  int32_t count() const { return count_; }
+  const char16_t* name(int32_t i) const { return names_[i]; }
   // Hands copy i over to the caller.
   JsonNode* take(int32_t i) {
-    JsonNode* c = nodes[i];
-    nodes[i] = nullptr;
+    JsonNode* c = nodes_[i];
+    nodes_[i] = nullptr;
     return c;
   }
-  int32_t count;
-  JsonNode** nodes = nullptr;
-  const char16_t** names = nullptr;  // the source's name texts (valid while the source lives)
+
+ private:
+  int32_t count_ = 0;
+  JsonNode** nodes_ = nullptr;
+  char16_t** names_ = nullptr;
 };
 
 // The copying methods take their copy before following the path when the walk would free the
@@ -741,45 +761,6 @@ bool setItemCopy(JsonNode* start, Utf16ByteView path, int32_t index, const JsonN
   return true;
 }
 
-// Fills the container n (already retyped and empty) with copies of the children of src: from
-// snap when given, else taken one by one now.
-void fillWithCopies(JsonNode* n, bool object, const JsonNode* src, CopySnapshot* snap) {
-  const int32_t count = snap ? snap->count : 0;
-  // Children as they are now (src may be n itself, which is empty by now).
-  PtrList* order = nullptr;
-  if (snap == nullptr) {
-    const PtrList* from = object ? (src->map() ? src->map()->order : nullptr) : src->list();
-    order = listCreate(n->heap, from ? from->count : 0);
-    if (order == nullptr) return;
-    for (int32_t i = 0; i < order->count; ++i) order->items[i] = listGet(from, i);
-  }
-  for (int32_t i = 0; i < (snap ? count : order->count); ++i) {
-    JsonNode* c;
-    const char16_t* name;
-    if (snap != nullptr) {
-      c = snap->take(i);
-      name = snap->names[i];
-    } else {
-      const JsonNode* child = nodeAt(order, i);
-      c = deepCopy(child);
-      name = child ? child->key : nullptr;
-    }
-    if (c == nullptr) continue;
-    bool ok = object ? putMember(n, name, plat::lstrlenW(name), c) : appendChild(n, c);
-    if (!ok) freeNode(c);
-  }
-  listFree(order);
-}
-
-// Deep copies of every child of src with their names, taken now.
-void snapshotChildren(const JsonNode* src, CopySnapshot* snap) {
-  for (int32_t i = 0; i < snap->count; ++i) {
-    const JsonNode* child = childAt(src, i);
-    snap->nodes[i] = deepCopy(child);
-    snap->names[i] = child ? child->key : nullptr;
-  }
-}
-
 bool setCopy(JsonNode* start, Utf16ByteView path, const JsonNode* src0) {
   EarlyCopy early(start, path, src0);
   JsonNode* n = resolveForWrite(start, path);
@@ -807,21 +788,26 @@ bool setCopy(JsonNode* start, Utf16ByteView path, const JsonNode* src0) {
     }
     case kJsonArray:
     case kJsonObject: {
-      // A source below the target is freed when the target is retyped: copy its children
-      // first. (The source itself, or one above the target, is read as it is afterwards.)
+      // The source's children are copied all at once: before the target is retyped when the
+      // source lies below it (retyping frees it), otherwise after (so a source above the
+      // target sees it emptied, and the target copied onto itself stays empty).
       const bool below = strictlyInside(src, n);
-      CopySnapshot snap(below ? childCount(src) : 0);
-      if (below) snapshotChildren(src, &snap);
       const bool object = kind == kJsonObject;
+      CopySnapshot snap;
+      if (below) snap.fill(src);
       if (object) {
         makeObject(n, 0);
       } else {
         makeArray(n, 0);
       }
-      if (below) {
-        fillWithCopies(n, object, nullptr, &snap);
-      } else if (object ? src->map() != nullptr : src->list() != nullptr) {
-        fillWithCopies(n, object, src, nullptr);
+      if (!below) snap.fill(src);
+      for (int32_t i = 0; i < snap.count(); ++i) {
+        JsonNode* c = snap.take(i);
+        if (c == nullptr) continue;
+        const char16_t* name = snap.name(i);
+        if (!(object ? putMember(n, name, plat::lstrlenW(name), c) : appendChild(n, c))) {
+          freeNode(c);
+        }
       }
       break;
     }
@@ -839,17 +825,17 @@ bool mergeMembers(JsonNode* start, Utf16ByteView path, const JsonNode* src0) {
   // A source below the target may be freed by retyping the target or by replacing the member
   // that holds it: copy all its members first.
   const bool below = strictlyInside(src, n);
-  CopySnapshot snap(below ? childCount(src) : 0);
-  if (below) snapshotChildren(src, &snap);
+  CopySnapshot snap;
+  if (below) snap.fill(src);
   const bool srcHasMap = src->map() != nullptr;
   if (kindOf(n) != kJsonObject) makeObject(n, 0);
   if (n->map() == nullptr || !srcHasMap) return false;
-  const int32_t count = below ? snap.count : childCount(src);
+  const int32_t count = below ? snap.count() : childCount(src);
   for (int32_t i = 0; i < count; ++i) {
     const char16_t* name;
     JsonNode* c;
     if (below) {
-      name = snap.names[i];
+      name = snap.name(i);
       c = snap.take(i);
     } else {
       const JsonNode* m = childAt(src, i);
@@ -872,13 +858,13 @@ bool appendItems(JsonNode* start, Utf16ByteView path, const JsonNode* src0) {
   const JsonNode* src = early.source(src0);
   if (n == nullptr || kindOf(src) != kJsonArray) return false;
   const bool below = strictlyInside(src, n);
-  CopySnapshot snap(below ? childCount(src) : 0);
-  if (below) snapshotChildren(src, &snap);
+  CopySnapshot snap;
+  if (below) snap.fill(src);
   const bool hadList = src->list() != nullptr;
   if (kindOf(n) != kJsonArray) makeArray(n, 0);
   if (n->list() == nullptr) n->value.ptr = listCreate(n->heap, 0);
   if (!hadList || n->list() == nullptr) return false;
-  const int32_t count = below ? snap.count : childCount(src);
+  const int32_t count = below ? snap.count() : childCount(src);
   for (int32_t i = 0; i < count; ++i) {
     JsonNode* c;
     if (below) {
