@@ -402,8 +402,7 @@ class Run {
       std::string text = utf8ToGbk(e.args[0]);
       bool ticket = e.kind == "ticket";
       const char* reply = (ticket ? x.getTicket : x.getPhoneVefCode)(0, 0, text.c_str());
-      say("%s: %s\n", ticket ? "_GetTicket" : "_GetPhoneVefCode",
-          quotedOrNull(reply).c_str());
+      say("%s: %s\n", ticket ? "_GetTicket" : "_GetPhoneVefCode", quotedOrNull(reply).c_str());
     } else if (e.kind == "app-end") {
       say("_AppEnd: %d\n", entry<NoArgumentFn>("banproaddres", x.appEnd)());
     } else if (e.kind == "app-unload") {

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "devhost/record_line.h"
 #include "devhost/text_convert.h"
 #include "platform/platform.h"
 
@@ -13,7 +14,7 @@ struct HostState {
   std::string keyGbk;
   // The answer of each function stays valid until the same function is called again.
   std::map<std::string, std::string> keptAnswers;
-  int calls = 0;
+  std::vector<RecordedCall> calls;
   int wrongKeys = 0;
 };
 
@@ -144,7 +145,7 @@ void configureHost(const HostSettings& settings) {
   s.settings = settings;
   s.keyGbk = utf8ToGbk(settings.pluginKey);
   s.keptAnswers.clear();
-  s.calls = 0;
+  s.calls.clear();
   s.wrongKeys = 0;
 }
 
@@ -169,7 +170,7 @@ std::vector<std::string> stubNames() {
   return {};
 }
 
-int hostCallCount() {
+const std::vector<RecordedCall>& hostCalls() {
   return state().calls;
 }
 int wrongKeyCount() {
@@ -179,27 +180,21 @@ int wrongKeyCount() {
 void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
                     const std::vector<int>& textWords) {
   HostState& s = state();
-  s.calls++;
+  RecordedCall call;
+  call.name = gbkToUtf8(nameGbk);
+  call.words.assign(words, words + count);
+  // The key is always a text; then the words the function knows to be texts.
+  std::vector<int> texts = {0};
+  texts.insert(texts.end(), textWords.begin(), textWords.end());
+  for (int i : texts) {
+    if (i < count && words[i] != 0) call.texts[i] = textAt(words[i]);
+  }
   if (FILE* r = s.settings.record) {
-    std::string line = gbkToUtf8(nameGbk) + "\t";
-    char hex[12];
-    for (int i = 0; i < count; i++) {
-      snprintf(hex, sizeof hex, i ? " %08x" : "%08x", words[i]);
-      line += hex;
-    }
-    // The key is always a text; then the words the function knows to be texts.
-    std::vector<int> texts = {0};
-    texts.insert(texts.end(), textWords.begin(), textWords.end());
-    for (int i : texts) {
-      if (i >= count || words[i] == 0) continue;
-      line += '\t';
-      line += std::to_string(i);
-      line += '=';
-      line += escapeField(textAt(words[i]));
-    }
-    line += "\n";
+    std::string line = formatRecordLine(call);
+    line += '\n';
     fputs(line.c_str(), r);
     fflush(r);
   }
+  s.calls.push_back(std::move(call));
   if (count > 0) checkKey(words[0]);
 }

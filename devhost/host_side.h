@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "devhost/record_line.h"
+
 struct HostAccount {
   int64_t number = 0;
   std::string status;  // its 收发信息 text, UTF-8; begins with the running time and a space
@@ -47,8 +49,9 @@ std::string apiTableText();
 // Names of the stubs that can be offered (UTF-8), empty when the build has none.
 std::vector<std::string> stubNames();
 
-// Host calls so far, and those whose first word was not the plug-in key.
-int hostCallCount();
+// Every host call since configureHost, in order; and those whose first word was not the
+// plug-in key.
+const std::vector<RecordedCall>& hostCalls();
 int wrongKeyCount();
 
 // Counts a host call, writes its record line (when recording) and checks its key word.

@@ -43,7 +43,9 @@ uint64_t KS_STDCALL entry0() {
   return dispatchEntry(0, Id, nullptr);
 }
 
-uint32_t addressOf(const void* f) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(f)); }
+uint32_t addressOf(const void* f) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(f));
+}
 
 template <int N, int... Id>
 const uint32_t* rowOf(std::integer_sequence<int, Id...>) {
@@ -71,7 +73,8 @@ template <int... N>
 std::array<const uint32_t* (*)(), kCounts> makeRows(std::integer_sequence<int, N...>) {
   return {&rowFor<N>...};
 }
-const std::array<const uint32_t* (*)(), kCounts> kRows = makeRows(std::make_integer_sequence<int, kCounts>{});
+const std::array<const uint32_t* (*)(), kCounts> kRows =
+    makeRows(std::make_integer_sequence<int, kCounts>{});
 
 void* heapBytes(size_t n) {
   void* p = plat::HeapAlloc(plat::GetProcessHeap(), plat::kHeapZeroMemory, n);
@@ -174,7 +177,8 @@ RecordingStub* StubTable::add(std::string name, int words) {
   std::lock_guard<std::mutex> lock(gRegistryMutex);
   for (int id = 0; id < poolSize(words); id++) {
     if (gRegistry[words][id] != nullptr) continue;
-    auto* s = new RecordingStub(std::move(name), words, id, kRows[static_cast<size_t>(words)]()[id]);
+    auto* s =
+        new RecordingStub(std::move(name), words, id, kRows[static_cast<size_t>(words)]()[id]);
     gRegistry[words][id] = s;
     stubs_.push_back(s);
     return s;

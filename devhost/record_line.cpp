@@ -1,0 +1,97 @@
+#include "devhost/record_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "devhost/text_convert.h"
+
+namespace {
+
+std::string unescapeField(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    char e = s[++i];
+    out += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+  }
+  return out;
+}
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= s.size(); i++) {
+    if (i == s.size() || s[i] == sep) {
+      parts.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+int64_t RecordedCall::int64At(size_t i) const {
+  if (i + 1 >= words.size()) return 0;
+  return static_cast<int64_t>(static_cast<uint64_t>(words[i + 1]) << 32 | words[i]);
+}
+
+std::string RecordedCall::textAt(int i) const {
+  auto it = texts.find(i);
+  return it == texts.end() ? std::string() : it->second;
+}
+
+std::string formatRecordLine(const RecordedCall& call) {
+  std::string line = call.name;
+  line += '\t';
+  char hex[12];
+  for (size_t i = 0; i < call.words.size(); i++) {
+    snprintf(hex, sizeof hex, i ? " %08x" : "%08x", call.words[i]);
+    line += hex;
+  }
+  for (const auto& [index, text] : call.texts) {
+    line += '\t';
+    line += std::to_string(index);
+    line += '=';
+    line += escapeField(text);
+  }
+  return line;
+}
+
+bool parseRecordLine(std::string_view line, RecordedCall* call) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  std::vector<std::string_view> fields = split(line, '\t');
+  if (fields.size() < 2 || fields[0].empty()) return false;
+  RecordedCall c;
+  c.name = std::string(fields[0]);
+  if (!fields[1].empty()) {
+    for (std::string_view w : split(fields[1], ' ')) {
+      if (w.size() != 8) return false;
+      char* end = nullptr;
+      std::string digits(w);
+      unsigned long v = strtoul(digits.c_str(), &end, 16);
+      if (*end != 0) return false;
+      c.words.push_back(static_cast<uint32_t>(v));
+    }
+  }
+  for (size_t i = 2; i < fields.size(); i++) {
+    size_t eq = fields[i].find('=');
+    if (eq == std::string_view::npos || eq == 0) return false;
+    int index = atoi(std::string(fields[i].substr(0, eq)).c_str());
+    c.texts[index] = unescapeField(fields[i].substr(eq + 1));
+  }
+  *call = std::move(c);
+  return true;
+}
+
+std::vector<RecordedCall> parseRecordLines(std::string_view text) {
+  std::vector<RecordedCall> calls;
+  for (std::string_view line : split(text, '\n')) {
+    RecordedCall c;
+    if (parseRecordLine(line, &c)) calls.push_back(std::move(c));
+  }
+  return calls;
+}
