@@ -11,11 +11,13 @@ if ! command -v npm >/dev/null 2>&1; then
   echo "npm is not installed" >"$dir/unavailable.txt"
   exit 0
 fi
-if npm install --prefix "$dir" --no-audit --no-fund --no-save silk-wasm@3.7.1 >"$dir/npm.log" 2>&1; then
+# A warm cache is enough; an unanswered registry gives up within a few minutes.
+if npm install --prefix "$dir" --prefer-offline --no-audit --no-fund --no-save \
+  --fetch-timeout=60000 --fetch-retries=1 silk-wasm@3.7.1 >"$dir/npm.log" 2>&1; then
   exit 0
 fi
 if grep -qE 'ENOTFOUND|ECONNREFUSED|ECONNRESET|ETIMEDOUT|EAI_AGAIN|ENETUNREACH|network' "$dir/npm.log"; then
-  { echo "npm could not reach the registry:"; tail -n 5 "$dir/npm.log"; } >"$dir/unavailable.txt"
+  { echo "npm could not reach the registry:"; grep -E 'npm (error|ERR!) (code|errno|network)' "$dir/npm.log" | head -n 3; } >"$dir/unavailable.txt"
   exit 0
 fi
 cat "$dir/npm.log"
