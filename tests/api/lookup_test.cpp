@@ -1,0 +1,134 @@
+// Finding host functions in the API table text, and the object that keeps the key and table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "api/host_api.h"
+#include "host/text.h"
+#include "tests/api/api_test_support.h"
+
+namespace {
+
+TEST(TextBetween, FindsTheValueBetweenTheMarkers) {
+  struct Case {
+    const char* source;
+    const char* start;
+    const char* end;
+    const char* expected;
+  } cases[] = {
+      {"a=1;b=2;", "b=", ";", "2"},
+      {"a=1;b=2;", "a=", ";", "1"},
+      {"a=;", "a=", ";", ""},   // both found, nothing between
+      {"a=1", "a=", ";", ""},   // no end marker
+      {"a=1;", "x=", ";", ""},  // no start marker
+      {"", "a", ";", ""},
+      {nullptr, "a", ";", ""},
+      {"k\"v\"", "k#引号", "#引号", "v"},  // "#引号" stands for a double quote
+      {"AB;AB=1;", "AB=", ";", "1"},
+      // 0x81 0x41 is one GBK character: the 'A' in it is no match, the later "AB=" is.
+      {"\x81"
+       "AB=1;AB=2;",
+       "AB=", ";", "2"},
+      {"\x81"
+       "A"
+       "B=9;",
+       "AB=", ";", ""},
+      // A single-byte character after a double-byte one is a character of its own.
+      {"\xB0\xA1"
+       "AB=3;",
+       "AB=", ";", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source ? c.source : "(null)");
+    EXPECT_STREQ(TextBetween(c.source, c.start, c.end).get(), c.expected);
+  }
+}
+
+TEST(LookupAddress, ReadsTheTableAsTheHostWritesIt) {
+  struct Case {
+    const char* table;
+    const char* name;
+    int32_t expected;
+  } cases[] = {
+      {"{\"a\":1,\"b\":22,\"c\":333}", "b", 22},
+      {"{\"a\":1,\"b\":22,\"c\":333}", "c", 333},  // last entry: through the closing brace
+      {"{\"a\":1,\"b\":22}", "a", 1},
+      {"{\"a\":,\"b\":22}", "a", 0},              // key followed by a comma: no digits
+      {"{\"a\":   77,\"b\":2}", "a", 77},         // blanks before the digits
+      {"{\"a\": 77 trailing,\"b\":2}", "a", 77},  // anything after the digits is ignored
+      {"{\"ab\":5,\"a\":6}", "a", 6},             // a name that is a prefix of another
+      {"{\"a\":6,\"ab\":5}", "ab", 5},
+      {"{\"a\":1,\"a\":2}", "a", 1},    // the first occurrence counts
+      {"{\"a\":x12,\"b\":2}", "a", 0},  // not digits
+      {"{\"a\":-5,\"b\":2}", "a", -5},
+      {"{\"a\":12", "a", 0},  // no comma, no closing brace
+      {"{\"A\":3}", "a", 0},  // case matters
+      {"", "a", 0},
+      {"{\"a\":4294967295}", "a", -1},  // a 32-bit address above 2^31
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " / " + c.name);
+    HostApi api;
+    api.SetKeyAndTable("k", c.table);
+    EXPECT_EQ(api.LookupAddress(c.name), c.expected);
+  }
+}
+
+TEST(LookupAddress, NeverReadsPastTheTable) {
+  // The table and the name sit at the very end of heap blocks (AddressSanitizer).
+  for (const char* t : {"{\"a\":", "{\"a\":1", "{\"a\"", "{\"a", "{"}) {
+    HostApi api;
+    api.SetKeyAndTable("k", t);
+    HeapText name(textCopy("a"));
+    EXPECT_EQ(api.LookupAddress(name.get()), 0) << t;
+  }
+}
+
+TEST(HostApiObject, KeepsItsOwnCopiesOfKeyAndTable) {
+  char key[] = "key-1";
+  char table[] = "{\"f\":9}";
+  HostApi api;
+  EXPECT_STREQ(api.pluginKey(), "");
+  EXPECT_EQ(api.LookupAddress("f"), 0) << "before the handshake nothing is found";
+  api.SetKeyAndTable(key, table);
+  key[0] = 'X';
+  table[6] = '1';
+  EXPECT_STREQ(api.pluginKey(), "key-1");
+  EXPECT_EQ(api.LookupAddress("f"), 9);
+  api.SetKeyAndTable(nullptr, "{\"g\":3}");  // a second handshake replaces both
+  EXPECT_STREQ(api.pluginKey(), "");
+  EXPECT_EQ(api.LookupAddress("f"), 0);
+  EXPECT_EQ(api.LookupAddress("g"), 3);
+}
+
+TEST(HostApiObject, MethodTableSlotsRunTheObjectsRoutines) {
+  HostApi api;
+  const void* const* t = api.methodTable();
+  using SetFn = void(KS_STDCALL*)(HostApi*, const char*, const char*);
+  using LookupFn = int32_t(KS_STDCALL*)(HostApi*, const char*);
+  using CopyFn = HostApi*(KS_STDCALL*)(HostApi*);
+  using DestroyFn = void(KS_STDCALL*)(HostApi*);
+  reinterpret_cast<SetFn>(t[3])(&api, "key", "{\"f\":42}");
+  EXPECT_EQ(reinterpret_cast<LookupFn>(t[2])(&api, "f"), 42);
+  HostApi* copy = reinterpret_cast<CopyFn>(t[1])(&api);
+  api.SetKeyAndTable("other", "{}");
+  EXPECT_STREQ(copy->pluginKey(), "key") << "the copy has texts of its own";
+  EXPECT_EQ(copy->LookupAddress("f"), 42);
+  reinterpret_cast<DestroyFn>(t[0])(copy);
+  heapFree(copy);
+}
+
+TEST(HostApiObject, SingleObjectLivesFromSetUpToCleanUp) {
+  destroyHostApi();
+  createHostApi();
+  HostApi* first = &hostApi();
+  EXPECT_STREQ(first->apiTable(), "");
+  createHostApi();  // already there: the same object
+  EXPECT_EQ(&hostApi(), first);
+  destroyHostApi();
+  destroyHostApi();  // a second clean-up does nothing
+  EXPECT_STREQ(hostApi().pluginKey(), "") << "made again on first use";
+}
+
+}  // namespace
