@@ -18,7 +18,7 @@ if(DEFINED EXPECT_FILE)
   endif()
 endif()
 if(DEFINED STDERR_HEX)
-  # Compared as hex: the bytes are GBK, not this script's UTF-8.
+  # Compared as hex, byte for byte, whatever the encoding.
   string(HEX "${err}" errHex)
   foreach(wantHex ${STDERR_HEX})
     string(TOLOWER "${wantHex}" wantHex)

@@ -10,6 +10,7 @@
 
 #include "host/records.h"
 #include "host/text.h"
+#include "json/json_heap.h"
 #include "status/time_text.h"
 #include "tests/status/fake_host.h"
 
@@ -33,6 +34,7 @@ class StatusCommand : public ::testing::Test {
   static constexpr int64_t kGroup = 555;
 
   void SetUp() override {
+    createJsonHeap();  // the library's load-time set-up makes it in the host
     start_ = startTextToDate(HeapText(processStartText(0)).get());
     ASSERT_GT(start_, kMinDateTime);
     runFor(90061);
@@ -180,6 +182,10 @@ TEST_F(StatusCommand, ManyThreadsAtOnce) {
             std::to_string(t + 1) + "时 x\"}";
   }
   list += "}}";
+  // One message first, on this thread: the platform's code page tables are made on first
+  // use, behind a function-local static whose guard helgrind cannot see.
+  fake_host::install(list.c_str());
+  post(kSelf, kSelf, "Kestrune");
   fake_host::install(list.c_str());
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {

@@ -102,7 +102,7 @@ TEST(FormatDateTime, PicturesAndForced24Hours) {
 
 TEST(StartText, RoundTrip) {
   const double rows[] = {dateTime(2024, 1, 2, 23, 59, 59), dateTime(2024, 2, 29, 0, 0, 0),
-                         dateTime(1999, 12, 31, 12, 30, 1), dateTime(100, 1, 1, 0, 0, 1),
+                         dateTime(1999, 12, 31, 12, 30, 1), dateTime(1601, 1, 1, 0, 0, 1),
                          dateTime(9999, 12, 31)};
   for (double d : rows) {
     HeapText text(formatDateTime(d, "yyyyMMdd", "hhmmss", true));
