@@ -132,12 +132,16 @@ bool readProcStat(pid_t pid, ProcStat* out) {
 }
 
 // The machine's boot instant as a FILETIME: now minus the time since boot, both read from
-// the clocks /proc/<pid>/stat counts its start times against.
+// the clocks /proc/<pid>/stat counts its start times against. Taken once, so that a process
+// keeps one creation time however often it is asked for.
 int64_t bootTicks() {
-  timespec real{}, boot{};
-  clock_gettime(CLOCK_REALTIME, &real);
-  clock_gettime(CLOCK_BOOTTIME, &boot);
-  return kUnixEpochTicks + ticksOfTimespec(real) - ticksOfTimespec(boot);
+  static const int64_t ticks = [] {
+    timespec real{}, boot{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    return kUnixEpochTicks + ticksOfTimespec(real) - ticksOfTimespec(boot);
+  }();
+  return ticks;
 }
 
 bool closeProcessObject(posix::HandleObject* h) {

@@ -1,8 +1,9 @@
 // UTF-16 text functions and code page conversions on Windows: the system's (kernel32,
 // shlwapi, msvcrt). char16_t and wchar_t are both UTF-16 code units here.
+#include <windows.h>
+// After windows.h, which they need.
 #include <shlwapi.h>
 #include <stdlib.h>
-#include <windows.h>
 
 #include "platform/platform.h"
 

@@ -1,7 +1,8 @@
 // Process handles, process times and the time conversions on Windows: the system's
 // (kernel32, oleaut32), with our FILETIME and SYSTEMTIME records cast to theirs.
-#include <oleauto.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <oleauto.h>
 
 #include "platform/platform.h"
 
