@@ -1,0 +1,115 @@
+// Documents used from several threads: each thread with documents of its own, and several
+// threads calling through one shared document, whose lock serialises them. Exit code 0 when
+// every check holds. Run plainly and under valgrind's helgrind and drd (race detectors); the
+// argument "small" makes the runs short enough for them.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/text.h"
+#include "json/document.h"
+#include "json/json_heap.h"
+
+namespace {
+
+int failures = 0;
+#define CHECK(cond)                                                                 \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      __atomic_add_fetch(&failures, 1, __ATOMIC_RELAXED);                           \
+    }                                                                               \
+  } while (0)
+
+std::string take(char* t) {
+  std::string s(t ? t : "");
+  textFree(t);
+  return s;
+}
+
+const char kAccounts[] =
+    R"({"QQlist":{"10001":{"收发信息":"1天2小时 收1 发2"},"10002":{"收发信息":"3分钟 收0 发0"}}})";
+
+// A thread's own documents: load, read, write, copy between two of its documents.
+void ownDocuments(int id, int rounds) {
+  for (int r = 0; r < rounds; ++r) {
+    JsonDocument doc;
+    int32_t status = 1;
+    CHECK(doc.ParseText(kAccounts, {}, &status));
+    CHECK(status == 0);
+    JsonTextArray names;
+    CHECK(doc.GetMemberNames("QQlist", &names) == 2);
+    CHECK(names.size() == 2 && std::strcmp(names[1], "10002") == 0);
+    CHECK(take(doc.GetText("QQlist.10001.收发信息")) == "1天2小时 收1 发2");
+    CHECK(doc.SetInt("mine.id", id));
+    CHECK(doc.SetInt("mine.round", r));
+    JsonDocument other;
+    other.LoadText("[]");
+    JsonNodeRef mine = doc.GetNode("mine");
+    CHECK(other.AppendCopy(nullptr, &mine));
+    CHECK(other.GetInt("[0].id") == id && other.GetInt("[0].round") == r);
+    JsonRefArray children;
+    CHECK(doc.GetChildren("QQlist", &children) == 2);
+    CHECK(take(children[0].GetName()) == "10001");
+  }
+}
+
+// Threads calling through one document: each works on its own member and on one shared array.
+void sharedDocument(JsonDocument* doc, int id, int rounds) {
+  const std::string base = "t" + std::to_string(id);
+  for (int r = 0; r < rounds; ++r) {
+    CHECK(doc->SetInt((base + ".n").c_str(), r));
+    CHECK(doc->GetInt((base + ".n").c_str()) == r);
+    JsonNodeRef item = doc->AppendNew("log", 2);
+    CHECK(item.HasValue());
+    JsonNodeRef tmp = doc->AddMember(base.c_str(), "tmp", 6);
+    CHECK(tmp.HasValue());
+    CHECK(doc->RemoveMember(base.c_str(), "tmp"));
+    JsonTextArray names;
+    CHECK(doc->GetMemberNames(nullptr, &names) >= 2);
+    CHECK(!take(doc->GetJson()).empty());
+    CHECK(take(doc->GetText("QQlist.10002.收发信息")) == "3分钟 收0 发0");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool small = argc > 1 && std::strcmp(argv[1], "small") == 0;
+  const int threads = 4;
+  const int rounds = small ? 20 : 400;
+  createJsonHeap();
+  {
+    // Code page tables and the like are made once, before any thread starts.
+    JsonDocument warm;
+    warm.ParseText(kAccounts);
+    take(warm.GetText("QQlist.10001.收发信息"));
+  }
+
+  std::vector<std::thread> pool;
+  for (int i = 0; i < threads; ++i) pool.emplace_back(ownDocuments, i, rounds);
+  for (std::thread& t : pool) t.join();
+  pool.clear();
+
+  JsonDocument shared;
+  CHECK(shared.ParseText(kAccounts));  // sets the lock up before the threads share it
+  CHECK(shared.SetArray("log"));
+  for (int i = 0; i < threads; ++i) pool.emplace_back(sharedDocument, &shared, i, rounds);
+  for (std::thread& t : pool) t.join();
+  CHECK(shared.GetCount("log") == threads * rounds);
+  for (int i = 0; i < threads; ++i) {
+    const std::string base = "t" + std::to_string(i);
+    CHECK(shared.GetInt((base + ".n").c_str()) == rounds - 1);
+    CHECK(!shared.Exists((base + ".tmp").c_str()));
+  }
+
+  if (failures != 0) {
+    std::fprintf(stderr, "%d checks failed\n", failures);
+    return 1;
+  }
+  std::printf("ok: %d threads x %d rounds\n", threads, rounds);
+  return 0;
+}
