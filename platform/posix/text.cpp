@@ -316,31 +316,99 @@ int collate(const char16_t* a, int32_t na, const char16_t* b, int32_t nb) {
   return static_cast<int>(ucol_strcoll(c, a, na, b, nb));  // UCOL_LESS/EQUAL/GREATER
 }
 
-// Case-folded copy in buf (or on the C heap when it does not fit; *heap then owns it).
-const char16_t* fold(const char16_t* s, int32_t n, char16_t* buf, int32_t cap, int32_t* outLen,
-                     char16_t** heap) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t len = u_strFoldCase(buf, cap, s, n, U_FOLD_CASE_DEFAULT, &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    *heap = static_cast<char16_t*>(malloc(sizeof(char16_t) * (len + 1)));
-    if (*heap == nullptr) {
-      *outLen = n;
-      return s;
-    }
-    status = U_ZERO_ERROR;
-    len = u_strFoldCase(*heap, len + 1, s, n, U_FOLD_CASE_DEFAULT, &status);
-    buf = *heap;
+// A working copy of a text: on the stack, on the C heap when it is long.
+struct Scratch {
+  char16_t local[128];
+  char16_t* heap = nullptr;
+  ~Scratch() { free(heap); }
+  char16_t* get(int32_t n) {
+    if (n <= 128) return local;
+    heap = static_cast<char16_t*>(malloc(sizeof(char16_t) * static_cast<size_t>(n)));
+    return heap;
   }
-  if (U_FAILURE(status)) {
+};
+
+// Case-folded copy of s (n units) in scratch; s itself when folding fails.
+const char16_t* fold(const char16_t* s, int32_t n, Scratch& scratch, int32_t* outLen) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t len = u_strFoldCase(scratch.local, 128, s, n, U_FOLD_CASE_DEFAULT, &status);
+  char16_t* out = scratch.local;
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out = scratch.get(len);
+    status = U_ZERO_ERROR;
+    if (out != nullptr) len = u_strFoldCase(out, len, s, n, U_FOLD_CASE_DEFAULT, &status);
+  }
+  if (out == nullptr || U_FAILURE(status)) {
     *outLen = n;
     return s;
   }
   *outLen = len;
-  return buf;
+  return out;
+}
+
+// Windows sorts words: hyphens and apostrophes do not count where they stand, only when
+// the texts are otherwise equal ("co-op" after "coop", "a-b" after "a'b"). Their weight,
+// 0 for every other unit.
+int wordMark(char16_t c) {
+  switch (c) {
+    case 0x0027:
+    case 0xFF07:
+      return 1;
+    case 0x002D:
+    case 0x2010:
+    case 0x2011:
+    case 0xFE63:
+    case 0xFF0D:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+bool hasWordMark(const char16_t* s, int32_t n) {
+  for (int32_t i = 0; i < n; i++)
+    if (wordMark(s[i]) != 0) return true;
+  return false;
+}
+
+const char16_t* withoutWordMarks(const char16_t* s, int32_t n, Scratch& scratch, int32_t* outLen) {
+  char16_t* out = scratch.get(n);
+  if (out == nullptr) {
+    *outLen = n;
+    return s;
+  }
+  int32_t k = 0;
+  for (int32_t i = 0; i < n; i++)
+    if (wordMark(s[i]) == 0) out[k++] = s[i];
+  *outLen = k;
+  return out;
+}
+
+// The order of lstrcmpW on counted texts: the texts without their marks first, then the
+// marks: the text whose first differing mark stands earlier, weighs more or is extra sorts
+// after the other.
+int wordCompare(const char16_t* a, int32_t na, const char16_t* b, int32_t nb) {
+  if (!hasWordMark(a, na) && !hasWordMark(b, nb)) return collate(a, na, b, nb);
+  Scratch sa, sb;
+  int32_t la, lb;
+  const char16_t* ca = withoutWordMarks(a, na, sa, &la);
+  const char16_t* cb = withoutWordMarks(b, nb, sb, &lb);
+  int r = collate(ca, la, cb, lb);
+  if (r != 0) return r;
+  int32_t i = 0, j = 0;
+  for (;;) {
+    while (i < na && wordMark(a[i]) == 0) i++;
+    while (j < nb && wordMark(b[j]) == 0) j++;
+    if (i == na || j == nb) return i == na && j == nb ? 0 : i == na ? -1 : 1;
+    if (i != j) return i < j ? 1 : -1;
+    int wa = wordMark(a[i]), wb = wordMark(b[j]);
+    if (wa != wb) return wa > wb ? 1 : -1;
+    i++, j++;
+  }
 }
 
 bool isUnicodeBlank(char16_t c) {
-  return (c >= 9 && c <= 13) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+  return (c >= 9 && c <= 13) || c == 0x20 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
 }
@@ -373,21 +441,16 @@ int lstrcmpW(const char16_t* a, const char16_t* b) {
   const char16_t* q = b;
   while (*p == *q && *p != 0) p++, q++;
   if (*p == *q) return 0;  // the same units: equal in any order (member lookups mostly)
-  return collate(a, -1, b, -1);
+  return wordCompare(a, lstrlenW(a), b, lstrlenW(b));
 }
 
 int lstrcmpiW(const char16_t* a, const char16_t* b) {
   if (a == nullptr || b == nullptr) return a == b ? 0 : a == nullptr ? -1 : 1;
-  char16_t bufA[128], bufB[128];
-  char16_t* heapA = nullptr;
-  char16_t* heapB = nullptr;
+  Scratch sa, sb;
   int32_t na, nb;
-  const char16_t* fa = fold(a, -1, bufA, 128, &na, &heapA);
-  const char16_t* fb = fold(b, -1, bufB, 128, &nb, &heapB);
-  int r = collate(fa, na, fb, nb);
-  free(heapA);
-  free(heapB);
-  return r;
+  const char16_t* fa = fold(a, lstrlenW(a), sa, &na);
+  const char16_t* fb = fold(b, lstrlenW(b), sb, &nb);
+  return wordCompare(fa, na, fb, nb);
 }
 
 const char16_t* StrStrW(const char16_t* hay, const char16_t* needle) {

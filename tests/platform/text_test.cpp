@@ -163,11 +163,31 @@ TEST(LinguisticOrder, Table) {
     int cmp;   // lstrcmpW
     int cmpi;  // lstrcmpiW
   } rows[] = {
-      {u"b", u"C", -1, -1},          {u"a", u"A", -1, 0},      {u"A", u"b", -1, -1},
-      {u"abc", u"ABC", -1, 0},       {u"", u"a", -1, -1},      {u"10", u"9", -1, -1},
-      {u"a b", u"ab", -1, -1},       {u"_a", u"a", -1, -1},    {u"\u00E9", u"f", -1, -1},
-      {u"\u00E9", u"\u00C9", -1, 0}, {u"\u00E9", u"e", 1, 1},  {u"中", u"a", 1, 1},
-      {u"\uFF21", u"A", 1, 1},       {u"same", u"same", 0, 0}, {u"", u"", 0, 0},
+      {u"b", u"C", -1, -1},
+      {u"a", u"A", -1, 0},
+      {u"A", u"b", -1, -1},
+      {u"abc", u"ABC", -1, 0},
+      {u"", u"a", -1, -1},
+      {u"10", u"9", -1, -1},
+      {u"a b", u"ab", -1, -1},
+      {u"_a", u"a", -1, -1},
+      {u"\u00E9", u"f", -1, -1},
+      {u"\u00E9", u"\u00C9", -1, 0},
+      {u"\u00E9", u"e", 1, 1},
+      {u"中", u"a", 1, 1},
+      {u"\uFF21", u"A", 1, 1},
+      // Hyphens and apostrophes count only when the texts are otherwise equal.
+      {u"co-op", u"coop", 1, 1},
+      {u"co-op", u"coo-p", 1, 1},
+      {u"a-b", u"a'b", 1, 1},
+      {u"a--b", u"a-b", 1, 1},
+      {u"a-c", u"ab", 1, 1},
+      {u"a-b", u"ac", -1, -1},
+      {u"-", u"a", -1, -1},
+      {u"a-B", u"ab", 1, 1},
+      {u"a_b", u"ab", -1, -1},
+      {u"same", u"same", 0, 0},
+      {u"", u"", 0, 0},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(sign(plat::lstrcmpW(r.a, r.b)), r.cmp) << "lstrcmpW row " << (&r - rows);
