@@ -178,8 +178,9 @@ TEST_F(StatusCommand, ManyThreadsAtOnce) {
   constexpr int kPosts = 25;
   std::string list = R"({"QQlist":{)";
   for (int t = 0; t < kThreads; ++t) {
-    list += (t ? "," : "") + std::string("\"") + std::to_string(kSelf + t) + R"(":{"收发信息":")" +
-            std::to_string(t + 1) + "时 x\"}";
+    if (t != 0) list += ',';
+    list.append("\"").append(std::to_string(kSelf + t)).append(R"(":{"收发信息":")");
+    list.append(std::to_string(t + 1)).append("时 x\"}");
   }
   list += "}}";
   // One message first, on this thread: the platform's code page tables are made on first
