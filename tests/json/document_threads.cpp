@@ -59,15 +59,17 @@ void ownDocuments(int id, int rounds) {
 
 // Threads calling through one document: each works on its own member and on one shared array.
 void sharedDocument(JsonDocument* doc, int id, int rounds) {
-  const std::string base = "t" + std::to_string(id);
+  char base[16], n[16];
+  std::snprintf(base, sizeof base, "t%d", id);
+  std::snprintf(n, sizeof n, "t%d.n", id);
   for (int r = 0; r < rounds; ++r) {
-    CHECK(doc->SetInt((base + ".n").c_str(), r));
-    CHECK(doc->GetInt((base + ".n").c_str()) == r);
+    CHECK(doc->SetInt(n, r));
+    CHECK(doc->GetInt(n) == r);
     JsonNodeRef item = doc->AppendNew("log", 2);
     CHECK(item.HasValue());
-    JsonNodeRef tmp = doc->AddMember(base.c_str(), "tmp", 6);
+    JsonNodeRef tmp = doc->AddMember(base, "tmp", 6);
     CHECK(tmp.HasValue());
-    CHECK(doc->RemoveMember(base.c_str(), "tmp"));
+    CHECK(doc->RemoveMember(base, "tmp"));
     JsonTextArray names;
     CHECK(doc->GetMemberNames(nullptr, &names) >= 2);
     CHECK(!take(doc->GetJson()).empty());
@@ -101,9 +103,11 @@ int main(int argc, char** argv) {
   for (std::thread& t : pool) t.join();
   CHECK(shared.GetCount("log") == threads * rounds);
   for (int i = 0; i < threads; ++i) {
-    const std::string base = "t" + std::to_string(i);
-    CHECK(shared.GetInt((base + ".n").c_str()) == rounds - 1);
-    CHECK(!shared.Exists((base + ".tmp").c_str()));
+    char n[16], tmp[16];
+    std::snprintf(n, sizeof n, "t%d.n", i);
+    std::snprintf(tmp, sizeof tmp, "t%d.tmp", i);
+    CHECK(shared.GetInt(n) == rounds - 1);
+    CHECK(!shared.Exists(tmp));
   }
 
   if (failures != 0) {
