@@ -46,9 +46,12 @@ Host:
                                 answer instead of the account list)
   --null-answer NAME            host function NAME answers a null pointer
   --absent NAME                 leave host function NAME out of the API table
-  --stub NAME                   also offer host function NAME as a recording stub that
-                                answers its --answer text (or an empty text / 0)
-  --stub-all                    offer every host function this build knows as a stub
+  --stub NAME                   also offer host function NAME as a recording stub: it
+                                records its words and answers its --answer text (a number
+                                for boolean and integer results), else an empty text or 0;
+                                only functions whose methods pass their arguments unchanged
+                                (their words follow from the argument kinds)
+  --stub-all                    offer every such host function as a stub
   --no-start                    do not call _AppStart
   --record FILE                 write one record line per host call to FILE (- = stdout)
   --manifest FILE               write the manifest text, converted to UTF-8, to FILE
@@ -56,7 +59,7 @@ Host:
   --help                        this text
 
 Own host functions: 输出日志, 发送群消息, 取框架QQ, 取插件数据目录, 取插件文件名. Every other host
-function is absent from the API table unless offered as a stub.
+function is absent from the API table unless offered as a stub; --absent removes any.
 
 Record lines, one per host call, fields separated by TAB:
   NAME  WORDS  [INDEX=TEXT]...

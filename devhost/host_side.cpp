@@ -2,8 +2,11 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <memory>
 
+#include "api/host_functions.h"
 #include "devhost/record_line.h"
+#include "devhost/stub_table.h"
 #include "devhost/text_convert.h"
 #include "platform/platform.h"
 
@@ -16,6 +19,8 @@ struct HostState {
   std::map<std::string, std::string> keptAnswers;
   std::vector<RecordedCall> calls;
   int wrongKeys = 0;
+  std::unique_ptr<devhost::StubTable> stubs;
+  std::vector<std::pair<std::string, uint32_t>> stubEntries;
 };
 
 HostState& state() {
@@ -134,6 +139,70 @@ const OwnFunction kOwnFunctions[] = {
     {"取插件文件名", reinterpret_cast<const void*>(&hostPluginFileName)},
 };
 
+// The stack words of a host function whose method passes its arguments as they are: the key,
+// then each argument (L, d and y take two words). Words that point to texts go to textWords.
+int wordsOf(const HostFunctionInfo& f, std::vector<int>* textWords) {
+  int words = 1;
+  std::string kinds = f.kinds;
+  size_t start = 0;
+  while (start < kinds.size()) {
+    size_t end = kinds.find(',', start);
+    if (end == std::string::npos) end = kinds.size();
+    std::string k = kinds.substr(start, end - start);
+    while (!k.empty() && k.front() == ' ') k.erase(0, 1);
+    while (!k.empty() && k.back() == ' ') k.pop_back();
+    if (k.size() > 2 && (k.ends_with("_o") || k.ends_with("_m"))) k.resize(k.size() - 2);
+    if (k == "t") textWords->push_back(words);
+    if (!k.empty()) words += (k == "L" || k == "d" || k == "y") ? 2 : 1;
+    start = end + 1;
+  }
+  return words;
+}
+
+bool isOwnFunction(const std::string& nameGbk) {
+  for (const OwnFunction& f : kOwnFunctions) {
+    if (nameGbk == f.nameGbk) return true;
+  }
+  return false;
+}
+
+// Adds the recording stubs the settings ask for; each call becomes a record like the own
+// functions' calls.
+void addStubs(devhost::StubTable* table, std::vector<std::pair<std::string, uint32_t>>* entries) {
+  const HostSettings& settings = state().settings;
+  bool all = settings.stubs.count("*") > 0;
+  for (int i = 0; i < kHostFunctionCount; i++) {
+    const HostFunctionInfo& f = kHostFunctions[i];
+    std::string nameUtf8 = reinterpret_cast<const char*>(f.nameUtf8);
+    std::string result = f.result;
+    if (f.own || result == "y" || result == "parser" || isOwnFunction(f.name)) continue;
+    if (!all && !settings.stubs.count(nameUtf8)) continue;
+    if (settings.absent.count(nameUtf8)) continue;
+    std::vector<int> textWords;
+    int words = wordsOf(f, &textWords);
+    devhost::RecordingStub* stub = table->add(f.name, words);
+    if (stub == nullptr) {
+      if (FILE* c = console()) fprintf(c, "host: no stub left for %s\n", nameUtf8.c_str());
+      continue;
+    }
+    std::string nameGbk = f.name;
+    stub->onCall([nameGbk, words, textWords](const uint32_t* w) {
+      recordHostCall(nameGbk.c_str(), w, words, textWords);
+    });
+    auto it = settings.answers.find(nameUtf8);
+    if (result == "t") {
+      if (it != settings.answers.end() && !it->second) {
+        stub->answerNullText();
+      } else {
+        stub->answerText(it != settings.answers.end() ? utf8ToGbk(*it->second) : std::string());
+      }
+    } else if (it != settings.answers.end() && it->second) {
+      stub->answer(static_cast<uint64_t>(strtoll(it->second->c_str(), nullptr, 0)));
+    }
+    entries->emplace_back(nameGbk, stub->address());
+  }
+}
+
 }  // namespace
 
 std::vector<HostAccount> defaultAccounts() {
@@ -147,27 +216,24 @@ void configureHost(const HostSettings& settings) {
   s.keptAnswers.clear();
   s.calls.clear();
   s.wrongKeys = 0;
+  s.stubs.reset();
+  s.stubEntries.clear();
 }
 
 std::string apiTableText() {
-  const HostSettings& settings = state().settings;
-  std::string table = "{";
-  bool first = true;
-  auto add = [&](const std::string& nameGbk, const void* address) {
-    if (settings.absent.count(gbkToUtf8(nameGbk))) return;
-    if (!first) table += ',';
-    first = false;
-    table += '"';
-    table += nameGbk;
-    table += "\":";
-    table += std::to_string(word(address));
-  };
-  for (const OwnFunction& f : kOwnFunctions) add(f.nameGbk, f.address);
-  return table + "}";
-}
-
-std::vector<std::string> stubNames() {
-  return {};
+  HostState& s = state();
+  std::vector<std::pair<std::string, uint32_t>> entries;
+  for (const OwnFunction& f : kOwnFunctions) {
+    if (!s.settings.absent.count(gbkToUtf8(f.nameGbk))) {
+      entries.emplace_back(f.nameGbk, word(f.address));
+    }
+  }
+  if (!s.settings.stubs.empty() && s.stubs == nullptr) {
+    s.stubs = std::make_unique<devhost::StubTable>();
+    addStubs(s.stubs.get(), &s.stubEntries);
+  }
+  entries.insert(entries.end(), s.stubEntries.begin(), s.stubEntries.end());
+  return devhost::apiTableText(entries);
 }
 
 const std::vector<RecordedCall>& hostCalls() {

@@ -34,6 +34,9 @@ struct HostSettings {
   std::map<std::string, std::optional<std::string>> answers;
   std::set<std::string> absent;  // functions left out of the API table
   // Further host functions offered as recording stubs (names UTF-8); "*" offers them all.
+  // Only functions whose methods pass their arguments unchanged can be stubs: their stack
+  // words follow from the argument kinds. A stub answers its entry in answers (a text, or a
+  // number for boolean and integer results), else an empty text or 0.
   std::set<std::string> stubs;
   FILE* console = stdout;  // human-readable lines; null for none
   FILE* record = nullptr;  // record lines; null for none
@@ -44,10 +47,9 @@ std::vector<HostAccount> defaultAccounts();
 
 // Replaces the host's settings and forgets earlier calls.
 void configureHost(const HostSettings& settings);
-// The API table text (GBK) that lists every offered function with its address.
+// The API table text (GBK) that lists every offered function with its address. The stubs
+// are made on the first call after configureHost and live until the next configureHost.
 std::string apiTableText();
-// Names of the stubs that can be offered (UTF-8), empty when the build has none.
-std::vector<std::string> stubNames();
 
 // Every host call since configureHost, in order; and those whose first word was not the
 // plug-in key.
