@@ -219,7 +219,7 @@ void walkPicture(const char* format, const char* letters, Picture& out, Emit emi
 }
 
 bool validDate(const SystemTime& st) {
-  return st.wYear >= 1601 && st.wYear <= 30827 && st.wMonth >= 1 && st.wMonth <= 12 &&
+  return st.wYear >= 1601 && st.wYear <= 30828 && st.wMonth >= 1 && st.wMonth <= 12 &&
          st.wDay >= 1 && st.wDay <= daysInMonth(st.wYear, st.wMonth);
 }
 
@@ -271,7 +271,7 @@ bool CloseHandle(Handle h) {
   if (h == posix::currentProcessPseudoHandle()) return true;
   posix::HandleObject* o = posix::handleObject(h);
   if (o == nullptr || o->close == nullptr) return false;
-  o->magic = 0;  // a second close of the same handle fails instead of freeing twice
+  o->magic = 0;  // closing a handle twice is an error, as on Windows
   return o->close(o);
 }
 
@@ -374,7 +374,7 @@ int GetTimeFormatA(uint32_t, uint32_t flags, const SystemTime* st, const char* f
   SystemTime now;
   if (st == nullptr) GetLocalTime(&now), st = &now;
   if (bufSize < 0 || (bufSize > 0 && buf == nullptr) || st->wHour > 23 || st->wMinute > 59 ||
-      st->wSecond > 59)
+      st->wSecond > 59 || st->wMilliseconds > 999)
     return 0;
   bool force24 = flags & kTimeForce24HourFormat;
   Picture out{bufSize == 0 ? nullptr : buf, bufSize};

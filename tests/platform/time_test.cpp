@@ -193,6 +193,11 @@ TEST(DateTimeFormat, BuffersAndInvalidTimes) {
   EXPECT_EQ(plat::GetDateFormatA(0, 0, &feb30, "yyyyMMdd", buf, 64), 0);
   SystemTime hour24 = makeTime(2024, 1, 1, 24, 0, 0);
   EXPECT_EQ(plat::GetTimeFormatA(0, 0, &hour24, "hh", buf, 64), 0);
+  SystemTime ms1000 = makeTime(2024, 1, 1, 10, 0, 0, 1000);
+  EXPECT_EQ(plat::GetTimeFormatA(0, 0, &ms1000, "hh", buf, 64), 0);
+  SystemTime before1601 = makeTime(1600, 12, 31, 0, 0, 0);  // dates start where FILETIME does
+  EXPECT_EQ(plat::GetDateFormatA(0, 0, &before1601, "yyyyMMdd", buf, 64), 0);
+  EXPECT_EQ(timeText(before1601, 0, "HHmmss"), "000000");  // times do not look at the date
 }
 
 double localNow() {
