@@ -2,7 +2,9 @@
 """The status command end to end: the development host loads the real plug-in, lists its
 accounts, delivers group messages and records what the plug-in sends back.
 
-usage: status_e2e.py [--emulator PROGRAM] HOST PLUGIN
+usage: status_e2e.py [--emulator PROGRAM] [--windows-paths] HOST PLUGIN
+
+--windows-paths hands the host its file paths through drive Z: (a Windows host under Wine).
 
 Run with TZ set to a fixed zone; this script reads local time in the same zone as the host.
 """
@@ -73,11 +75,21 @@ def seconds_of(duration):
     return ((d * 24 + h) * 60 + mi) * 60 + s
 
 
-def run_host(args, emulator, host, plugin, events):
+def escaped(text):
+    """text with every non-ASCII character as \\uXXXX, which the host reads back: a Windows
+    program's command line does not carry UTF-8."""
+    return "".join(c if ord(c) < 0x80 else "\\u%04x" % ord(c) for c in text)
+
+
+def run_host(args, options, events):
+    def host_path(path):
+        return "Z:" + path.replace("/", "\\") if options.windows_paths else path
+
     with tempfile.TemporaryDirectory() as tmp:
         record = os.path.join(tmp, "record.txt")
-        command = ([emulator] if emulator else []) + [host, "--quiet", "--record", record] + \
-            args + [plugin] + events
+        command = ([options.emulator] if options.emulator else []) + \
+            [options.host, "--quiet", "--record", host_path(record)] + args + \
+            [host_path(os.path.abspath(options.plugin))] + events
         before = time.time()
         done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         after = time.time()
@@ -90,18 +102,20 @@ def run_host(args, emulator, host, plugin, events):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--emulator", default="")
+    parser.add_argument("--windows-paths", action="store_true")
     parser.add_argument("host")
     parser.add_argument("plugin")
     a = parser.parse_args()
 
-    accounts = ["--account", "%d=%s" % (OTHER, OTHER_STATUS), "--account", "%d=%s" % (SELF, SELF_STATUS)]
+    accounts = ["--account", escaped("%d=%s" % (OTHER, OTHER_STATUS)),
+                "--account", escaped("%d=%s" % (SELF, SELF_STATUS))]
     events = [
         "--group", str(OTHER), str(SELF), str(GROUP), "Kestrune",   # another member: no reply
         "--group", str(SELF), str(SELF), str(GROUP), "kestrune",    # not the command
         "--group", str(SELF), str(SELF), str(GROUP), "Kestrune",    # the command
         "--group", "30003", "30003", str(GROUP), "Kestrune",        # not a listed account
     ]
-    calls, before, after = run_host(accounts, a.emulator, a.host, a.plugin, events)
+    calls, before, after = run_host(accounts, a, events)
 
     lists = [c for c in calls if c[0] == "取框架QQ"]
     sends = [c for c in calls if c[0] == "发送群消息"]
@@ -113,6 +127,7 @@ def main():
         check(int64(words, 3) == GROUP, "group %d" % int64(words, 3))
         check(words[6] == 0, "flag word %d, expected false" % words[6])
         m = REPLY.match(texts.get(5, ""))
+        print("reply: %r" % texts.get(5))
         if check(m is not None, "reply text %r" % texts.get(5)):
             check(m.group("account") == str(SELF), "account line " + m.group("account"))
             # The host process started when this script started it.
