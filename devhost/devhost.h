@@ -1,6 +1,7 @@
 // kestrune-host, the development host: loads the plug-in, plays the host's part of the
 // handshake and delivers the events asked for on the command line. devhostMain is the whole
-// program (main() only calls it) so tests can run it in their own process.
+// program (main() only calls it; on Windows wmain, with the arguments as UTF-8) so tests can
+// run it in their own process.
 #pragma once
 
 // Exit status: 0 done; 1 bad command line; 2 the library is missing, cannot be loaded or
