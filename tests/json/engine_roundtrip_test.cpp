@@ -41,7 +41,7 @@ class Generator {
         return newBool(owner, pick(2));
       case 2: {
         const int64_t v = pick(4) == 0 ? INT64_MIN : static_cast<int64_t>(rng_()) << pick(40);
-        return newInt64(owner, pick(2) ? v : -v);
+        return newInt64(owner, pick(2) || v == INT64_MIN ? v : -v);
       }
       case 3: {
         double d = std::ldexp(static_cast<double>(rng_()) / 4294967296.0, pick(2000) - 1000);
