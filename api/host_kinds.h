@@ -27,7 +27,11 @@ struct Opt {
 
   constexpr Opt() = default;
   constexpr Opt(Omitted) {}
-  template <class U, std::enable_if_t<std::is_convertible_v<U&&, T>, int> = 0>
+  // A pointer never turns into a given flag: f(a, "text") does not fill a b? argument.
+  template <class U,
+            std::enable_if_t<std::is_convertible_v<U&&, T> &&
+                                 !(std::is_same_v<T, bool> && std::is_pointer_v<std::decay_t<U>>),
+                             int> = 0>
   constexpr Opt(U&& v) : value(std::forward<U>(v)), given(true) {}
 
   // The value when given, else the fallback.
@@ -38,8 +42,9 @@ struct Opt {
 struct Routine {
   const void* address = nullptr;
   constexpr Routine() = default;
-  template <class R, class... A>
-  Routine(R (*f)(A...)) : address(reinterpret_cast<const void*>(f)) {}
+  // Any function pointer, whatever its calling convention.
+  template <class F, std::enable_if_t<std::is_function_v<F>, int> = 0>
+  Routine(F* f) : address(reinterpret_cast<const void*>(f)) {}
   explicit Routine(const void* a) : address(a) {}
 };
 

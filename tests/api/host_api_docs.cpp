@@ -9,7 +9,7 @@ namespace {
 std::string kindCode(std::string k) {
   std::string suffix;
   if (k.size() > 2 && (k.substr(k.size() - 2) == "_o" || k.substr(k.size() - 2) == "_m")) {
-    suffix = "?";
+    suffix.assign(1, '?');
     k.resize(k.size() - 2);
   }
   static const struct {
@@ -18,7 +18,7 @@ std::string kindCode(std::string k) {
   } kCodes[] = {{"rLa", "&L[]"}, {"rRa", "&R[]"}, {"rL", "&L"}, {"ri", "&i"},
                 {"rt", "&t"},    {"ry", "&y"},    {"rR", "&R"}};
   for (const auto& c : kCodes)
-    if (k == c.token) return c.code + suffix;
+    if (k == c.token) return std::string(c.code).append(suffix);
   return k + suffix;
 }
 

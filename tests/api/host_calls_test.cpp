@@ -143,8 +143,10 @@ struct Env {
 
   Env() {
     for (int j = 0; j < kPositions; j++) {
-      texts[j] = "t" + std::to_string(j);
-      bytes[j] = "bytes" + std::to_string(j);
+      texts[j].push_back('t');
+      texts[j].append(std::to_string(j));
+      bytes[j].append(5, 'b');
+      bytes[j].append(std::to_string(j));
     }
   }
   // The address the host must receive for a given by-address argument at position j.

@@ -399,3 +399,18 @@ TEST(HostAnswers, SixtyFourBitAnswersComeFromBothRegisters) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t KS_STDCALL downloadProgress(int32_t, int32_t) {
+  return 0;
+}
+
+TEST(HostApiArguments, RoutineGoesAsItsAddress) {
+  OneCall one("置文件下载", 6);
+  one.stub->answer(3);
+  EXPECT_EQ(one.host.api.置文件下载("url", "path", &downloadProgress), 3);
+  EXPECT_EQ(one.received().words[3], word(reinterpret_cast<const void*>(&downloadProgress)));
+}
+
+}  // namespace
