@@ -42,7 +42,7 @@ void JsonDocument::Release() {
 }
 
 // Under the lock: a new root replaces the old tree, then bytes (when given) is parsed into it.
-bool JsonDocument::load(const Utf16ByteView* bytes, std::optional<int32_t> options, int32_t* status,
+bool JsonDocument::load(const Utf16ByteView* bytes, JsonOpt<int32_t> options, int32_t* status,
                         int32_t* errorPos) {
   JsonNode* root = newRoot();
   if (root == nullptr) {
@@ -60,7 +60,7 @@ bool JsonDocument::load(const Utf16ByteView* bytes, std::optional<int32_t> optio
 }
 
 // Under the lock: parses into the existing root, made first when there is none.
-bool JsonDocument::parse(Utf16ByteView bytes, std::optional<int32_t> options, int32_t* status,
+bool JsonDocument::parse(Utf16ByteView bytes, JsonOpt<int32_t> options, int32_t* status,
                          int32_t* errorPos) {
   if (node == nullptr) {
     JsonNode* root = newRoot();
@@ -73,7 +73,7 @@ bool JsonDocument::parse(Utf16ByteView bytes, std::optional<int32_t> options, in
   return report(status, errorPos, st, pos);
 }
 
-bool JsonDocument::LoadText(const char* text, std::optional<int32_t> options, int32_t* status,
+bool JsonDocument::LoadText(const char* text, JsonOpt<int32_t> options, int32_t* status,
                             int32_t* errorPos) {
   JsonLockGuard g(this);
   if (text == nullptr) return load(nullptr, options, status, errorPos);
@@ -82,20 +82,20 @@ bool JsonDocument::LoadText(const char* text, std::optional<int32_t> options, in
   return load(&v, options, status, errorPos);
 }
 
-bool JsonDocument::LoadUtf16(std::optional<Utf16ByteView> bytes, std::optional<int32_t> options,
+bool JsonDocument::LoadUtf16(JsonOpt<Utf16ByteView> bytes, JsonOpt<int32_t> options,
                              int32_t* status, int32_t* errorPos) {
   JsonLockGuard g(this);
   return load(bytes ? &*bytes : nullptr, options, status, errorPos);
 }
 
-bool JsonDocument::ParseText(const char* text, std::optional<int32_t> options, int32_t* status,
+bool JsonDocument::ParseText(const char* text, JsonOpt<int32_t> options, int32_t* status,
                              int32_t* errorPos) {
   JsonLockGuard g(this);
   Utf16ByteString bytes = gbkToUtf16(text);
   return parse(bytes.view(), options, status, errorPos);
 }
 
-bool JsonDocument::ParseUtf16(Utf16ByteView bytes, std::optional<int32_t> options, int32_t* status,
+bool JsonDocument::ParseUtf16(Utf16ByteView bytes, JsonOpt<int32_t> options, int32_t* status,
                               int32_t* errorPos) {
   JsonLockGuard g(this);
   return parse(bytes, options, status, errorPos);

@@ -27,23 +27,22 @@ class JsonDocument : public JsonNodeRef {
   // only when a text was parsed or the root could not be made (-3, the old tree then stays);
   // *errorPos the position. True exactly when the status ends up 0 (an omitted status counts
   // as 0).
-  bool LoadText(const char* text = nullptr, std::optional<int32_t> options = {},
+  bool LoadText(const char* text = nullptr, JsonOpt<int32_t> options = {},
                 int32_t* status = nullptr, int32_t* errorPos = nullptr);
-  bool LoadUtf16(std::optional<Utf16ByteView> bytes = {}, std::optional<int32_t> options = {},
+  bool LoadUtf16(JsonOpt<Utf16ByteView> bytes = {}, JsonOpt<int32_t> options = {},
                  int32_t* status = nullptr, int32_t* errorPos = nullptr);
   // Parses into the existing root (a new root is made only when there is none). On failure
   // the root is left empty with the kind the parse gave it. True when the status is 0.
-  bool ParseText(const char* text, std::optional<int32_t> options = {}, int32_t* status = nullptr,
+  bool ParseText(const char* text, JsonOpt<int32_t> options = {}, int32_t* status = nullptr,
                  int32_t* errorPos = nullptr);
-  bool ParseUtf16(Utf16ByteView bytes, std::optional<int32_t> options = {},
-                  int32_t* status = nullptr, int32_t* errorPos = nullptr);
+  bool ParseUtf16(Utf16ByteView bytes, JsonOpt<int32_t> options = {}, int32_t* status = nullptr,
+                  int32_t* errorPos = nullptr);
   // With a root and a set-up lock: frees the tree, the document has no value, and the lock is
   // deleted. Otherwise nothing changes.
   void Release();
 
  private:
-  bool load(const Utf16ByteView* bytes, std::optional<int32_t> options, int32_t* status,
+  bool load(const Utf16ByteView* bytes, JsonOpt<int32_t> options, int32_t* status,
             int32_t* errorPos);
-  bool parse(Utf16ByteView bytes, std::optional<int32_t> options, int32_t* status,
-             int32_t* errorPos);
+  bool parse(Utf16ByteView bytes, JsonOpt<int32_t> options, int32_t* status, int32_t* errorPos);
 };

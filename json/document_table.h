@@ -2,8 +2,8 @@
 // form of each slot. Every slot is a stdcall routine whose first argument is the object;
 // the rest follow from the C++ method of that slot (json/node_ref.h, json/document.h):
 // - bool arguments and results are 32-bit words, 0 or 1;
-// - an optional argument std::optional<T> is a pointer to T (bool: to a 32-bit word), null
-//   when omitted; a std::optional<Utf16ByteView> is a pointer to the view;
+// - an optional argument JsonOpt<T> is a pointer to T (bool: to a 32-bit word), null
+//   when omitted; a JsonOpt<Utf16ByteView> is a pointer to the view;
 // - Utf16ByteView is passed by value (bytes pointer, then size);
 // - texts, node handles, numbers, arrays, sources and out-variables pass as in C++;
 // - a method whose C++ result is a JsonNodeRef or a Utf16ByteString takes, right after the
@@ -37,11 +37,11 @@ struct JsonAbiArg<bool> {
   static bool in(type v) { return v != 0; }
 };
 template <class T>
-struct JsonAbiArg<std::optional<T>> {
+struct JsonAbiArg<JsonOpt<T>> {
   using type = const typename JsonAbiArg<T>::type*;
-  static std::optional<T> in(type p) {
-    if (p == nullptr) return std::nullopt;
-    return JsonAbiArg<T>::in(*p);
+  static JsonOpt<T> in(type p) {
+    if (p == nullptr) return JsonOpt<T>();
+    return JsonOpt<T>(JsonAbiArg<T>::in(*p));
   }
 };
 

@@ -441,7 +441,7 @@ int32_t intOf(const JsonNode* n) {
   if (kindOf(n) == kJsonString) return n->text() ? plat::StrToIntW(n->text()) : 0;
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(int64Of(n))));
 }
-int32_t initialCharsOf(std::optional<int32_t> v) {
+int32_t initialCharsOf(JsonOpt<int32_t> v) {
   return v.has_value() && *v > 0 ? *v : 1024;
 }
 
@@ -495,15 +495,14 @@ int32_t JsonNodeRef::GetIntUtf16(Utf16ByteView path) {
   JsonLockGuard g(this);
   return intOf(nodeForRead(path));
 }
-char* JsonNodeRef::GetJson(const char* path, std::optional<bool> pretty, std::optional<bool> escape,
-                           std::optional<int32_t> initialChars) {
+char* JsonNodeRef::GetJson(const char* path, JsonOpt<bool> pretty, JsonOpt<bool> escape,
+                           JsonOpt<int32_t> initialChars) {
   JsonLockGuard g(this);
   return toJsonText(nodeForRead(Text16(path).view()), pretty.value_or(false), escape.value_or(true),
                     initialCharsOf(initialChars));
 }
-Utf16ByteString JsonNodeRef::GetJsonUtf16(Utf16ByteView path, std::optional<bool> pretty,
-                                          std::optional<bool> escape,
-                                          std::optional<int32_t> initialChars) {
+Utf16ByteString JsonNodeRef::GetJsonUtf16(Utf16ByteView path, JsonOpt<bool> pretty,
+                                          JsonOpt<bool> escape, JsonOpt<int32_t> initialChars) {
   JsonLockGuard g(this);
   return toJsonUtf16(nodeForRead(path), pretty.value_or(false), escape.value_or(true),
                      initialCharsOf(initialChars));
@@ -520,8 +519,7 @@ bool writeAt(JsonNode* start, Utf16ByteView path, F store) {
   return true;
 }
 
-bool setJsonAt(JsonNode* start, Utf16ByteView path, Utf16ByteView json,
-               std::optional<int32_t> options) {
+bool setJsonAt(JsonNode* start, Utf16ByteView path, Utf16ByteView json, JsonOpt<int32_t> options) {
   JsonNode* n = resolveForWrite(start, path);
   if (n == nullptr) return false;
   int32_t pos = 0;
@@ -582,12 +580,11 @@ bool JsonNodeRef::SetTextUtf16(Utf16ByteView path, Utf16ByteView text) {
   Text16 t(text);
   return writeAt(node, path, [&t](JsonNode* n) { storeText(n, t.units(), t.length()); });
 }
-bool JsonNodeRef::SetJson(const char* path, const char* json, std::optional<int32_t> options) {
+bool JsonNodeRef::SetJson(const char* path, const char* json, JsonOpt<int32_t> options) {
   JsonLockGuard g(this);
   return setJsonAt(node, Text16(path).view(), Text16(json).view(), options);
 }
-bool JsonNodeRef::SetJsonUtf16(Utf16ByteView path, Utf16ByteView json,
-                               std::optional<int32_t> options) {
+bool JsonNodeRef::SetJsonUtf16(Utf16ByteView path, Utf16ByteView json, JsonOpt<int32_t> options) {
   JsonLockGuard g(this);
   return setJsonAt(node, path, json, options);
 }
@@ -638,7 +635,7 @@ bool attachNew(JsonNode* n, JsonNode* v, AddHow how, const Text16* name, int32_t
 }  // namespace
 
 JsonNodeRef JsonNodeRef::addNew(Utf16ByteView path, int32_t how, const void* name, int32_t index,
-                                std::optional<int32_t> kind) {
+                                JsonOpt<int32_t> kind) {
   JsonNodeRef result;
   JsonNode* n = nodeForWrite(path);
   if (n == nullptr) return result;
@@ -652,44 +649,42 @@ JsonNodeRef JsonNodeRef::addNew(Utf16ByteView path, int32_t how, const void* nam
   return result;
 }
 
-JsonNodeRef JsonNodeRef::AddMember(const char* path, const char* name,
-                                   std::optional<int32_t> kind) {
+JsonNodeRef JsonNodeRef::AddMember(const char* path, const char* name, JsonOpt<int32_t> kind) {
   JsonLockGuard g(this);
   Text16 n(name);
   return addNew(Text16(path).view(), static_cast<int32_t>(AddHow::Member), &n, 0, kind);
 }
 JsonNodeRef JsonNodeRef::AddMemberUtf16(Utf16ByteView path, Utf16ByteView name,
-                                        std::optional<int32_t> kind) {
+                                        JsonOpt<int32_t> kind) {
   JsonLockGuard g(this);
   Text16 n(name);
   return addNew(path, static_cast<int32_t>(AddHow::Member), &n, 0, kind);
 }
 JsonNodeRef JsonNodeRef::InsertMember(const char* path, int32_t index, const char* name,
-                                      std::optional<int32_t> kind) {
+                                      JsonOpt<int32_t> kind) {
   JsonLockGuard g(this);
   Text16 n(name);
   return addNew(Text16(path).view(), static_cast<int32_t>(AddHow::InsertMember), &n, index, kind);
 }
 JsonNodeRef JsonNodeRef::InsertMemberUtf16(Utf16ByteView path, int32_t index, Utf16ByteView name,
-                                           std::optional<int32_t> kind) {
+                                           JsonOpt<int32_t> kind) {
   JsonLockGuard g(this);
   Text16 n(name);
   return addNew(path, static_cast<int32_t>(AddHow::InsertMember), &n, index, kind);
 }
-JsonNodeRef JsonNodeRef::AppendNew(const char* path, std::optional<int32_t> kind) {
+JsonNodeRef JsonNodeRef::AppendNew(const char* path, JsonOpt<int32_t> kind) {
   JsonLockGuard g(this);
   return addNew(Text16(path).view(), static_cast<int32_t>(AddHow::Append), nullptr, 0, kind);
 }
-JsonNodeRef JsonNodeRef::AppendNewUtf16(Utf16ByteView path, std::optional<int32_t> kind) {
+JsonNodeRef JsonNodeRef::AppendNewUtf16(Utf16ByteView path, JsonOpt<int32_t> kind) {
   JsonLockGuard g(this);
   return addNew(path, static_cast<int32_t>(AddHow::Append), nullptr, 0, kind);
 }
-JsonNodeRef JsonNodeRef::InsertNew(const char* path, int32_t index, std::optional<int32_t> kind) {
+JsonNodeRef JsonNodeRef::InsertNew(const char* path, int32_t index, JsonOpt<int32_t> kind) {
   JsonLockGuard g(this);
   return addNew(Text16(path).view(), static_cast<int32_t>(AddHow::Insert), nullptr, index, kind);
 }
-JsonNodeRef JsonNodeRef::InsertNewUtf16(Utf16ByteView path, int32_t index,
-                                        std::optional<int32_t> kind) {
+JsonNodeRef JsonNodeRef::InsertNewUtf16(Utf16ByteView path, int32_t index, JsonOpt<int32_t> kind) {
   JsonLockGuard g(this);
   return addNew(path, static_cast<int32_t>(AddHow::Insert), nullptr, index, kind);
 }
@@ -953,8 +948,8 @@ bool removeNamed(JsonNode* n, const Text16& name) {
   return removeMember(n, m->key);
 }
 
-bool mergeJsonAt(JsonNode* start, Utf16ByteView path, Utf16ByteView json,
-                 std::optional<int32_t> options, std::optional<bool> addMissing) {
+bool mergeJsonAt(JsonNode* start, Utf16ByteView path, Utf16ByteView json, JsonOpt<int32_t> options,
+                 JsonOpt<bool> addMissing) {
   JsonNode* n = resolveForWrite(start, path);
   if (n == nullptr) return false;
   JsonNode* v = newObject(n);
@@ -968,7 +963,7 @@ bool mergeJsonAt(JsonNode* start, Utf16ByteView path, Utf16ByteView json,
   return merge(n, v, addMissing.value_or(false));
 }
 
-void sortByRoutineAt(JsonNode* n, JsonCompareRoutine routine, std::optional<int32_t> flag) {
+void sortByRoutineAt(JsonNode* n, JsonCompareRoutine routine, JsonOpt<int32_t> flag) {
   if (n == nullptr || routine == nullptr) return;
   CallerCompare ctx{routine};
   sortWith(n, callCallerRoutine, flag.value_or(0), &ctx);
@@ -1001,54 +996,53 @@ void JsonNodeRef::ClearUtf16(Utf16ByteView path) {
   JsonLockGuard g(this);
   clearContent(nodeForWrite(path));
 }
-bool JsonNodeRef::SetObject(const char* path, std::optional<int32_t> buckets) {
+bool JsonNodeRef::SetObject(const char* path, JsonOpt<int32_t> buckets) {
   JsonLockGuard g(this);
   return writeAt(node, Text16(path).view(),
                  [&](JsonNode* n) { makeObject(n, buckets.value_or(kDefaultBuckets)); });
 }
-bool JsonNodeRef::SetObjectUtf16(Utf16ByteView path, std::optional<int32_t> buckets) {
+bool JsonNodeRef::SetObjectUtf16(Utf16ByteView path, JsonOpt<int32_t> buckets) {
   JsonLockGuard g(this);
   return writeAt(node, path,
                  [&](JsonNode* n) { makeObject(n, buckets.value_or(kDefaultBuckets)); });
 }
-bool JsonNodeRef::SetArray(const char* path, std::optional<int32_t> capacity) {
+bool JsonNodeRef::SetArray(const char* path, JsonOpt<int32_t> capacity) {
   JsonLockGuard g(this);
   return writeAt(node, Text16(path).view(),
                  [&](JsonNode* n) { makeArray(n, capacity.value_or(kDefaultListCapacity)); });
 }
-bool JsonNodeRef::SetArrayUtf16(Utf16ByteView path, std::optional<int32_t> capacity) {
+bool JsonNodeRef::SetArrayUtf16(Utf16ByteView path, JsonOpt<int32_t> capacity) {
   JsonLockGuard g(this);
   return writeAt(node, path,
                  [&](JsonNode* n) { makeArray(n, capacity.value_or(kDefaultListCapacity)); });
 }
-bool JsonNodeRef::MergeJson(const char* path, const char* json, std::optional<int32_t> options,
-                            std::optional<bool> addMissing) {
+bool JsonNodeRef::MergeJson(const char* path, const char* json, JsonOpt<int32_t> options,
+                            JsonOpt<bool> addMissing) {
   JsonLockGuard g(this);
   return mergeJsonAt(node, Text16(path).view(), Text16(json).view(), options, addMissing);
 }
-bool JsonNodeRef::MergeJsonUtf16(Utf16ByteView path, Utf16ByteView json,
-                                 std::optional<int32_t> options, std::optional<bool> addMissing) {
+bool JsonNodeRef::MergeJsonUtf16(Utf16ByteView path, Utf16ByteView json, JsonOpt<int32_t> options,
+                                 JsonOpt<bool> addMissing) {
   JsonLockGuard g(this);
   return mergeJsonAt(node, path, json, options, addMissing);
 }
-bool JsonNodeRef::SortByName(const char* path, std::optional<bool> descending,
-                             std::optional<bool> ignoreCase) {
+bool JsonNodeRef::SortByName(const char* path, JsonOpt<bool> descending, JsonOpt<bool> ignoreCase) {
   JsonLockGuard g(this);
   return sortByKey(nodeForRead(Text16(path).view()), descending.value_or(false),
                    ignoreCase.value_or(false));
 }
-bool JsonNodeRef::SortByNameUtf16(Utf16ByteView path, std::optional<bool> descending,
-                                  std::optional<bool> ignoreCase) {
+bool JsonNodeRef::SortByNameUtf16(Utf16ByteView path, JsonOpt<bool> descending,
+                                  JsonOpt<bool> ignoreCase) {
   JsonLockGuard g(this);
   return sortByKey(nodeForRead(path), descending.value_or(false), ignoreCase.value_or(false));
 }
-void JsonNodeRef::SortByRoutine(const char* path, JsonCompareRoutine routine,
-                                std::optional<int32_t> flag, std::optional<int32_t>) {
+void JsonNodeRef::SortByRoutine(const char* path, JsonCompareRoutine routine, JsonOpt<int32_t> flag,
+                                JsonOpt<int32_t>) {
   JsonLockGuard g(this);
   sortByRoutineAt(nodeForRead(Text16(path).view()), routine, flag);
 }
 void JsonNodeRef::SortByRoutineUtf16(Utf16ByteView path, JsonCompareRoutine routine,
-                                     std::optional<int32_t> flag, std::optional<int32_t>) {
+                                     JsonOpt<int32_t> flag, JsonOpt<int32_t>) {
   JsonLockGuard g(this);
   sortByRoutineAt(nodeForRead(path), routine, flag);
 }

@@ -12,8 +12,8 @@
 //   and return a new code page 936 plug-in text that the caller frees with textFree.
 // - Utf16 methods take Utf16ByteView and return Utf16ByteString (json/utf16_bytes.h).
 // - A path is optional everywhere except Exists and GetNode; null / {} addresses this node.
-// - std::optional arguments are the optional arguments: nullopt means omitted, which takes
-//   the method's default; a given value is used as it is (see each method).
+// - JsonOpt arguments are the optional arguments: omitted ({} or leaving them out) takes the
+//   method's default; a given value is used as it is (see each method).
 // - Node handles are node addresses as signed 32-bit integers, 0 for none.
 // - Methods returning JsonNodeRef hand out a new reference with its own lock; it has no value
 //   (HasValue false) when the method failed. It is usable only while its node exists.
@@ -30,6 +30,25 @@
 
 struct JsonNode;
 class JsonRefArray;
+
+// An optional argument: omitted (no argument, {} or std::nullopt) or given (a T, or an engaged
+// std::optional<T>). The stored value is always initialised.
+template <class T>
+class JsonOpt {
+ public:
+  constexpr JsonOpt() = default;
+  constexpr JsonOpt(T v) : value_(v), given_(true) {}
+  constexpr JsonOpt(std::nullopt_t) {}
+  constexpr JsonOpt(const std::optional<T>& o) : value_(o.value_or(T{})), given_(o.has_value()) {}
+  constexpr bool has_value() const { return given_; }
+  constexpr T value_or(T fallback) const { return given_ ? value_ : fallback; }
+  constexpr const T& operator*() const { return value_; }
+  constexpr explicit operator bool() const { return given_; }
+
+ private:
+  T value_{};
+  bool given_ = false;
+};
 
 // A caller's comparison routine for SortByRoutine: two node handles and the caller's flag;
 // negative when the first goes before the second, 0 when equal, positive when after.
@@ -83,11 +102,10 @@ class JsonNodeRef {
   int32_t GetIntUtf16(Utf16ByteView path = {});
   // JSON text of the value; pretty default false, escape default true, initialChars
   // (buffer size) omitted or <= 0 means 1024. Missing value: the empty text.
-  char* GetJson(const char* path = nullptr, std::optional<bool> pretty = {},
-                std::optional<bool> escape = {}, std::optional<int32_t> initialChars = {});
-  Utf16ByteString GetJsonUtf16(Utf16ByteView path = {}, std::optional<bool> pretty = {},
-                               std::optional<bool> escape = {},
-                               std::optional<int32_t> initialChars = {});
+  char* GetJson(const char* path = nullptr, JsonOpt<bool> pretty = {}, JsonOpt<bool> escape = {},
+                JsonOpt<int32_t> initialChars = {});
+  Utf16ByteString GetJsonUtf16(Utf16ByteView path = {}, JsonOpt<bool> pretty = {},
+                               JsonOpt<bool> escape = {}, JsonOpt<int32_t> initialChars = {});
 
   // Writers create the path (retyping nodes on the way) and replace the value in place;
   // false only when there is no node to write to.
@@ -105,24 +123,23 @@ class JsonNodeRef {
   bool SetTextUtf16(Utf16ByteView path, Utf16ByteView text);
   // Parses json into the value at the path (options default 1: decode \u escapes). False
   // on any parse failure; the value is then left empty with the kind the parse gave it.
-  bool SetJson(const char* path, const char* json, std::optional<int32_t> options = {});
-  bool SetJsonUtf16(Utf16ByteView path, Utf16ByteView json, std::optional<int32_t> options = {});
+  bool SetJson(const char* path, const char* json, JsonOpt<int32_t> options = {});
+  bool SetJsonUtf16(Utf16ByteView path, Utf16ByteView json, JsonOpt<int32_t> options = {});
 
   // ---- structure editing ---------------------------------------------------------------
   // kind omitted is 0 (Null); a kind outside 0-6 gives a reference without a value.
-  JsonNodeRef AddMember(const char* path, const char* name, std::optional<int32_t> kind = {});
-  JsonNodeRef AddMemberUtf16(Utf16ByteView path, Utf16ByteView name,
-                             std::optional<int32_t> kind = {});
+  JsonNodeRef AddMember(const char* path, const char* name, JsonOpt<int32_t> kind = {});
+  JsonNodeRef AddMemberUtf16(Utf16ByteView path, Utf16ByteView name, JsonOpt<int32_t> kind = {});
   // A new name goes to position index (0 ... member count); an existing name is replaced in
   // place and index is ignored.
   JsonNodeRef InsertMember(const char* path, int32_t index, const char* name,
-                           std::optional<int32_t> kind = {});
+                           JsonOpt<int32_t> kind = {});
   JsonNodeRef InsertMemberUtf16(Utf16ByteView path, int32_t index, Utf16ByteView name,
-                                std::optional<int32_t> kind = {});
-  JsonNodeRef AppendNew(const char* path = nullptr, std::optional<int32_t> kind = {});
-  JsonNodeRef AppendNewUtf16(Utf16ByteView path = {}, std::optional<int32_t> kind = {});
-  JsonNodeRef InsertNew(const char* path, int32_t index, std::optional<int32_t> kind = {});
-  JsonNodeRef InsertNewUtf16(Utf16ByteView path, int32_t index, std::optional<int32_t> kind = {});
+                                JsonOpt<int32_t> kind = {});
+  JsonNodeRef AppendNew(const char* path = nullptr, JsonOpt<int32_t> kind = {});
+  JsonNodeRef AppendNewUtf16(Utf16ByteView path = {}, JsonOpt<int32_t> kind = {});
+  JsonNodeRef InsertNew(const char* path, int32_t index, JsonOpt<int32_t> kind = {});
+  JsonNodeRef InsertNewUtf16(Utf16ByteView path, int32_t index, JsonOpt<int32_t> kind = {});
 
   // Copies of a source's value. PutMemberCopy looks at the source before the path,
   // SetMemberCopy after it (so the path is created even for a source without a value).
@@ -148,25 +165,25 @@ class JsonNodeRef {
   void Clear(const char* path = nullptr);
   void ClearUtf16(Utf16ByteView path = {});
   // buckets / capacity omitted, 0 or negative: 11 / 8.
-  bool SetObject(const char* path = nullptr, std::optional<int32_t> buckets = {});
-  bool SetObjectUtf16(Utf16ByteView path = {}, std::optional<int32_t> buckets = {});
-  bool SetArray(const char* path = nullptr, std::optional<int32_t> capacity = {});
-  bool SetArrayUtf16(Utf16ByteView path = {}, std::optional<int32_t> capacity = {});
+  bool SetObject(const char* path = nullptr, JsonOpt<int32_t> buckets = {});
+  bool SetObjectUtf16(Utf16ByteView path = {}, JsonOpt<int32_t> buckets = {});
+  bool SetArray(const char* path = nullptr, JsonOpt<int32_t> capacity = {});
+  bool SetArrayUtf16(Utf16ByteView path = {}, JsonOpt<int32_t> capacity = {});
   // options default 1, addMissing default false.
-  bool MergeJson(const char* path, const char* json, std::optional<int32_t> options = {},
-                 std::optional<bool> addMissing = {});
-  bool MergeJsonUtf16(Utf16ByteView path, Utf16ByteView json, std::optional<int32_t> options = {},
-                      std::optional<bool> addMissing = {});
+  bool MergeJson(const char* path, const char* json, JsonOpt<int32_t> options = {},
+                 JsonOpt<bool> addMissing = {});
+  bool MergeJsonUtf16(Utf16ByteView path, Utf16ByteView json, JsonOpt<int32_t> options = {},
+                      JsonOpt<bool> addMissing = {});
   // descending and ignoreCase default false.
-  bool SortByName(const char* path = nullptr, std::optional<bool> descending = {},
-                  std::optional<bool> ignoreCase = {});
-  bool SortByNameUtf16(Utf16ByteView path = {}, std::optional<bool> descending = {},
-                       std::optional<bool> ignoreCase = {});
+  bool SortByName(const char* path = nullptr, JsonOpt<bool> descending = {},
+                  JsonOpt<bool> ignoreCase = {});
+  bool SortByNameUtf16(Utf16ByteView path = {}, JsonOpt<bool> descending = {},
+                       JsonOpt<bool> ignoreCase = {});
   // routine runs under this object's lock; flag default 0; the last argument has no effect.
-  void SortByRoutine(const char* path, JsonCompareRoutine routine, std::optional<int32_t> flag = {},
-                     std::optional<int32_t> unused = {});
+  void SortByRoutine(const char* path, JsonCompareRoutine routine, JsonOpt<int32_t> flag = {},
+                     JsonOpt<int32_t> unused = {});
   void SortByRoutineUtf16(Utf16ByteView path, JsonCompareRoutine routine,
-                          std::optional<int32_t> flag = {}, std::optional<int32_t> unused = {});
+                          JsonOpt<int32_t> flag = {}, JsonOpt<int32_t> unused = {});
 
   // ---- navigation and enumeration ------------------------------------------------------
   // Kind 0-6 of the value, -1 when the path leads nowhere.
@@ -212,7 +229,7 @@ class JsonNodeRef {
   static JsonNodeRef refTo(const JsonNode* n);
   // AddMember, InsertMember, AppendNew, InsertNew (how), under the lock.
   JsonNodeRef addNew(Utf16ByteView path, int32_t how, const void* name, int32_t index,
-                     std::optional<int32_t> kind);
+                     JsonOpt<int32_t> kind);
   JsonNode* nodeForRead(Utf16ByteView path);
 
   const void* const* methods;

@@ -358,3 +358,53 @@ TEST(JsonMethodTable, CallsThroughTheTableMatchDirectCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every method on odd input gives its failure value and leaves memory sound (run under the
+// sanitizers): objects without a value, null texts and names, odd byte strings, indexes and
+// kinds out of range.
+TEST_F(JsonObject, OddInputGivesFailureValues) {
+  const uint8_t oddBytes[3] = {'a', 0, 'b'};  // one unit and a stray byte
+  const Utf16ByteView odd(oddBytes, 3), noBytes(nullptr, 8), negative(oddBytes, -4);
+  JsonNodeRef none;
+  JsonTextArray names;
+  JsonRefArray refs;
+  EXPECT_EQ(none.GetMemberNames(nullptr, &names), 0);
+  EXPECT_EQ(none.GetChildren(nullptr, &refs), 0);
+  EXPECT_FALSE(none.Exists("a"));
+  EXPECT_EQ(take(none.GetName()), "");
+  EXPECT_FALSE(none.Clone().HasValue());
+  EXPECT_FALSE(none.GetParent().HasValue());
+  EXPECT_FALSE(none.SortByName());
+  EXPECT_FALSE(none.MergeJson(nullptr, "{}"));
+  EXPECT_FALSE(none.SetCopy(nullptr, &none));
+  EXPECT_FALSE(none.RemoveItem(nullptr, 0));
+  none.Clear();
+  none.SortByRoutine(nullptr, nullptr);
+
+  load(R"({"a":1,"l":[1]})");
+  EXPECT_EQ(doc.GetKindUtf16(odd), 2) << "the path is the one unit a";
+  EXPECT_EQ(doc.GetKindUtf16(noBytes), 6);
+  EXPECT_EQ(doc.GetKindUtf16(negative), 6);
+  EXPECT_TRUE(doc.SetIntUtf16(odd, 3));
+  EXPECT_EQ(doc.GetInt("a"), 3) << "the stray byte is not part of the path";
+  EXPECT_FALSE(doc.GetMember(nullptr, nullptr).HasValue());
+  EXPECT_FALSE(doc.GetMemberUtf16({}, noBytes).HasValue());
+  EXPECT_FALSE(doc.RemoveMember(nullptr, nullptr));
+  EXPECT_FALSE(doc.RemoveMemberUtf16({}, negative));
+  EXPECT_FALSE(doc.GetItem("l", 1).HasValue());
+  EXPECT_FALSE(doc.GetItem("l", INT32_MIN).HasValue());
+  EXPECT_FALSE(doc.InsertNew("l", INT32_MAX).HasValue());
+  EXPECT_FALSE(doc.RemoveItem("l", INT32_MAX));
+  EXPECT_FALSE(doc.SetItemCopy("l", INT32_MIN, &doc));
+  EXPECT_FALSE(doc.AppendNew("l", INT32_MIN).HasValue());
+  EXPECT_FALSE(doc.InsertMember(nullptr, INT32_MAX, "z").HasValue());
+  EXPECT_FALSE(doc.SetJson("a", "{\"x\":"));
+  EXPECT_FALSE(doc.MergeJson("l", "[1,"));
+  EXPECT_EQ(json(), R"({"a":{},"l":[1]})");
+  EXPECT_EQ(doc.GetCount("l"), 1);
+  EXPECT_EQ(doc.GetKind("a"), 6) << "the failed SetJson left its kind";
+}
+
+}  // namespace
