@@ -1,7 +1,9 @@
 // JsonNodeRef: typed, locked access to one node of a JSON tree. It owns nothing of the tree;
 // a JsonDocument (json/document.h) owns one. Each object has its own critical section, set
 // up on first use (spin count 4000, re-entrant) and held for the whole of every method except
-// the lock and handle queries; objects that share a tree do not exclude each other.
+// the lock and handle queries; objects that share a tree do not exclude each other. The
+// first-use set-up is not itself guarded: set an object's lock up (SetUpLock or any locking
+// method) before several threads call it.
 //
 // Object record (36 bytes): [0] method table | [4] node | [8] lock, 24 bytes | [32] lockSetUp.
 // The method table is an array of stdcall routines taking the object first, in slot order
