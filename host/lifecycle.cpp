@@ -65,6 +65,9 @@ void pluginUnload() {
   keep(gLastPhoneCodeReply, nullptr);
   keep(gLastPluginMessageReply, nullptr);
   releasePluginName();
+  // The folder stays the current directory; its text goes with the library.
+  textFree(gHostFolder);
+  gHostFolder = nullptr;
 }
 
 const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText,

@@ -24,8 +24,9 @@ struct EntryPoints {
 // and makes it the current directory, creates the HostApi with an empty key and table, and
 // creates JsonHeap. Always succeeds.
 void pluginLoad();
-// Unload clean-up: destroys the HostApi, frees the data folder, every kept text and the
-// plug-in's name. JsonHeap stays. Safe after a load with no other call.
+// Unload clean-up: destroys the HostApi, frees the data folder, every kept text, the
+// plug-in's name and the host folder's text (the current directory stays). JsonHeap stays.
+// Safe after a load with no other call.
 void pluginUnload();
 
 // The init handshake: stores the key and the API table text in the HostApi, builds the
