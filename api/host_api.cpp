@@ -58,10 +58,17 @@ HeapText markerText(const char* marker) {
 // stepping from `from` by GBK characters; -1 when there is none. An empty needle matches at
 // once.
 ptrdiff_t findByChars(const char* hay, size_t len, size_t from, std::string_view needle) {
+  if (needle.empty()) return from <= len ? static_cast<ptrdiff_t>(from) : -1;
+  const auto* h = reinterpret_cast<const unsigned char*>(hay);
+  const auto first = static_cast<unsigned char>(needle[0]);
+  const size_t n = needle.size();
+  if (len < n) return -1;
+  const size_t last = len - n;  // the last position a match can start at
   size_t p = from;
-  while (p + needle.size() <= len) {
-    if (memcmp(hay + p, needle.data(), needle.size()) == 0) return static_cast<ptrdiff_t>(p);
-    p += (isLeadByte(static_cast<unsigned char>(hay[p])) && p + 1 < len) ? 2 : 1;
+  while (p <= last) {
+    unsigned char c = h[p];
+    if (c == first && memcmp(hay + p, needle.data(), n) == 0) return static_cast<ptrdiff_t>(p);
+    p += (isLeadByte(c) && p + 1 < len) ? 2 : 1;
   }
   return -1;
 }
