@@ -325,30 +325,32 @@ class Run {
     return reinterpret_cast<F>(static_cast<uintptr_t>(static_cast<uint32_t>(address)));
   }
 
-  // Keeps the host's copy of a record and its texts to check that the plug-in left them alone.
-  struct Snapshot {
-    std::vector<unsigned char> bytes;
-    std::vector<std::string> texts;
-  };
-
+  // Calls an event export and checks that it left the host's record, its texts (held in
+  // texts, which the record points into) and the byte block alone.
   template <class R>
   int32_t callWithRecord(const char* exportName, RecordFn f, const R& record,
                          const std::vector<std::string>& texts) {
     const auto* p = reinterpret_cast<const unsigned char*>(&record);
     std::vector<unsigned char> before(p, p + sizeof(R));
+    std::vector<std::string> textsBefore;
+    for (const std::string& t : texts) textsBefore.emplace_back(t.data(), t.size() + 1);
     int32_t result = f(&record);
-    if (memcmp(before.data(), p, sizeof(R)) != 0)
+    if (memcmp(before.data(), p, sizeof(R)) != 0) {
       fault("%s changed the host's record\n", exportName);
-    for (const std::string& t : texts) {
-      if (strlen(t.c_str()) != t.size())
+    }
+    for (size_t i = 0; i < texts.size(); i++) {
+      if (memcmp(textsBefore[i].data(), texts[i].data(), texts[i].size() + 1) != 0) {
         fault("%s changed a text of the host's record\n", exportName);
+      }
+    }
+    if (emptyBlock_.one != 1 || emptyBlock_.length != 0) {
+      fault("%s changed the host's byte block\n", exportName);
     }
     return result;
   }
 
   void deliver(const Event& e) {
     const PluginExports& x = lib_.exports();
-    const ByteBlock emptyBlock = {1, 0};
     if (e.kind == "group") {
       int64_t from = 0, self = 0, group = 0;
       if (!parseInt64(e.args[0], &from) || !parseInt64(e.args[1], &self) ||
@@ -365,7 +367,7 @@ class Run {
       r.messageText = texts[0].c_str();
       r.text32 = texts[1].c_str();
       r.text72 = texts[2].c_str();
-      r.block100 = &emptyBlock;
+      r.block100 = &emptyBlock_;
       int32_t result =
           callWithRecord("_OnGroup", entry<RecordFn>("groupmsaddres", x.onGroup), r, texts);
       say("_OnGroup: %d\n", result);
@@ -378,7 +380,7 @@ class Run {
       r.account0 = from;
       r.account8 = self;
       r.text68 = texts[0].c_str();
-      r.block92 = &emptyBlock;
+      r.block92 = &emptyBlock_;
       say("_OnPrivate: %d\n",
           callWithRecord("_OnPrivate", entry<RecordFn>("friendmsaddres", x.onPrivate), r, texts));
     } else if (e.kind == "guild") {
@@ -421,6 +423,7 @@ class Run {
   PluginLibrary lib_;
   std::string manifest_;
   int faults_ = 0;
+  ByteBlock emptyBlock_ = {1, 0};  // the byte block the host's records point to
 };
 
 }  // namespace
