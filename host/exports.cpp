@@ -1,5 +1,6 @@
 // The twelve exports the host calls. Each converts its arguments, calls the plug-in
-// function behind it and hands the result back; nothing here throws or reports an error.
+// function behind it and hands the result back; nothing here reports an error, and nothing
+// unwinds into the host (noexcept: an escaping exception would end the process instead).
 // The load and unload routines are attached to the library here as well.
 #include <cstdint>
 
@@ -9,19 +10,19 @@
 #include "status/status_command.h"
 
 KS_EXPORT const char* KS_STDCALL KestruneInitialize(const char* apiTableText,
-                                                    const char* pluginKeyText)
+                                                    const char* pluginKeyText) noexcept
     KS_EXPORT_NAME("\xB3\xF5\xCA\xBC\xBB\xAF");  // 初始化 in GBK
-KS_EXPORT int32_t KS_STDCALL _AppStart();
-KS_EXPORT int32_t KS_STDCALL _AppEnd();
-KS_EXPORT int32_t KS_STDCALL _AppUnload();
-KS_EXPORT int32_t KS_STDCALL _ControlPanel();
-KS_EXPORT int32_t KS_STDCALL _OnPrivate(const PrivateMessageRecord* record);
-KS_EXPORT int32_t KS_STDCALL _OnGroup(const GroupMessageRecord* record);
-KS_EXPORT int32_t KS_STDCALL _OnGuildPush(const GuildMessageRecord* record);
-KS_EXPORT int32_t KS_STDCALL _OnEvent(const EventRecord* record);
-KS_EXPORT const char* KS_STDCALL _OnPluginMessage(const PluginMessageRecord* record);
-KS_EXPORT const char* KS_STDCALL _GetTicket(uint32_t, uint32_t, const char* text);
-KS_EXPORT const char* KS_STDCALL _GetPhoneVefCode(uint32_t, uint32_t, const char* text);
+KS_EXPORT int32_t KS_STDCALL _AppStart() noexcept;
+KS_EXPORT int32_t KS_STDCALL _AppEnd() noexcept;
+KS_EXPORT int32_t KS_STDCALL _AppUnload() noexcept;
+KS_EXPORT int32_t KS_STDCALL _ControlPanel() noexcept;
+KS_EXPORT int32_t KS_STDCALL _OnPrivate(const PrivateMessageRecord* record) noexcept;
+KS_EXPORT int32_t KS_STDCALL _OnGroup(const GroupMessageRecord* record) noexcept;
+KS_EXPORT int32_t KS_STDCALL _OnGuildPush(const GuildMessageRecord* record) noexcept;
+KS_EXPORT int32_t KS_STDCALL _OnEvent(const EventRecord* record) noexcept;
+KS_EXPORT const char* KS_STDCALL _OnPluginMessage(const PluginMessageRecord* record) noexcept;
+KS_EXPORT const char* KS_STDCALL _GetTicket(uint32_t, uint32_t, const char* text) noexcept;
+KS_EXPORT const char* KS_STDCALL _GetPhoneVefCode(uint32_t, uint32_t, const char* text) noexcept;
 
 namespace {
 
@@ -34,48 +35,49 @@ int32_t address(F* f) {
 
 KS_LIBRARY_LIFECYCLE(pluginLoad, pluginUnload)
 
-const char* KS_STDCALL KestruneInitialize(const char* apiTableText, const char* pluginKeyText) {
+const char* KS_STDCALL KestruneInitialize(const char* apiTableText,
+                                          const char* pluginKeyText) noexcept {
   const EntryPoints entries = {address(&_AppStart),     address(&_AppEnd),    address(&_AppUnload),
                                address(&_ControlPanel), address(&_OnPrivate), address(&_OnGroup),
                                address(&_OnGuildPush),  address(&_OnEvent)};
   return pluginInitialize(apiTableText, pluginKeyText, entries);
 }
 
-int32_t KS_STDCALL _AppStart() {
+int32_t KS_STDCALL _AppStart() noexcept {
   return pluginStart();
 }
-int32_t KS_STDCALL _AppEnd() {
+int32_t KS_STDCALL _AppEnd() noexcept {
   return 0;
 }
-int32_t KS_STDCALL _AppUnload() {
+int32_t KS_STDCALL _AppUnload() noexcept {
   return 0;
 }
-int32_t KS_STDCALL _ControlPanel() {
+int32_t KS_STDCALL _ControlPanel() noexcept {
   return 0;
 }
 
 // A null record is not read; the export answers 0 as for every event.
-int32_t KS_STDCALL _OnPrivate(const PrivateMessageRecord* record) {
+int32_t KS_STDCALL _OnPrivate(const PrivateMessageRecord* record) noexcept {
   return record ? handlePrivateMessage(record) : 0;
 }
-int32_t KS_STDCALL _OnGroup(const GroupMessageRecord* record) {
+int32_t KS_STDCALL _OnGroup(const GroupMessageRecord* record) noexcept {
   return record ? handleGroupMessage(record) : 0;
 }
-int32_t KS_STDCALL _OnGuildPush(const GuildMessageRecord* record) {
+int32_t KS_STDCALL _OnGuildPush(const GuildMessageRecord* record) noexcept {
   return record ? handleGuildMessage(record) : 0;
 }
-int32_t KS_STDCALL _OnEvent(const EventRecord* record) {
+int32_t KS_STDCALL _OnEvent(const EventRecord* record) noexcept {
   return record ? handleEvent(record) : 0;
 }
 
-const char* KS_STDCALL _OnPluginMessage(const PluginMessageRecord* record) {
+const char* KS_STDCALL _OnPluginMessage(const PluginMessageRecord* record) noexcept {
   return pluginMessageReply(record);
 }
 
 // The first two words (an 8-byte value) are not read.
-const char* KS_STDCALL _GetTicket(uint32_t, uint32_t, const char* text) {
+const char* KS_STDCALL _GetTicket(uint32_t, uint32_t, const char* text) noexcept {
   return ticketReply(text);
 }
-const char* KS_STDCALL _GetPhoneVefCode(uint32_t, uint32_t, const char* text) {
+const char* KS_STDCALL _GetPhoneVefCode(uint32_t, uint32_t, const char* text) noexcept {
   return phoneCodeReply(text);
 }

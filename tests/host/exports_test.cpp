@@ -11,9 +11,13 @@
 
 namespace {
 
-std::string u8s(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+std::string u8s(const char8_t* s) {
+  return reinterpret_cast<const char*>(s);
+}
 
-int32_t addressOf(const void* f) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(f)); }
+int32_t addressOf(const void* f) {
+  return static_cast<int32_t>(reinterpret_cast<uintptr_t>(f));
+}
 
 // The number member key of the manifest text.
 int32_t numberMember(const std::string& m, const std::string& key) {
@@ -67,7 +71,8 @@ TEST_F(Exports, ManifestListsTheExportsAddresses) {
       {"getvefcodeaddres", nullptr},
       {"PmDealFunc", nullptr},
   };
-  for (const auto& e : entries) EXPECT_EQ(numberMember(manifest_, e.key), addressOf(e.address)) << e.key;
+  for (const auto& e : entries)
+    EXPECT_EQ(numberMember(manifest_, e.key), addressOf(e.address)) << e.key;
 }
 
 TEST_F(Exports, LifecycleExportsAnswerZero) {
@@ -139,6 +144,15 @@ TEST_F(Exports, EventsLeaveTheHostsRecordAlone) {
   EXPECT_EQ(block.length, 0);
   EXPECT_STREQ(texts[0], "Kestrune");
   EXPECT_EQ(wrongKeyCount(), 0);
+}
+
+TEST_F(Exports, GroupRecordWithNullTextsIsNotAnswered) {
+  GroupMessageRecord g{};
+  g.fromAccount = 10001;
+  g.selfAccount = 10001;
+  g.groupNumber = 20002;
+  EXPECT_EQ(x().onGroup(&g), 0);
+  for (const RecordedCall& c : hostCalls()) EXPECT_NE(c.name, u8s(u8"发送群消息"));
 }
 
 TEST_F(Exports, SecondHandshakeGivesTheSameManifest) {
