@@ -88,6 +88,8 @@ struct PluginManifest {
 #undef KS_MANIFEST_ENTRY_SLOT_TYPE
 #undef KS_MANIFEST_FORWARD
 #undef KS_MANIFEST_ENTRY_FORWARD
+#undef KS_MANIFEST_SELF_PARAMS
+#undef KS_MANIFEST_SELF_ARGS
 
 // A new, empty builder (counts set, entries 0, texts empty, names copied from their tables).
 // Out of memory is fatal. Release with Destroy().
