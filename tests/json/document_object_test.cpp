@@ -408,3 +408,48 @@ TEST_F(JsonObject, OddInputGivesFailureValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stack forms the table header documents, written out by hand as a foreign caller would.
+TEST(JsonMethodTable, DocumentedStackForms) {
+  createJsonHeap();
+  JsonDocument d;
+  const void* const* t = d.methodTable();
+  using LoadUtf16Fn =
+      int32_t(KS_STDCALL*)(void*, const Utf16ByteView*, const int32_t*, int32_t*, int32_t*);
+  using SetBoolFn = int32_t(KS_STDCALL*)(void*, const char*, int32_t);
+  using GetBoolFn = int32_t(KS_STDCALL*)(void*, const char*);
+  using GetJsonFn =
+      char*(KS_STDCALL*)(void*, const char*, const int32_t*, const int32_t*, const int32_t*);
+  using GetMemberFn = void(KS_STDCALL*)(void*, void*, const char*, const char*);
+  using GetNameUtf16Fn = void(KS_STDCALL*)(void*, void*, const uint8_t*, int32_t);
+  using DestroyFn = void(KS_STDCALL*)(void*);
+
+  const Utf16ByteView text = u16(u"{\"a\":{\"名\":1}}");
+  int32_t status = 7, pos = 7;
+  EXPECT_EQ(reinterpret_cast<LoadUtf16Fn>(t[97])(&d, &text, nullptr, &status, &pos), 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(reinterpret_cast<LoadUtf16Fn>(t[97])(&d, nullptr, nullptr, &status, &pos), 1)
+      << "no text: a new empty root";
+  EXPECT_EQ(reinterpret_cast<LoadUtf16Fn>(t[97])(&d, &text, nullptr, nullptr, nullptr), 1);
+
+  EXPECT_EQ(reinterpret_cast<SetBoolFn>(t[59])(&d, "b", 1), 1);
+  EXPECT_EQ(reinterpret_cast<GetBoolFn>(t[75])(&d, "b"), 1);
+  const int32_t yes = 1, no = 0, small = 4;
+  EXPECT_EQ(take(reinterpret_cast<GetJsonFn>(t[10])(&d, nullptr, nullptr, &no, &small)),
+            R"({"a":{"名":1},"b":true})");
+  EXPECT_EQ(take(reinterpret_cast<GetJsonFn>(t[10])(&d, "a", &yes, nullptr, nullptr)),
+            "{\r\n\t\"名\":1\r\n}");
+
+  alignas(4) unsigned char ref[36];
+  reinterpret_cast<GetMemberFn>(t[32])(&d, ref, nullptr, "a");
+  EXPECT_EQ(reinterpret_cast<JsonNodeRef*>(ref)->GetCount(), 1);
+  alignas(4) unsigned char name[8];
+  reinterpret_cast<GetNameUtf16Fn>(t[34])(ref, name, reinterpret_cast<const uint8_t*>(u"名"), 2);
+  EXPECT_EQ(units(*reinterpret_cast<Utf16ByteString*>(name)), u"名");
+  reinterpret_cast<Utf16ByteString*>(name)->~Utf16ByteString();
+  reinterpret_cast<DestroyFn>(reinterpret_cast<JsonNodeRef*>(ref)->methodTable()[0])(ref);
+}
+
+}  // namespace
