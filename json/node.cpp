@@ -15,6 +15,24 @@ void release(plat::Handle heap, void* p) {
   if (p != nullptr) plat::HeapFree(heap, 0, p);
 }
 
+// A list is made in one block with its first slot array, and a map in one block with its
+// order list, that list's first slots and its first buckets. Slot and bucket arrays that grow
+// later are blocks of their own; the first ones are freed with the record.
+//   list block: [PtrList][capacity slots]
+//   map block:  [MemberMap][PtrList order][8 slots][bucketCount buckets]
+void** inlineItems(const PtrList* l) {
+  return reinterpret_cast<void**>(const_cast<PtrList*>(l) + 1);
+}
+bool itemsInline(const PtrList* l) {
+  return l->items == inlineItems(l);
+}
+PtrList* inlineOrder(const MemberMap* m) {
+  return reinterpret_cast<PtrList*>(const_cast<MemberMap*>(m) + 1);
+}
+JsonNode** inlineBuckets(const MemberMap* m) {
+  return reinterpret_cast<JsonNode**>(inlineItems(inlineOrder(m)) + kDefaultListCapacity);
+}
+
 JsonNode* allocNode(const JsonNode* owner, int32_t kind) {
   if (owner == nullptr) return nullptr;
   auto* n = static_cast<JsonNode*>(zalloc(owner->heap, sizeof(JsonNode)));
@@ -48,7 +66,7 @@ bool listGrow(PtrList* list) {
   if (items == nullptr) return false;
   if (list->items != nullptr && list->capacity > 0)
     memcpy(items, list->items, sizeof(void*) * static_cast<size_t>(list->capacity));
-  release(list->heap, list->items);
+  if (!itemsInline(list)) release(list->heap, list->items);
   list->items = items;
   list->capacity = cap;
   return true;
@@ -75,7 +93,7 @@ bool rehash(MemberMap* map) {
       n = next;
     }
   }
-  release(map->heap, old);
+  if (old != inlineBuckets(map)) release(map->heap, old);
   return true;
 }
 
@@ -106,6 +124,16 @@ JsonNode* takeChild(JsonNode* n) {
   return nullptr;
 }
 
+void releaseMap(MemberMap* m) {
+  if (m->order == inlineOrder(m)) {
+    if (!itemsInline(m->order)) release(m->heap, m->order->items);
+  } else {
+    listFree(m->order);
+  }
+  if (m->buckets != inlineBuckets(m)) release(m->heap, m->buckets);
+  release(m->heap, m);
+}
+
 // Frees what a node owns once its children are gone; the value slot and numText become zero.
 void releaseOwnParts(JsonNode* n) {
   if (n->kind == kJsonString) {
@@ -114,11 +142,7 @@ void releaseOwnParts(JsonNode* n) {
     listFree(n->list());
   } else if (n->kind == kJsonObject) {
     MemberMap* m = n->map();
-    if (m != nullptr) {
-      listFree(m->order);
-      release(m->heap, m->buckets);
-      release(m->heap, m);
-    }
+    if (m != nullptr) releaseMap(m);
   }
   n->value.halves[0] = 0;
   n->value.halves[1] = 0;
@@ -168,21 +192,21 @@ JsonNode* newNumberNode(const JsonNode* owner, int32_t kind, const char16_t* tex
 MemberMap* mapCreate(plat::Handle heap, int32_t buckets) {
   if (heap == nullptr) return nullptr;
   if (buckets <= 0) buckets = kDefaultBuckets;
-  auto* m = static_cast<MemberMap*>(zalloc(heap, sizeof(MemberMap)));
+  if (buckets > 0x0FFFFFFF) return nullptr;
+  const size_t size = sizeof(MemberMap) + sizeof(PtrList) + sizeof(void*) * kDefaultListCapacity +
+                      sizeof(JsonNode*) * static_cast<size_t>(buckets);
+  auto* m = static_cast<MemberMap*>(zalloc(heap, size));
   if (m == nullptr) return nullptr;
+  PtrList* order = inlineOrder(m);
+  order->heap = heap;
+  order->items = inlineItems(order);
+  order->capacity = kDefaultListCapacity;
   m->heap = heap;
-  m->buckets =
-      static_cast<JsonNode**>(zalloc(heap, sizeof(JsonNode*) * static_cast<size_t>(buckets)));
-  m->order = listCreate(heap, 0, kDefaultListCapacity);
-  if (m->buckets == nullptr || m->order == nullptr) {
-    release(heap, m->buckets);
-    listFree(m->order);
-    release(heap, m);
-    return nullptr;
-  }
+  m->buckets = inlineBuckets(m);
   m->bucketCount = buckets;
   m->loadFactor = kDefaultLoadFactor;
   m->threshold = static_cast<int32_t>(static_cast<float>(buckets) * m->loadFactor);
+  m->order = order;
   return m;
 }
 
@@ -402,69 +426,48 @@ Utf16ByteString stringBytes(const JsonNode* node) {
 
 // ---- object members -----------------------------------------------------------------------
 
-JsonNode* findMember(const MemberMap* map, const char16_t* name) {
-  if (map == nullptr || map->buckets == nullptr) return nullptr;
-  const int32_t n = plat::lstrlenW(name);
-  const int32_t h = keyHash31(name, n);
-  for (JsonNode* m = map->buckets[bucketOf(h, map->bucketCount)]; m != nullptr;
-       m = m->nextInBucket) {
-    if (m->keyHash == h && namesEqual(m->key, name)) return m;
-  }
-  return nullptr;
-}
+namespace {
 
-JsonNode* findMemberUnits(const MemberMap* map, const char16_t* name, int32_t n) {
-  if (map == nullptr || map->buckets == nullptr) return nullptr;
-  if (name == nullptr || n < 0) n = 0;
-  const int32_t h = keyHash31(name, n);
-  JsonNode* m = map->buckets[bucketOf(h, map->bucketCount)];
-  while (m != nullptr && m->keyHash != h) m = m->nextInBucket;
-  if (m == nullptr) return nullptr;
+// The link (bucket head or nextInBucket) that holds the member named by the n units of name
+// with hash h, or null when there is none. Equal hashes are confirmed with lstrcmpW; the same
+// units are equal under it without asking.
+JsonNode** findLink(const MemberMap* map, const char16_t* name, int32_t n, int32_t h) {
+  JsonNode** link = &map->buckets[bucketOf(h, map->bucketCount)];
   char16_t buf[kNameBuf];
-  const char16_t* z = terminated(name, n, buf, map->heap);
-  if (z == nullptr) return nullptr;
-  for (; m != nullptr; m = m->nextInBucket) {
-    if (m->keyHash == h && namesEqual(m->key, z)) break;
+  const char16_t* z = nullptr;
+  for (; *link != nullptr; link = &(*link)->nextInBucket) {
+    const JsonNode* m = *link;
+    if (m->keyHash != h) continue;
+    const char16_t* key = m->key != nullptr ? m->key : u"";
+    int32_t i = 0;
+    while (i < n && key[i] == name[i] && key[i] != 0) i++;
+    if (i == n && key[i] == 0) break;
+    if (z == nullptr) {
+      z = terminated(name, n, buf, map->heap);
+      if (z == nullptr) return nullptr;
+    }
+    if (namesEqual(key, z)) break;
   }
-  if (z != buf && n > 0) release(map->heap, const_cast<char16_t*>(z));
-  return m;
+  if (z != nullptr && z != buf && n > 0) release(map->heap, const_cast<char16_t*>(z));
+  return *link != nullptr ? link : nullptr;
 }
 
-int32_t mapInsert(MemberMap* map, const char16_t* name, int32_t n, JsonNode* node) {
-  if (map == nullptr || node == nullptr || map->buckets == nullptr || map->order == nullptr)
-    return -1;
-  if (name == nullptr || n < 0) n = 0;
-  const int32_t h = keyHash31(name, n);
-  int32_t d = bucketOf(h, map->bucketCount);
-  // Walk chain d for a member of the same name; names are compared only on equal hashes.
-  JsonNode** link = &map->buckets[d];
-  while (*link != nullptr && (*link)->keyHash != h) link = &(*link)->nextInBucket;
-  if (*link != nullptr) {
-    char16_t buf[kNameBuf];
-    const char16_t* z = terminated(name, n, buf, map->heap);
-    if (z == nullptr) return -1;
-    for (; *link != nullptr; link = &(*link)->nextInBucket) {
-      JsonNode* s = *link;
-      if (s->keyHash == h && namesEqual(s->key, z)) break;
-    }
-    if (z != buf && n > 0) release(map->heap, const_cast<char16_t*>(z));
-    if (*link != nullptr) {
-      JsonNode* s = *link;
-      if (s == node) return 1;
-      node->key = s->key;
-      node->nextInBucket = s->nextInBucket;
-      node->keyHash = h;
-      *link = node;
-      listReplaceItem(map->order, s, node);
-      s->key = nullptr;
-      s->nextInBucket = nullptr;
-      return 1;
-    }
-  }
-  if (map->count >= map->threshold) {
-    if (!rehash(map)) return -1;
-    d = bucketOf(h, map->bucketCount);
-  }
+// Puts node in the place of the member at link: same bucket position, order slot and name.
+void replaceAt(MemberMap* map, JsonNode** link, JsonNode* node, int32_t h) {
+  JsonNode* s = *link;
+  node->key = s->key;
+  node->nextInBucket = s->nextInBucket;
+  node->keyHash = h;
+  *link = node;
+  listReplaceItem(map->order, s, node);
+  s->key = nullptr;
+  s->nextInBucket = nullptr;
+}
+
+// Adds node as a new member (the name is not there yet): 0, or -1 when the rehash, the name
+// copy or the order slot cannot be made (nothing changes then).
+int32_t addNew(MemberMap* map, const char16_t* name, int32_t n, int32_t h, JsonNode* node) {
+  if (map->count >= map->threshold && !rehash(map)) return -1;
   char16_t* key = nullptr;
   if (n > 0) {
     key = heapCopyUnits(name, n, map->heap);
@@ -474,12 +477,42 @@ int32_t mapInsert(MemberMap* map, const char16_t* name, int32_t n, JsonNode* nod
     release(map->heap, key);
     return -1;
   }
+  const int32_t d = bucketOf(h, map->bucketCount);
   node->keyHash = h;
   node->key = key;
   node->nextInBucket = map->buckets[d];
   map->buckets[d] = node;
   map->count++;
   return 0;
+}
+
+bool usable(const MemberMap* map) {
+  return map != nullptr && map->buckets != nullptr && map->order != nullptr;
+}
+
+}  // namespace
+
+JsonNode* findMember(const MemberMap* map, const char16_t* name) {
+  return findMemberUnits(map, name, plat::lstrlenW(name));
+}
+
+JsonNode* findMemberUnits(const MemberMap* map, const char16_t* name, int32_t n) {
+  if (map == nullptr || map->buckets == nullptr) return nullptr;
+  if (name == nullptr || n < 0) n = 0;
+  JsonNode** link = findLink(map, name, n, keyHash31(name, n));
+  return link != nullptr ? *link : nullptr;
+}
+
+int32_t mapInsert(MemberMap* map, const char16_t* name, int32_t n, JsonNode* node) {
+  if (!usable(map) || node == nullptr) return -1;
+  if (name == nullptr || n < 0) n = 0;
+  const int32_t h = keyHash31(name, n);
+  JsonNode** link = findLink(map, name, n, h);
+  if (link != nullptr) {
+    if (*link != node) replaceAt(map, link, node, h);
+    return 1;
+  }
+  return addNew(map, name, n, h, node);
 }
 
 bool mapRemove(MemberMap* map, const char16_t* name) {
@@ -518,13 +551,15 @@ PtrList* ensureList(JsonNode* node) {
 JsonNode* getOrAddMember(JsonNode* node, const char16_t* name, int32_t n) {
   if (node == nullptr) return nullptr;
   MemberMap* map = ensureMap(node);
-  if (map == nullptr) return nullptr;
-  JsonNode* m = findMemberUnits(map, name, n);
-  if (m != nullptr) return m;
-  m = newNull(node);
+  if (!usable(map)) return nullptr;
+  if (name == nullptr || n < 0) n = 0;
+  const int32_t h = keyHash31(name, n);
+  JsonNode** link = findLink(map, name, n, h);
+  if (link != nullptr) return *link;
+  JsonNode* m = newNull(node);
   if (m == nullptr) return nullptr;
   m->parent = node;
-  if (mapInsert(map, name, n, m) < 0) {
+  if (addNew(map, name, n, h, m) < 0) {
     freeNode(m);
     return nullptr;
   }
@@ -534,16 +569,24 @@ JsonNode* getOrAddMember(JsonNode* node, const char16_t* name, int32_t n) {
 bool putMember(JsonNode* node, const char16_t* name, int32_t n, JsonNode* child) {
   if (node == nullptr || child == nullptr) return false;
   MemberMap* map = ensureMap(node);
-  if (map == nullptr) return false;
-  JsonNode* old = findMemberUnits(map, name, n);
+  if (!usable(map)) return false;
+  if (name == nullptr || n < 0) n = 0;
+  const int32_t h = keyHash31(name, n);
+  JsonNode** link = findLink(map, name, n, h);
+  if (link != nullptr) {
+    JsonNode* old = *link;
+    child->parent = node;
+    if (old == child) return true;
+    replaceAt(map, link, child, h);
+    freeNode(old);
+    return true;
+  }
   JsonNode* oldParent = child->parent;
   child->parent = node;
-  const int32_t r = mapInsert(map, name, n, child);
-  if (r < 0) {
+  if (addNew(map, name, n, h, child) < 0) {
     child->parent = oldParent;
     return false;
   }
-  if (old != nullptr && old != child) freeNode(old);
   return true;
 }
 
@@ -593,13 +636,10 @@ PtrList* listCreate(plat::Handle heap, int32_t n, int32_t capacity) {
     capacity = 2 * n;
   }
   if (capacity > 0x1FFFFFFF) return nullptr;
-  auto* l = static_cast<PtrList*>(zalloc(heap, sizeof(PtrList)));
+  auto* l = static_cast<PtrList*>(
+      zalloc(heap, sizeof(PtrList) + sizeof(void*) * static_cast<size_t>(capacity)));
   if (l == nullptr) return nullptr;
-  l->items = static_cast<void**>(zalloc(heap, sizeof(void*) * static_cast<size_t>(capacity)));
-  if (l->items == nullptr) {
-    release(heap, l);
-    return nullptr;
-  }
+  l->items = inlineItems(l);
   l->heap = heap;
   l->count = n;
   l->capacity = capacity;
@@ -656,6 +696,6 @@ void listReplaceItem(PtrList* list, const void* oldItem, void* newItem) {
 
 void listFree(PtrList* list) {
   if (list == nullptr) return;
-  release(list->heap, list->items);
+  if (!itemsInline(list)) release(list->heap, list->items);
   release(list->heap, list);
 }

@@ -200,7 +200,9 @@ int32_t listInsertAt(PtrList* list, int32_t i, void* item);  // i, or -1
 bool listRemoveAt(PtrList* list, int32_t i);
 bool listRemoveItem(PtrList* list, const void* item);  // first slot holding item
 void listReplaceItem(PtrList* list, const void* oldItem, void* newItem);
-void listFree(PtrList* list);  // the slots and the record, never the items
+// The slots and the record, never the items. Not for a map's order list, which goes with its
+// map (a map and its first order slots and buckets are one block).
+void listFree(PtrList* list);
 inline JsonNode* nodeAt(const PtrList* list, int32_t i) {
   return static_cast<JsonNode*>(listGet(list, i));
 }

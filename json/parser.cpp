@@ -254,6 +254,7 @@ int32_t Parser::run(int32_t* errorPos) {
   int32_t status = ParseOk;
   int32_t pos = 0;
   for (; pos <= len_; pos++) {
+    while (pos < len_ && (classOf(s_[pos]) == kWs)) pos++;  // runs of layout
     const char16_t c = pos < len_ ? s_[pos] : 0;
     if (c == 0 || isWs(c)) continue;
     if (c == u'{' || c == u'[') {

@@ -20,6 +20,12 @@ int32_t textUnits(Utf16ByteView bytes) {
   const char16_t* u = reinterpret_cast<const char16_t*>(bytes.bytes);
   const int32_t max = bytes.size / 2;
   int32_t n = 0;
+  // Four units at a time while no NUL is among them (the classic zero-lane test).
+  for (; n + 4 <= max; n += 4) {
+    uint64_t v;
+    memcpy(&v, u + n, sizeof v);
+    if (((v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull) != 0) break;
+  }
   while (n < max && u[n] != 0) n++;
   return n;
 }
@@ -49,17 +55,75 @@ int32_t keyHash31(const char16_t* units, int32_t n) {
   return static_cast<int32_t>(h);
 }
 
+namespace {
+
+// Code page 936 → UTF-16 for len bytes into out (room for len units); the units written, or
+// -1 when the conversion fails. ASCII bytes are the same units in code page 936 and are widened
+// here; each stretch that holds other bytes goes to MultiByteToWideChar whole, and ends only
+// after a complete character and before a byte below 0x40 (never a lead or trail byte). A text
+// with an incomplete or invalid double-byte character is converted in one call instead, so its
+// result is exactly the platform's.
+int widenGbk(const char* src, size_t len, char16_t* out) {
+  const auto* b = reinterpret_cast<const unsigned char*>(src);
+  size_t i = 0;
+  size_t w = 0;
+  while (i < len) {
+    while (i < len && b[i] < 0x80) out[w++] = b[i++];
+    if (i >= len) break;
+    size_t j = i;
+    while (j < len && b[j] >= 0x40) {
+      if (b[j] >= 0x81 && b[j] <= 0xFE) {
+        if (j + 1 >= len || b[j + 1] < 0x40 || b[j + 1] == 0x7F || b[j + 1] == 0xFF) {
+          const int n = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, src, static_cast<int>(len),
+                                                  out, static_cast<int>(len));
+          return n > 0 ? n : -1;
+        }
+        j += 2;
+      } else {
+        j++;
+      }
+    }
+    const int n = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, src + i, static_cast<int>(j - i),
+                                            out + w, static_cast<int>(len - w));
+    if (n <= 0) return -1;
+    w += static_cast<size_t>(n);
+    i = j;
+  }
+  return static_cast<int>(w);
+}
+
+// UTF-16 → code page 936 for n units into out (room for 2n bytes); the bytes written, or -1.
+// ASCII units are narrowed here; each stretch of other units goes to WideCharToMultiByte whole
+// (a surrogate pair is never split: both its units are outside ASCII).
+int narrowGbk(const char16_t* units, int32_t n, char* out, size_t cap) {
+  int32_t i = 0;
+  size_t w = 0;
+  while (i < n) {
+    while (i < n && units[i] < 0x80) out[w++] = static_cast<char>(units[i++]);
+    if (i >= n) break;
+    int32_t j = i + 1;
+    while (j < n && units[j] >= 0x80) j++;
+    const int m = plat::WideCharToMultiByte(plat::kCodePageGbk, 0, units + i, j - i, out + w,
+                                            static_cast<int>(cap - w), nullptr, nullptr);
+    if (m <= 0) return -1;
+    w += static_cast<size_t>(m);
+    i = j;
+  }
+  return static_cast<int>(w);
+}
+
+}  // namespace
+
 Utf16ByteString gbkToUtf16(const char* text) {
   if (text == nullptr) text = "";
   const size_t len = strlen(text);
   if (len + 1 > 0x3FFFFFFF) return Utf16ByteString::empty();
-  // A GBK byte never gives more than one unit, so len + 1 units always suffice.
+  // A code page 936 byte never gives more than one unit, so len + 1 units always suffice.
   plat::Handle ph = plat::GetProcessHeap();
   auto* tmp = static_cast<char16_t*>(plat::HeapAlloc(ph, 0, 2 * (len + 1)));
   if (tmp == nullptr) return Utf16ByteString::empty();
-  const int n = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, text, static_cast<int>(len + 1),
-                                          tmp, static_cast<int>(len + 1));
-  // n counts the NUL unit; the result is the units before it and one NUL unit.
+  // The NUL is converted too: the result is the units before it and one NUL unit.
+  const int n = widenGbk(text, len + 1, tmp);
   Utf16ByteString r = n > 0 ? Utf16ByteString::ofUnits(tmp, n - 1) : Utf16ByteString::empty();
   plat::HeapFree(ph, 0, tmp);
   return r;
@@ -72,9 +136,7 @@ char16_t* gbkToHeapUtf16(const char* text, plat::Handle heap) {
   if (len + 1 > 0x3FFFFFFF) return nullptr;
   auto* t = static_cast<char16_t*>(plat::HeapAlloc(heap, plat::kHeapZeroMemory, 2 * (len + 1)));
   if (t == nullptr) return nullptr;
-  const int n = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, text, static_cast<int>(len + 1), t,
-                                          static_cast<int>(len + 1));
-  if (n <= 0) {
+  if (widenGbk(text, len + 1, t) <= 0) {
     plat::HeapFree(heap, 0, t);
     return nullptr;
   }
@@ -89,8 +151,7 @@ char* utf16UnitsToGbk(const char16_t* units, int32_t n) {
   const size_t cap = 2 * static_cast<size_t>(n) + 1;
   auto* t = static_cast<char*>(plat::HeapAlloc(ph, 0, cap));
   if (t == nullptr) return nullptr;
-  const int m = plat::WideCharToMultiByte(plat::kCodePageGbk, 0, units, n, t,
-                                          static_cast<int>(cap - 1), nullptr, nullptr);
+  const int m = narrowGbk(units, n, t, cap - 1);
   if (m <= 0) {
     t[0] = 0;
     return t;
