@@ -22,9 +22,9 @@ struct ClassTable {
   uint8_t c[128] = {};
   constexpr ClassTable() {
     c[9] = c[10] = c[13] = c[32] = kWs;
-    c['"'] = c['\''] = kQuote;
-    c['\\'] = kSlash;
-    c['{'] = c['}'] = c['['] = c[']'] = c[','] = c[':'] = kStruct;
+    c[u'"'] = c[u'\''] = kQuote;
+    c[u'\\'] = kSlash;
+    c[u'{'] = c[u'}'] = c[u'['] = c[u']'] = c[u','] = c[u':'] = kStruct;
   }
 };
 constexpr ClassTable kClass;

@@ -38,10 +38,10 @@ struct EscapeTable {
     value[10] = u'n';
     value[12] = u'f';
     value[13] = u'r';
-    value['"'] = u'"';
-    value['\\'] = u'\\';
+    value[u'"'] = u'"';
+    value[u'\\'] = u'\\';
     for (int i = 0; i < 128; i++) name[i] = value[i];
-    name['/'] = u'/';
+    name[u'/'] = u'/';
   }
 };
 constexpr EscapeTable kEscape;

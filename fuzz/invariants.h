@@ -1,0 +1,71 @@
+// Checks the fuzzers assert on every tree: the member-map and list invariants, parents and
+// kinds. A broken invariant aborts, which libFuzzer reports with the input.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "json/node.h"
+#include "json/text.h"
+
+#define FUZZ_CHECK(cond)                                                            \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
+      fprintf(stderr, "invariant failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
+      abort();                                                                      \
+    }                                                                               \
+  } while (0)
+
+inline void checkTree(const JsonNode* n, int depth = 0) {
+  FUZZ_CHECK(n->kind >= kJsonNull && n->kind <= kJsonObject);
+  FUZZ_CHECK(depth < 100000);
+  if (n->kind == kJsonArray && n->list() != nullptr) {
+    const PtrList* l = n->list();
+    FUZZ_CHECK(l->count >= 0 && l->count <= l->capacity);
+    for (int32_t i = l->count; i < l->capacity; i++) FUZZ_CHECK(l->items[i] == nullptr);
+    for (int32_t i = 0; i < l->count; i++) {
+      const JsonNode* c = nodeAt(l, i);
+      FUZZ_CHECK(c != nullptr && c->parent == n);
+      checkTree(c, depth + 1);
+    }
+  }
+  if (n->kind == kJsonObject && n->map() != nullptr) {
+    const MemberMap* m = n->map();
+    FUZZ_CHECK(m->order != nullptr && m->count == m->order->count);
+    FUZZ_CHECK(m->threshold ==
+               static_cast<int32_t>(static_cast<float>(m->bucketCount) * m->loadFactor));
+    std::unordered_set<const JsonNode*> chained;
+    for (int32_t b = 0; b < m->bucketCount; b++) {
+      for (const JsonNode* c = m->buckets[b]; c != nullptr; c = c->nextInBucket) {
+        FUZZ_CHECK(bucketOf(c->keyHash, m->bucketCount) == b);
+        FUZZ_CHECK(chained.insert(c).second);
+      }
+    }
+    FUZZ_CHECK(static_cast<int32_t>(chained.size()) == m->count);
+    std::unordered_set<const JsonNode*> ordered;
+    for (int32_t i = 0; i < m->order->count; i++) {
+      const JsonNode* c = nodeAt(m->order, i);
+      FUZZ_CHECK(chained.count(c) == 1 && ordered.insert(c).second);
+      FUZZ_CHECK(c->parent == n);
+      FUZZ_CHECK(c->keyHash == keyHash31(c->key, plat::lstrlenW(c->key)));
+      // Names are unique under the lookup: each member is found by its own name.
+      FUZZ_CHECK(findMember(m, c->key != nullptr ? c->key : u"") == c);
+      checkTree(c, depth + 1);
+    }
+  }
+}
+
+// Whether every number text is free of units <= 32 and every member name is non-empty: the
+// trees whose written text must read back and write the same once normalised.
+inline bool cleanTree(const JsonNode* n) {
+  if ((n->kind == kJsonDouble || n->kind == kJsonInt64) && n->numText != nullptr) {
+    for (const char16_t* p = n->numText; *p; p++)
+      if (*p <= 32) return false;
+  }
+  if (n->parent != nullptr && n->parent->kind == kJsonObject && plat::lstrlenW(n->key) == 0)
+    return false;
+  for (int32_t i = 0; i < childCount(n); i++)
+    if (!cleanTree(childAt(n, i))) return false;
+  return true;
+}

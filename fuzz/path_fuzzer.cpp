@@ -1,0 +1,52 @@
+// parsePath and the read, existence and write walks on arbitrary path texts (the input's bytes
+// as little-endian units) over a fixed tree. Segments must be well formed, walks must agree,
+// and a write walk must leave a consistent tree. Write walks with indexes above 10000 are
+// skipped: they would only fill memory with Null items.
+#include <cstdint>
+
+#include "fuzz/invariants.h"
+#include "json/json_heap.h"
+#include "json/parser.h"
+#include "json/path.h"
+#include "json/serializer.h"
+
+namespace {
+const char16_t kTree[] =
+    u"{\"a\":{\"x\":1,\"y\":[2,{\"z\":null}]},\"b\":[10,[20,21],\"s\"],\"a.b\":true,"
+    u"\"c\\\\d\":{\"\\u0000\":0},\"e[0]\":\"t\",\"0\":[],\"n\":null,\"\\u4E2D\":{\"k\":-1.5}}";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  createJsonHeap();
+  const Utf16ByteView path(data, static_cast<int32_t>(size));
+  PtrList* segs = parsePath(JsonHeap, path);
+  bool bigIndex = false;
+  const int32_t segCount = segs != nullptr ? segs->count : 0;
+  if (segs != nullptr) {
+    for (int32_t i = 0; i < segs->count; i++) {
+      const auto* s = static_cast<const PathSegment*>(segs->items[i]);
+      FUZZ_CHECK(s->segKind == kSegMember || s->segKind == kSegIndex);
+      if (s->segKind == kSegMember)
+        FUZZ_CHECK(s->name != nullptr && s->name[0] != 0 && s->index == 0);
+      if (s->segKind == kSegIndex) FUZZ_CHECK(s->name == nullptr);
+      if (s->segKind == kSegIndex && s->index > 10000) bigIndex = true;
+    }
+  }
+  freePath(segs);
+
+  JsonNode* root = newRoot();
+  FUZZ_CHECK(parseInto(root, Utf16ByteView(kTree, sizeof kTree), 1, nullptr) == ParseOk);
+  JsonNode* found = resolveForRead(root, path);
+  const bool exists = pathExists(root, path);
+  FUZZ_CHECK(exists == (found != nullptr && segCount > 0));
+  FUZZ_CHECK(segCount > 0 || found == root);
+  if (!bigIndex) {
+    JsonNode* made = resolveForWrite(root, path);
+    FUZZ_CHECK(made != nullptr);
+    checkTree(root);
+    Utf16ByteString s = toJsonUtf16(root, true, true, 0);
+    FUZZ_CHECK(s.size() >= 2);
+  }
+  freeNode(root);
+  return 0;
+}
