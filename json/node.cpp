@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "json/json_heap.h"
+#include "json/node_block.h"
 #include "json/text.h"
 #include "json/walk_stack.h"
 
@@ -11,8 +12,9 @@ namespace {
 void* zalloc(plat::Handle heap, size_t n) {
   return plat::HeapAlloc(heap, plat::kHeapZeroMemory, n);
 }
+// Parts that live inside a node's block (see node_block.h) are freed with the node.
 void release(plat::Handle heap, void* p) {
-  if (p != nullptr) plat::HeapFree(heap, 0, p);
+  if (p != nullptr && !inNodeBlock(p)) plat::HeapFree(heap, 0, p);
 }
 
 // A list is made in one block with its first slot array, and a map in one block with its
@@ -189,14 +191,16 @@ JsonNode* newNumberNode(const JsonNode* owner, int32_t kind, const char16_t* tex
 
 // ---- roots and constructors ---------------------------------------------------------------
 
-MemberMap* mapCreate(plat::Handle heap, int32_t buckets) {
-  if (heap == nullptr) return nullptr;
-  if (buckets <= 0) buckets = kDefaultBuckets;
-  if (buckets > 0x0FFFFFFF) return nullptr;
-  const size_t size = sizeof(MemberMap) + sizeof(PtrList) + sizeof(void*) * kDefaultListCapacity +
-                      sizeof(JsonNode*) * static_cast<size_t>(buckets);
-  auto* m = static_cast<MemberMap*>(zalloc(heap, size));
-  if (m == nullptr) return nullptr;
+namespace {
+
+constexpr size_t mapBlockSize(int32_t buckets) {
+  return sizeof(MemberMap) + sizeof(PtrList) + sizeof(void*) * kDefaultListCapacity +
+         sizeof(JsonNode*) * static_cast<size_t>(buckets);
+}
+
+// A new empty map in the zeroed block at m (mapBlockSize bytes).
+MemberMap* initMap(void* at, plat::Handle heap, int32_t buckets) {
+  auto* m = static_cast<MemberMap*>(at);
   PtrList* order = inlineOrder(m);
   order->heap = heap;
   order->items = inlineItems(order);
@@ -208,6 +212,64 @@ MemberMap* mapCreate(plat::Handle heap, int32_t buckets) {
   m->threshold = static_cast<int32_t>(static_cast<float>(buckets) * m->loadFactor);
   m->order = order;
   return m;
+}
+
+PtrList* initList(void* at, plat::Handle heap, int32_t count, int32_t capacity) {
+  auto* l = static_cast<PtrList*>(at);
+  l->items = inlineItems(l);
+  l->heap = heap;
+  l->count = count;
+  l->capacity = capacity;
+  return l;
+}
+
+}  // namespace
+
+MemberMap* mapCreate(plat::Handle heap, int32_t buckets) {
+  if (heap == nullptr) return nullptr;
+  if (buckets <= 0) buckets = kDefaultBuckets;
+  if (buckets > 0x0FFFFFFF) return nullptr;
+  void* m = zalloc(heap, mapBlockSize(buckets));
+  return m != nullptr ? initMap(m, heap, buckets) : nullptr;
+}
+
+NodeBlock newNodeBlock(const JsonNode* owner, int32_t kind, const char16_t* text, int32_t n,
+                       int32_t keyUnits) {
+  NodeBlock b{nullptr, nullptr};
+  if (owner == nullptr || n < 0 || keyUnits < 0 || n > 0x0FFFFFFF || keyUnits > 0x0FFFFFFF)
+    return b;
+  size_t content = 0;
+  if (kind == kJsonArray) {
+    content = sizeof(PtrList) + sizeof(void*) * kDefaultListCapacity;
+  } else if (kind == kJsonObject) {
+    content = mapBlockSize(kDefaultBuckets);
+  } else if (n > 0) {
+    content = 2 * (static_cast<size_t>(n) + 1);
+  }
+  size_t keyAt = sizeof(JsonNode) + content;
+  if (keyAt % 8 == 0) keyAt += 2;  // never where a block of its own could start
+  const size_t size = keyUnits > 0 ? keyAt + 2 * (static_cast<size_t>(keyUnits) + 1) : keyAt;
+  auto* node = static_cast<JsonNode*>(zalloc(owner->heap, size));
+  if (node == nullptr) return b;
+  node->heap = owner->heap;
+  node->kind = kind;
+  void* at = node + 1;
+  if (kind == kJsonArray) {
+    node->value.ptr = initList(at, node->heap, 0, kDefaultListCapacity);
+  } else if (kind == kJsonObject) {
+    node->value.ptr = initMap(at, node->heap, kDefaultBuckets);
+  } else if (n > 0) {
+    auto* t = static_cast<char16_t*>(at);
+    memcpy(t, text, 2 * static_cast<size_t>(n));
+    if (kind == kJsonString) {
+      node->value.ptr = t;
+    } else {
+      node->numText = t;
+    }
+  }
+  b.node = node;
+  if (keyUnits > 0) b.keyRoom = reinterpret_cast<char16_t*>(reinterpret_cast<char*>(node) + keyAt);
+  return b;
 }
 
 JsonNode* newRoot() {
@@ -453,8 +515,15 @@ JsonNode** findLink(const MemberMap* map, const char16_t* name, int32_t n, int32
 }
 
 // Puts node in the place of the member at link: same bucket position, order slot and name.
-void replaceAt(MemberMap* map, JsonNode** link, JsonNode* node, int32_t h) {
+// A name inside the old node's block is copied first, as that block goes with the old node;
+// false (nothing changes) when the copy cannot be made.
+bool replaceAt(MemberMap* map, JsonNode** link, JsonNode* node, int32_t h) {
   JsonNode* s = *link;
+  if (inNodeBlock(s->key)) {
+    char16_t* key = heapCopyUnits(s->key, plat::lstrlenW(s->key), map->heap);
+    if (key == nullptr && plat::lstrlenW(s->key) > 0) return false;
+    s->key = key;
+  }
   node->key = s->key;
   node->nextInBucket = s->nextInBucket;
   node->keyHash = h;
@@ -462,14 +531,20 @@ void replaceAt(MemberMap* map, JsonNode** link, JsonNode* node, int32_t h) {
   listReplaceItem(map->order, s, node);
   s->key = nullptr;
   s->nextInBucket = nullptr;
+  return true;
 }
 
 // Adds node as a new member (the name is not there yet): 0, or -1 when the rehash, the name
 // copy or the order slot cannot be made (nothing changes then).
-int32_t addNew(MemberMap* map, const char16_t* name, int32_t n, int32_t h, JsonNode* node) {
+int32_t addNew(MemberMap* map, const char16_t* name, int32_t n, int32_t h, JsonNode* node,
+               char16_t* keyRoom = nullptr, int32_t keyUnits = 0) {
   if (map->count >= map->threshold && !rehash(map)) return -1;
   char16_t* key = nullptr;
-  if (n > 0) {
+  if (n > 0 && keyRoom != nullptr && n <= keyUnits) {
+    memcpy(keyRoom, name, 2 * static_cast<size_t>(n));
+    keyRoom[n] = 0;
+    key = keyRoom;
+  } else if (n > 0) {
     key = heapCopyUnits(name, n, map->heap);
     if (key == nullptr) return -1;
   }
@@ -509,7 +584,7 @@ int32_t mapInsert(MemberMap* map, const char16_t* name, int32_t n, JsonNode* nod
   const int32_t h = keyHash31(name, n);
   JsonNode** link = findLink(map, name, n, h);
   if (link != nullptr) {
-    if (*link != node) replaceAt(map, link, node, h);
+    if (*link != node && !replaceAt(map, link, node, h)) return -1;
     return 1;
   }
   return addNew(map, name, n, h, node);
@@ -566,28 +641,35 @@ JsonNode* getOrAddMember(JsonNode* node, const char16_t* name, int32_t n) {
   return m;
 }
 
-bool putMember(JsonNode* node, const char16_t* name, int32_t n, JsonNode* child) {
+bool putMemberKeyed(JsonNode* node, const char16_t* name, int32_t n, JsonNode* child,
+                    char16_t* keyRoom, int32_t keyUnits) {
   if (node == nullptr || child == nullptr) return false;
   MemberMap* map = ensureMap(node);
   if (!usable(map)) return false;
   if (name == nullptr || n < 0) n = 0;
   const int32_t h = keyHash31(name, n);
   JsonNode** link = findLink(map, name, n, h);
+  JsonNode* oldParent = child->parent;
+  child->parent = node;
   if (link != nullptr) {
     JsonNode* old = *link;
-    child->parent = node;
     if (old == child) return true;
-    replaceAt(map, link, child, h);
+    if (!replaceAt(map, link, child, h)) {
+      child->parent = oldParent;
+      return false;
+    }
     freeNode(old);
     return true;
   }
-  JsonNode* oldParent = child->parent;
-  child->parent = node;
-  if (addNew(map, name, n, h, child) < 0) {
+  if (addNew(map, name, n, h, child, keyRoom, keyUnits) < 0) {
     child->parent = oldParent;
     return false;
   }
   return true;
+}
+
+bool putMember(JsonNode* node, const char16_t* name, int32_t n, JsonNode* child) {
+  return putMemberKeyed(node, name, n, child, nullptr, 0);
 }
 
 bool removeMember(JsonNode* node, const char16_t* name) {
@@ -636,14 +718,8 @@ PtrList* listCreate(plat::Handle heap, int32_t n, int32_t capacity) {
     capacity = 2 * n;
   }
   if (capacity > 0x1FFFFFFF) return nullptr;
-  auto* l = static_cast<PtrList*>(
-      zalloc(heap, sizeof(PtrList) + sizeof(void*) * static_cast<size_t>(capacity)));
-  if (l == nullptr) return nullptr;
-  l->items = inlineItems(l);
-  l->heap = heap;
-  l->count = n;
-  l->capacity = capacity;
-  return l;
+  void* l = zalloc(heap, sizeof(PtrList) + sizeof(void*) * static_cast<size_t>(capacity));
+  return l != nullptr ? initList(l, heap, n, capacity) : nullptr;
 }
 
 int32_t listAppend(PtrList* list, void* item) {

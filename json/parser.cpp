@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "json/node_block.h"
 #include "json/text.h"
 
 namespace {
@@ -225,10 +226,9 @@ class Parser {
   int32_t scanArray(int32_t& pos);
   int32_t scanObject(int32_t& pos);
   int32_t scanBare();
-  JsonNode* makeValue(int32_t g, int32_t n, bool escapes, int32_t* status);
-  int32_t attach(JsonNode* container, JsonNode* node, int32_t g, int32_t nameStart, int32_t nameLen,
-                 bool nameEscapes);
-  int32_t putNamed(JsonNode* object, JsonNode* child, int32_t nameStart, int32_t nameLen,
+  NodeBlock makeValue(int32_t g, int32_t n, bool escapes, int32_t* status, int32_t keyUnits,
+                      bool inBlock);
+  int32_t putNamed(JsonNode* object, NodeBlock child, int32_t nameStart, int32_t nameLen,
                    bool nameEscapes);
   bool applyBare();
 
@@ -279,17 +279,18 @@ int32_t Parser::run(int32_t* errorPos) {
   return status;
 }
 
-int32_t Parser::putNamed(JsonNode* object, JsonNode* child, int32_t nameStart, int32_t nameLen,
+int32_t Parser::putNamed(JsonNode* object, NodeBlock child, int32_t nameStart, int32_t nameLen,
                          bool nameEscapes) {
+  if (nameStart + nameLen > len_) nameLen = len_ - nameStart;
   const char16_t* name = s_ + nameStart;
   int32_t n = nameLen;
-  if (nameEscapes || nameStart + nameLen > len_) {
-    if (nameStart + nameLen > len_) nameLen = len_ - nameStart;
+  if (nameEscapes) {
     n = loadToken(nameStart, nameLen, true);
     if (n < 0) return ParseNoMemory;
     name = tok_;
   }
-  return putMember(object, name, n, child) ? ParseOk : ParseNoMemory;
+  return putMemberKeyed(object, name, n, child.node, child.keyRoom, nameLen) ? ParseOk
+                                                                             : ParseNoMemory;
 }
 
 int32_t Parser::openContainer(bool object, int32_t pos, int32_t nameStart, int32_t nameLen,
@@ -310,8 +311,9 @@ int32_t Parser::openContainer(bool object, int32_t pos, int32_t nameStart, int32
   Entry& top = stack_[count_ - 1];
   if (top.state != kExpectValue) return fail(ParseBadStructure, pos);
   JsonNode* parent = top.node;
+  const int32_t kind = object ? kJsonObject : kJsonArray;
   if (parent->kind == kJsonArray) {
-    JsonNode* c = object ? newObject(target_) : newArray(target_);
+    JsonNode* c = newNodeBlock(target_, kind, nullptr, 0, 0).node;
     if (c == nullptr) return fail(ParseNoMemory, pos);
     if (!appendChild(parent, c)) {
       freeNode(c);
@@ -321,13 +323,13 @@ int32_t Parser::openContainer(bool object, int32_t pos, int32_t nameStart, int32
     return ParseOk;
   }
   if (nameStart == -1 || nameLen <= 0) return fail(ParseBadStructure, pos);
-  JsonNode* c = object ? newObject(target_) : newArray(target_);
-  if (c == nullptr) return fail(ParseNoMemory, pos);
+  const NodeBlock c = newNodeBlock(target_, kind, nullptr, 0, nameLen);
+  if (c.node == nullptr) return fail(ParseNoMemory, pos);
   if (putNamed(parent, c, nameStart, nameLen, nameEscapes) != ParseOk) {
-    freeNode(c);
+    freeNode(c.node);
     return fail(ParseNoMemory, pos);
   }
-  if (!push(c, object ? kExpectName : kExpectValue)) return fail(ParseNoMemory, pos);
+  if (!push(c.node, object ? kExpectName : kExpectValue)) return fail(ParseNoMemory, pos);
   return ParseOk;
 }
 
@@ -401,7 +403,7 @@ int32_t Parser::scanArray(int32_t& pos) {
   if (q != 0) return fail(ParseOpenQuote, g);
   if (n == 0) return ParseOk;
   int32_t status;
-  JsonNode* node = makeValue(g, n, escapes, &status);
+  JsonNode* node = makeValue(g, n, escapes, &status, 0, true).node;
   if (node == nullptr) return fail(status, g);
   if (!appendChild(array, node)) {
     freeNode(node);
@@ -537,70 +539,92 @@ int32_t Parser::scanObject(int32_t& pos) {
   if (q != 0) return fail(ParseOpenQuote, nameLen > 0 ? nameStart : g);
   if (!popped) e.state = kExpectName;
   int32_t status;
-  JsonNode* node = makeValue(g, n, escapes, &status);
-  if (node == nullptr) return fail(status, g);
+  const NodeBlock node = makeValue(g, n, escapes, &status, nameLen, true);
+  if (node.node == nullptr) return fail(status, g);
   if (putNamed(object, node, nameStart, nameLen, nameEscapes) != ParseOk) {
-    freeNode(node);
+    freeNode(node.node);
     return fail(ParseNoMemory, g);
   }
   return ParseOk;
 }
 
-// The node for the n units at g (clamped to the text), or null with *status set.
-JsonNode* Parser::makeValue(int32_t g, int32_t n, bool escapes, int32_t* status) {
+// The node for the n units at g (clamped to the text), or none with *status set. inBlock:
+// one block holding the node, its text and room for a name of keyUnits units; otherwise the
+// plain constructors (the bare value hands its parts over to the target).
+NodeBlock Parser::makeValue(int32_t g, int32_t n, bool escapes, int32_t* status, int32_t keyUnits,
+                            bool inBlock) {
+  NodeBlock none{nullptr, nullptr};
   if (n > len_ - g) n = len_ - g;
   const char16_t* t = s_ + g;
   const char16_t first = n > 0 ? t[0] : 0;
   *status = ParseBadValue;
   if (first == u'"' || first == u'\'') {
-    if (n < 2 || t[n - 1] != first) return nullptr;
+    if (n < 2 || t[n - 1] != first) return none;
     int32_t m = n;
     if (escapes) {
       m = loadToken(g, n, true);
       if (m < 0) {
         *status = ParseNoMemory;
-        return nullptr;
+        return none;
       }
       t = tok_;
     }
     const int32_t h = m - 2;
-    if (h < 0) return nullptr;
-    JsonNode* node = newString(target_, t + 1, h);
-    if (node == nullptr || (h > 0 && node->text() == nullptr)) {
-      freeNode(node);
-      *status = ParseNoMemory;
-      return nullptr;
+    if (h < 0) return none;
+    NodeBlock b{nullptr, nullptr};
+    if (inBlock) {
+      b = newNodeBlock(target_, kJsonString, t + 1, h, keyUnits);
+    } else {
+      b.node = newString(target_, t + 1, h);
+      if (b.node != nullptr && h > 0 && b.node->text() == nullptr) {
+        freeNode(b.node);
+        b.node = nullptr;
+      }
     }
-    return node;
+    if (b.node == nullptr) *status = ParseNoMemory;
+    return b;
   }
   // Scalars are read from a NUL-terminated copy; classification needs the terminator.
   if (loadToken(g, n, false) < 0) {
     *status = ParseNoMemory;
-    return nullptr;
+    return none;
   }
-  JsonNode* node = nullptr;
-  switch (classifyUnits(tok_, n)) {
-    case 0:
-      node = newNull(target_);
-      break;
-    case 1:
-      node = newDoubleUnits(target_, atofUnits(tok_, n), tok_, n);
-      break;
-    case 2:
-      node = newInt64Units(target_, wtoi64Units(tok_, n), tok_, n);
-      break;
-    case 3:
-      node = newBool(target_, tok_[0] == u't');
-      break;
-    default:
-      return nullptr;
+  const int32_t cls = classifyUnits(tok_, n);
+  if (cls < 0) return none;
+  NodeBlock b{nullptr, nullptr};
+  if (inBlock) {
+    static constexpr int32_t kKind[] = {kJsonNull, kJsonDouble, kJsonInt64, kJsonBool};
+    const bool truth = tok_[0] == u't';
+    const char16_t* text = cls == 0 ? nullptr : cls == 3 ? (truth ? u"true" : u"false") : tok_;
+    const int32_t tn = cls == 0 ? 0 : cls == 3 ? (truth ? 4 : 5) : n;
+    b = newNodeBlock(target_, kKind[cls], text, tn, keyUnits);
+    if (b.node != nullptr) {
+      if (cls == 1) b.node->setDouble(atofUnits(tok_, n));
+      if (cls == 2) b.node->setInt64(wtoi64Units(tok_, n));
+      if (cls == 3) b.node->value.halves[0] = truth ? 1 : 0;
+    }
+  } else {
+    switch (cls) {
+      case 0:
+        b.node = newNull(target_);
+        break;
+      case 1:
+        b.node = newDoubleUnits(target_, atofUnits(tok_, n), tok_, n);
+        break;
+      case 2:
+        b.node = newInt64Units(target_, wtoi64Units(tok_, n), tok_, n);
+        break;
+      default:
+        b.node = newBool(target_, tok_[0] == u't');
+        break;
+    }
+    if (b.node != nullptr && b.node->kind != kJsonNull && b.node->numText == nullptr) {
+      freeNode(b.node);
+      b.node = nullptr;
+    }
   }
-  if (node == nullptr || (node->kind != kJsonNull && node->numText == nullptr)) {
-    freeNode(node);
-    *status = ParseNoMemory;
-    return nullptr;
-  }
-  return node;
+  if (b.node == nullptr) *status = ParseNoMemory;
+  return b;
 }
 
 int32_t Parser::scanBare() {
@@ -610,7 +634,7 @@ int32_t Parser::scanBare() {
     int32_t status;
     bool escapes = false;
     for (int32_t i = 0; i < len_ && !escapes; i++) escapes = s_[i] == u'\\';
-    JsonNode* node = makeValue(0, len_, escapes, &status);
+    JsonNode* node = makeValue(0, len_, escapes, &status, 0, true).node;
     bareVerdict_ = node != nullptr ? 0 : status;
     freeNode(node);
   }
@@ -625,7 +649,7 @@ bool Parser::applyBare() {
   bool escapes = false;
   for (int32_t i = 0; i < len_ && !escapes; i++) escapes = s_[i] == u'\\';
   int32_t status;
-  JsonNode* node = makeValue(0, len_, escapes, &status);
+  JsonNode* node = makeValue(0, len_, escapes, &status, 0, false).node;
   if (node == nullptr) return false;
   clearContent(target_);
   target_->kind = node->kind;
