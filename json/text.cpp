@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 void* zalloc(plat::Handle heap, size_t n) {
@@ -20,12 +24,14 @@ int32_t textUnits(Utf16ByteView bytes) {
   const char16_t* u = reinterpret_cast<const char16_t*>(bytes.bytes);
   const int32_t max = bytes.size / 2;
   int32_t n = 0;
-  // Four units at a time while no NUL is among them (the classic zero-lane test).
-  for (; n + 4 <= max; n += 4) {
-    uint64_t v;
-    memcpy(&v, u + n, sizeof v);
-    if (((v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull) != 0) break;
+#ifdef __SSE2__
+  // Eight units at a time while none of them is NUL.
+  const __m128i zero = _mm_setzero_si128();
+  for (; n + 8 <= max; n += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + n));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)) != 0) break;
   }
+#endif
   while (n < max && u[n] != 0) n++;
   return n;
 }
@@ -68,6 +74,18 @@ int widenGbk(const char* src, size_t len, char16_t* out) {
   size_t i = 0;
   size_t w = 0;
   while (i < len) {
+#ifdef __SSE2__
+    // Sixteen ASCII bytes at a time, widened with zero high bytes.
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= len) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      if (_mm_movemask_epi8(v) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w + 8), _mm_unpackhi_epi8(v, zero));
+      i += 16;
+      w += 16;
+    }
+#endif
     while (i < len && b[i] < 0x80) out[w++] = b[i++];
     if (i >= len) break;
     size_t j = i;
@@ -92,6 +110,35 @@ int widenGbk(const char* src, size_t len, char16_t* out) {
   return static_cast<int>(w);
 }
 
+// Units of a code page 936 text of len bytes when every character in it is complete (ASCII,
+// a single high byte, or a lead byte with a valid trail byte): each gives one UTF-16 unit in
+// code page 936. -1 for a text with an incomplete or invalid character.
+int64_t countGbkUnits(const char* src, size_t len) {
+  const auto* b = reinterpret_cast<const unsigned char*>(src);
+  size_t i = 0;
+  int64_t units = 0;
+  while (i < len) {
+#ifdef __SSE2__
+    while (i + 16 <= len) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      if (_mm_movemask_epi8(v) != 0) break;
+      i += 16;
+      units += 16;
+    }
+#endif
+    if (i >= len) break;
+    const unsigned char c = b[i];
+    if (c >= 0x81 && c <= 0xFE) {
+      if (i + 1 >= len || b[i + 1] < 0x40 || b[i + 1] == 0x7F || b[i + 1] == 0xFF) return -1;
+      i += 2;
+    } else {
+      i++;
+    }
+    units++;
+  }
+  return units;
+}
+
 // UTF-16 → code page 936 for n units into out (room for 2n bytes); the bytes written, or -1.
 // ASCII units are narrowed here; each stretch of other units goes to WideCharToMultiByte whole
 // (a surrogate pair is never split: both its units are outside ASCII).
@@ -99,6 +146,19 @@ int narrowGbk(const char16_t* units, int32_t n, char* out, size_t cap) {
   int32_t i = 0;
   size_t w = 0;
   while (i < n) {
+#ifdef __SSE2__
+    // Sixteen ASCII units at a time, packed to bytes.
+    const __m128i high = _mm_set1_epi16(static_cast<int16_t>(0xFF80));
+    while (i + 16 <= n) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+      const __m128i any = _mm_and_si128(_mm_or_si128(a, c), high);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) != 0xFFFF) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), _mm_packus_epi16(a, c));
+      i += 16;
+      w += 16;
+    }
+#endif
     while (i < n && units[i] < 0x80) out[w++] = static_cast<char>(units[i++]);
     if (i >= n) break;
     int32_t j = i + 1;
@@ -118,6 +178,15 @@ Utf16ByteString gbkToUtf16(const char* text) {
   if (text == nullptr) text = "";
   const size_t len = strlen(text);
   if (len + 1 > 0x3FFFFFFF) return Utf16ByteString::empty();
+  // A text of complete characters is converted straight into the result, whose size is known
+  // from the count (a zeroed block, so its NUL unit is already there); any surprise falls back
+  // to converting into a scratch block first.
+  const int64_t count = countGbkUnits(text, len);
+  if (count >= 0) {
+    Utf16ByteString r(nullptr, static_cast<int32_t>(2 * count + 2));
+    auto* out = reinterpret_cast<char16_t*>(const_cast<uint8_t*>(r.bytes()));
+    if (count == 0 || widenGbk(text, len, out) == count) return r;
+  }
   // A code page 936 byte never gives more than one unit, so len + 1 units always suffice.
   plat::Handle ph = plat::GetProcessHeap();
   auto* tmp = static_cast<char16_t*>(plat::HeapAlloc(ph, 0, 2 * (len + 1)));
