@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devhost/host_side.h"
@@ -35,6 +36,8 @@ Events:
   --phone-code TEXT             _GetPhoneVefCode; prints the reply
   --app-end, --app-unload, --control-panel   call that export
   --init                        call 初始化 again (a new handshake)
+  --wait SECONDS                let the host run SECONDS before the next event (so the
+                                status reply has a host running time to show)
 
 Host:
   --key TEXT                    plug-in key given to 初始化 (default kestrune-dev-key)
@@ -104,7 +107,7 @@ struct EventKind {
 const EventKind kEvents[] = {
     {"--group", 4},          {"--private", 3},       {"--guild", 1},      {"--event", 2},
     {"--plugin-message", 1}, {"--ticket", 1},        {"--phone-code", 1}, {"--app-end", 0},
-    {"--app-unload", 0},     {"--control-panel", 0}, {"--init", 0},
+    {"--app-unload", 0},     {"--control-panel", 0}, {"--init", 0},       {"--wait", 1},
 };
 
 bool parseInt64(const std::string& s, int64_t* v) {
@@ -416,6 +419,14 @@ class Run {
       say("_ControlPanel: %d\n", entry<NoArgumentFn>("setproaddres", x.controlPanel)());
     } else if (e.kind == "init") {
       handshake();
+    } else if (e.kind == "wait") {
+      int64_t seconds = 0;
+      if (!parseInt64(e.args[0], &seconds) || seconds < 0) {
+        fprintf(stderr, "kestrune-host: --wait needs a number of seconds\n");
+        faults_++;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(seconds));
     }
   }
 

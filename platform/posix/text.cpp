@@ -78,8 +78,10 @@ struct Cp936 {
 };
 
 const Cp936& cp936() {
-  static const Cp936* tables = new Cp936;  // never freed: used until the process ends
-  return *tables;
+  // Static storage, made on first use: released with the library that holds it, so a
+  // plug-in unloaded by its host leaves nothing behind.
+  static const Cp936 tables;
+  return tables;
 }
 
 uint16_t bestFit936(char16_t unit) {
