@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "json/node_block.h"
 #include "json/text.h"
 
@@ -38,6 +42,23 @@ inline bool isWs(char16_t u) {
 }
 inline bool isDigit(char16_t u) {
   return u >= u'0' && u <= u'9';
+}
+
+// The first position from pos (below len) holding q or a backslash, or len: the ordinary
+// units inside a quote, eight at a time.
+inline int32_t skipQuoted(const char16_t* s, int32_t pos, int32_t len, char16_t q) {
+#ifdef __SSE2__
+  const __m128i vq = _mm_set1_epi16(static_cast<int16_t>(q));
+  const __m128i vb = _mm_set1_epi16(static_cast<int16_t>(u'\\'));
+  while (pos + 8 <= len) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, vq), _mm_cmpeq_epi16(v, vb)));
+    if (m != 0) return pos + __builtin_ctz(static_cast<unsigned>(m)) / 2;
+    pos += 8;
+  }
+#endif
+  while (pos < len && s[pos] != q && s[pos] != u'\\') pos++;
+  return pos;
 }
 
 int hexDigit(char16_t u) {
@@ -348,6 +369,12 @@ int32_t Parser::scanArray(int32_t& pos) {
   char16_t q = 0;
   bool escapes = false;
   while (pos < len) {
+    if (q != 0) {
+      const int32_t e = skipQuoted(s, pos, len, q);
+      n += e - pos;
+      pos = e;
+      if (pos >= len) break;
+    }
     const char16_t u = s[pos];
     const uint8_t cls = classOf(u);
     if (cls == 0) {
@@ -429,6 +456,16 @@ int32_t Parser::scanObject(int32_t& pos) {
   char16_t q = 0;
   int32_t g = 0, n = 0;
   while (pos < len) {
+    if (q != 0 && (valuePhase || !nameClosed)) {
+      const int32_t e = skipQuoted(s, pos, len, q);
+      if (valuePhase) {
+        n += e - pos;
+      } else {
+        nameLen += e - pos;
+      }
+      pos = e;
+      if (pos >= len) break;
+    }
     const char16_t u = s[pos];
     const uint8_t cls = classOf(u);
     if (q != 0) {
