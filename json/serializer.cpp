@@ -62,111 +62,144 @@ inline int32_t escapeWith(const char16_t* table, const char16_t* text, int32_t n
   return static_cast<int32_t>(o - out);
 }
 
-// The writer: reserves room for each piece, then writes without further checks. A piece
-// that does not fit is dropped, as a failed append drops it.
+inline int32_t unitsLen(const char16_t* t) {
+  if (t == nullptr) return 0;
+  const char16_t* p = t;
+  while (*p) p++;
+  return static_cast<int32_t>(p - t);
+}
+
+inline char16_t* put(char16_t* p, const char16_t* t, int32_t n) {
+  memcpy(p, t, 2 * static_cast<size_t>(n));
+  return p + n;
+}
+
+// The writer: each item (separator, layout, name, and a scalar or a container's opening) is
+// measured, its room reserved once, and then written without further checks. An item that
+// does not fit is dropped, as a failed append drops its piece.
 class Writer {
  public:
   Writer(TextBuffer* b, bool pretty, bool escape) : b_(b), pretty_(pretty), escape_(escape) {}
 
-  void units(const char16_t* u, int32_t k) {
-    if (k <= 0) return;
-    char16_t* p = bufReserve(b_, k);
-    if (p == nullptr) return;
-    memcpy(p, u, 2 * static_cast<size_t>(k));
-    b_->length += k;
+  // Room for an item; null when the buffer cannot grow.
+  char16_t* begin(int64_t k) {
+    if (k > 0x3FFFFFF0) return nullptr;
+    if (b_->chars != nullptr && b_->capacityBytes >= 2 * (static_cast<int64_t>(b_->length) + k) + 2)
+      return b_->chars + b_->length;
+    return bufReserve(b_, static_cast<int32_t>(k));
   }
-  void unit(char16_t u) {
-    char16_t* p = bufReserve(b_, 2);
-    if (p == nullptr) return;
-    *p = u;
-    b_->length++;
-  }
-  void tabs(int32_t d) {
-    if (d <= 0) return;
-    char16_t* p = bufReserve(b_, d);
-    if (p == nullptr) return;
-    for (int32_t i = 0; i < d; i++) p[i] = 9;
-    b_->length += d;
-  }
-  void crlf() {
-    char16_t* p = bufReserve(b_, 2);
-    if (p == nullptr) return;
-    p[0] = 13;
-    p[1] = 10;
-    b_->length += 2;
-  }
-  // A quoted text; escaped with the given table when escaping is on.
-  void quoted(const char16_t* t, bool name) {
-    const int32_t n = plat::lstrlenW(t);
-    if (!escape_) {
-      char16_t* p = bufReserve(b_, n + 2);
-      if (p == nullptr) return;
-      p[0] = u'"';
-      if (n > 0) memcpy(p + 1, t, 2 * static_cast<size_t>(n));
-      p[n + 1] = u'"';
-      b_->length += n + 2;
-      return;
-    }
-    unit(u'"');
-    if (n > 0) {
-      char16_t* p = bufReserve(b_, 2 * n);
-      if (p != nullptr) {
-        b_->length += name ? escapeNameText(t, n, p) : escapeValueText(t, n, p);
-      }
-    }
-    unit(u'"');
-  }
-  // A scalar in full; for a container only its opening.
-  void open(const JsonNode* node, int32_t depth) {
-    switch (node->kind) {
+  void end(char16_t* p) { b_->length = static_cast<int32_t>(p - b_->chars); }
+
+  // Units an item's value needs at most: a scalar in full, a container's opening.
+  int64_t valueRoom(const JsonNode* n) const {
+    switch (n->kind) {
       case kJsonNull:
-        units(u"null", 4);
-        break;
+        return 4;
+      case kJsonBool:
+        return 5;
       case kJsonDouble:
       case kJsonInt64:
-        if (node->numText != nullptr) units(node->numText, plat::lstrlenW(node->numText));
-        break;
-      case kJsonBool:
-        if (truthOf(node)) {
-          units(u"true", 4);
-        } else {
-          units(u"false", 5);
-        }
-        break;
+        return unitsLen(n->numText);
       case kJsonString:
-        quoted(node->text(), false);
-        break;
+        return 2 + (escape_ ? 2 : 1) * static_cast<int64_t>(unitsLen(n->text()));
       case kJsonArray:
-        unit(u'[');
-        break;
+        return 1;
       case kJsonObject:
-        unit(u'{');
-        if (pretty_) crlf();
-        break;
+        return 3;
       default:
-        break;
+        return 0;
     }
-    (void)depth;
   }
-  // The closing of a container reached at depth d that wrote `count` members.
-  void close(const JsonNode* node, int32_t d, int32_t count) {
-    if (node->kind == kJsonArray) {
-      unit(u']');
-      return;
+
+  char16_t* value(char16_t* p, const JsonNode* n) const {
+    switch (n->kind) {
+      case kJsonNull:
+        return put(p, u"null", 4);
+      case kJsonBool:
+        return truthOf(n) ? put(p, u"true", 4) : put(p, u"false", 5);
+      case kJsonDouble:
+      case kJsonInt64:
+        return n->numText != nullptr ? put(p, n->numText, unitsLen(n->numText)) : p;
+      case kJsonString:
+        return quoted(p, n->text(), false);
+      case kJsonArray:
+        *p++ = u'[';
+        return p;
+      case kJsonObject:
+        *p++ = u'{';
+        if (pretty_) {
+          *p++ = 13;
+          *p++ = 10;
+        }
+        return p;
+      default:
+        return p;
     }
-    if (pretty_ && count > 0) crlf();
-    if (pretty_ && d > 0) tabs(d);
-    unit(u'}');
   }
-  // Separator and name before member i of an object whose members are at depth d.
-  void memberHead(const JsonNode* member, int32_t i, int32_t d) {
+
+  char16_t* quoted(char16_t* p, const char16_t* t, bool name) const {
+    const int32_t n = unitsLen(t);
+    *p++ = u'"';
+    if (n > 0) {
+      if (!escape_) {
+        p = put(p, t, n);
+      } else {
+        p += name ? escapeNameText(t, n, p) : escapeValueText(t, n, p);
+      }
+    }
+    *p++ = u'"';
+    return p;
+  }
+
+  // The whole top node, or the opening of a top container.
+  void top(const JsonNode* n) {
+    char16_t* p = begin(valueRoom(n));
+    if (p != nullptr) end(value(p, n));
+  }
+
+  // Item i of a container: the separator, for an object's member the layout and the name, then
+  // the value (a container only opens). d is the depth of the items.
+  void item(const JsonNode* container, int32_t i, const JsonNode* child, int32_t d) {
+    const bool member = container->kind == kJsonObject;
+    const int32_t keyLen = member ? unitsLen(child->key) : 0;
+    const int64_t room =
+        3 + d + 3 + (escape_ ? 2 : 1) * static_cast<int64_t>(keyLen) + valueRoom(child);
+    char16_t* p = begin(room);
+    if (p == nullptr) return;
     if (i > 0) {
-      unit(u',');
-      if (pretty_) crlf();
+      *p++ = u',';
+      if (member && pretty_) {
+        *p++ = 13;
+        *p++ = 10;
+      }
     }
-    if (pretty_ && d > 0) tabs(d);
-    quoted(member->key, true);
-    unit(u':');
+    if (member) {
+      if (pretty_) {
+        for (int32_t t = 0; t < d; t++) *p++ = 9;
+      }
+      p = quoted(p, child->key, true);
+      *p++ = u':';
+    }
+    end(value(p, child));
+  }
+
+  // The closing of a container reached at depth d that wrote `count` items.
+  void close(const JsonNode* n, int32_t d, int32_t count) {
+    char16_t* p = begin(3 + static_cast<int64_t>(d));
+    if (p == nullptr) return;
+    if (n->kind == kJsonArray) {
+      *p++ = u']';
+    } else {
+      if (pretty_ && count > 0) {
+        *p++ = 13;
+        *p++ = 10;
+      }
+      if (pretty_) {
+        for (int32_t t = 0; t < d; t++) *p++ = 9;
+      }
+      *p++ = u'}';
+    }
+    end(p);
   }
 
  private:
@@ -240,41 +273,41 @@ int32_t escapeNameText(const char16_t* text, int32_t n, char16_t* out) {
 void writeValue(const JsonNode* node, TextBuffer* buf, bool pretty, bool escape, int32_t depth) {
   if (node == nullptr || buf == nullptr) return;
   Writer w(buf, pretty, escape);
-  w.open(node, depth);
+  w.top(node);
   if (!isContainer(node)) return;
   // Depth-first with an explicit stack: next is the index of the next child to write, d the
   // depth at which the container was reached.
   struct Frame {
     const JsonNode* node;
+    void** items;  // the container's items, or its members in insertion order
+    int32_t count;
     int32_t next;
     int32_t d;
   };
+  auto frameOf = [](const JsonNode* n, int32_t d) {
+    const PtrList* l = nullptr;
+    if (n->value.ptr != nullptr) l = n->kind == kJsonArray ? n->list() : n->map()->order;
+    return Frame{n, l != nullptr ? l->items : nullptr, l != nullptr ? l->count : 0, 0, d};
+  };
   WalkStack<Frame, 64> stack(buf->heap);
-  if (!stack.push({node, 0, depth})) {
+  if (!stack.push(frameOf(node, depth))) {
     w.close(node, depth, 0);
     return;
   }
   while (!stack.empty()) {
     Frame& f = stack.top();
-    const JsonNode* n = f.node;
-    const int32_t i = f.next;
-    if (i >= childCount(n)) {
-      const int32_t d = f.d;
+    if (f.next >= f.count) {
+      const Frame done = f;
       stack.pop();
-      w.close(n, d, i);
+      w.close(done.node, done.d, done.count);
       continue;
     }
-    f.next++;
-    const JsonNode* child = childAt(n, i);
-    const int32_t childDepth = f.d + 1;
+    const int32_t i = f.next++;
+    const auto* child = static_cast<const JsonNode*>(f.items[i]);
     if (child == nullptr) continue;
-    if (n->kind == kJsonArray) {
-      if (i > 0) w.unit(u',');
-    } else {
-      w.memberHead(child, i, childDepth);
-    }
-    w.open(child, childDepth);
-    if (isContainer(child) && !stack.push({child, 0, childDepth})) {
+    const int32_t childDepth = f.d + 1;
+    w.item(f.node, i, child, childDepth);
+    if (isContainer(child) && !stack.push(frameOf(child, childDepth))) {
       w.close(child, childDepth, 0);
     }
   }
