@@ -1,6 +1,8 @@
 // Parser: what each kind of text becomes, the status codes with their error positions, the
 // two options, escapes, numbers and the target's identity.
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "engine_test_util.h"
@@ -187,6 +189,46 @@ TEST_F(EngineTest, ParserNumbers) {
   EXPECT_TRUE(looksNumeric(u"12", &floating));
   EXPECT_FALSE(floating);
   EXPECT_FALSE(looksNumeric(u"", &floating));
+}
+
+TEST_F(EngineTest, ParsedDoublesAreCorrectlyRounded) {
+  // Random decimal texts of up to 20 digits with points and exponents; the value must be the
+  // correctly rounded double that std::from_chars reads.
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; i++) {
+    std::string t;
+    const int digits = 1 + static_cast<int>(rng() % 20);
+    const int point = static_cast<int>(rng() % (digits + 1));
+    for (int d = 0; d < digits; d++) {
+      if (d == point && d > 0) t += '.';
+      t += static_cast<char>('0' + rng() % 10);
+    }
+    if (rng() % 3 == 0) t += "e" + std::to_string(static_cast<int>(rng() % 60) - 30);
+    if (i < 8) {  // halfway and near-halfway cases
+      const char* hard[] = {"9007199254740993.0",
+                            "9007199254740995.0",
+                            "0.1",
+                            "0.3",
+                            "1.7976931348623157e308",
+                            "2.2250738585072011e-308",
+                            "4.9406564584124654e-324",
+                            "123456789012345678.5"};
+      t = hard[i];
+    }
+    double expect = 0;
+    std::from_chars(t.data(), t.data() + t.size(), expect);
+    if (rng() % 2) {
+      t = "-" + t;
+      expect = -expect;
+    }
+    std::u16string u = u"[" + std::u16string(t.begin(), t.end()) + u"]";
+    Tree tree;
+    ASSERT_EQ(parse(tree.get(), u), ParseOk) << t;
+    const JsonNode* n = childAt(tree.get(), 0);
+    if (n->kind == kJsonDouble) {
+      EXPECT_EQ(n->asDouble(), expect) << t;
+    }
+  }
 }
 
 TEST_F(EngineTest, ParseTargetKeepsItsPlaceAndFailureClearsIt) {
