@@ -5,6 +5,8 @@ add_compile_options(-msse2 -mfpmath=sse -fexec-charset=GBK -Wall -Wextra)
 if(KS_WERROR)
   add_compile_options(-Werror)
 endif()
+# g++ 12 reports false overlaps in std::basic_string copies at -O2 (GCC bug 105329).
+add_compile_options(-Wno-restrict)
 include_directories(${PROJECT_SOURCE_DIR})
 
 if(KS_SANITIZE)
