@@ -140,7 +140,14 @@ double atofUnits(const char16_t* t, int32_t n) {
     buf = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
     if (buf == nullptr) return 0;
   }
-  for (int32_t i = 0; i < n; i++) buf[i] = static_cast<char>(t[i]);
+  int32_t i = 0;
+#ifdef __SSE2__
+  for (; i + 8 <= n; i += 8) {  // the units are ASCII: pack eight at a time
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(buf + i), _mm_packus_epi16(v, v));
+  }
+#endif
+  for (; i < n; i++) buf[i] = static_cast<char>(t[i]);
   buf[n] = 0;
   const char* p = buf;
   const char* end = buf + n;
