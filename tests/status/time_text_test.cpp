@@ -100,6 +100,20 @@ TEST(FormatDateTime, PicturesAndForced24Hours) {
   EXPECT_EQ(take(formatDateTime(kMaxDateTime + 10, "yyyyMMdd", "hhmmss", true)), "");
 }
 
+TEST(FormatDateTime, PictureLengthsAndBufferSize) {
+  const double d = dateTime(2024, 1, 2, 23, 59, 59);
+  // Three bytes is long enough for a picture.
+  EXPECT_EQ(take(formatDateTime(d, "M/d", "H:m", true)), "1/223:59");
+  // Each part is formatted into 50 bytes with its NUL: 49 bytes of text fit; of a part that
+  // needs more, no more than the buffer holds is used, and the other part stays whole.
+  const std::string x45(45, 'x'), x46(46, 'x'), x47(47, 'x'), x48(48, 'x');
+  EXPECT_EQ(take(formatDateTime(d, ("yyyy'" + x45 + "'").c_str(), "", true)), "2024" + x45);
+  EXPECT_EQ(take(formatDateTime(d, ("yyyy'" + x46 + "'").c_str(), "HHmm", true)),
+            "2024" + x45 + "2359");
+  EXPECT_EQ(take(formatDateTime(d, "yyyy", ("HH'" + x47 + "'").c_str(), true)), "202423" + x47);
+  EXPECT_EQ(take(formatDateTime(d, "yyyy", ("HH'" + x48 + "'").c_str(), true)), "202423" + x47);
+}
+
 TEST(StartText, RoundTrip) {
   const double rows[] = {dateTime(2024, 1, 2, 23, 59, 59), dateTime(2024, 2, 29, 0, 0, 0),
                          dateTime(1999, 12, 31, 12, 30, 1), dateTime(1601, 1, 1, 0, 0, 1),
@@ -148,6 +162,8 @@ TEST(ProcessStartText, ThisProcessAndAMissingOne) {
   EXPECT_GT(start, kMinDateTime) << text.get();
   EXPECT_LE(start, now);
   EXPECT_LT(now - start, 1.0) << "this test process started less than a day ago";
+  // The same process opened by its id.
+  EXPECT_EQ(take(processStartText(static_cast<int32_t>(plat::GetCurrentProcessId()))), text.get());
   // A process that cannot be opened has no readable times: the zero FILETIME, local.
   EXPECT_EQ(take(processStartText(0x7FFFFFF0)), "16010101080000");
 }
