@@ -23,10 +23,13 @@ HostApi::~HostApi() {
 }
 
 void HostApi::SetKeyAndTable(const char* key, const char* table) {
+  // Copied before the old texts go, so the object's own texts may be passed in again.
+  char* k = textCopy(key);
+  char* t = textCopy(table);
   textFree(pluginKey_);
-  pluginKey_ = textCopy(key);
+  pluginKey_ = k;
   textFree(apiTable_);
-  apiTable_ = textCopy(table);
+  apiTable_ = t;
 }
 
 namespace {

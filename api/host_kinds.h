@@ -85,6 +85,10 @@ KS_HK_OPTIONAL(rR)
 KS_HK_OPTIONAL(rRa)
 #undef KS_HK_OPTIONAL
 
+// The host stores a text pointer straight into a &t variable.
+static_assert(sizeof(HeapText) == sizeof(char*) && std::is_standard_layout_v<HeapText>,
+              "a text variable is one pointer");
+
 // Results.
 using r_t = HeapText;  // a copy of the host's text; the caller owns it
 using r_b = bool;      // any non-zero answer is true

@@ -582,13 +582,27 @@ TEST(HostApiMethods, MissingFunctionIsNeverCalledAndGivesTheEmptyResult) {
     // A table naming every other function: the one asked for is absent.
     FakeHost host;
     RecordingStub* other = host.add("other", fixtureWords(e));
-    Env env;
-    env.textVar[1] = HeapText(textCopy("old"));
+    auto env = std::make_unique<Env>();
+    for (int j = 0; j < kPositions; j++) {
+      env->int64Var[j] = 0x5151 + j;
+      env->int32Var[j] = 0x6161 + j;
+      env->textVar[j] = HeapText(textCopy("old"));
+      env->bytesVar[j] = ByteArray::copyOf("old", 3);
+    }
     Outcome o = kMethods[i].call(host.api, hostApi().methodTable()[HostApi::kFirstFunctionSlot + i],
-                                 env, true);
+                                 *env, true);
     EXPECT_EQ(other->callCount(), 0);
     expectAnswer(e.result, o, false);
-    EXPECT_STREQ(env.textVar[1].get(), "old") << "a by-address text keeps its old text";
+    // By-address arguments keep their contents (取私信频道Id and the QR code download
+    // reset their outputs by their own rules).
+    if (e.name == U8("取私信频道Id") || e.name == U8("QQ列表_二维码登录_拉取二维码")) continue;
+    for (int j = 0; j < kPositions; j++) {
+      SCOPED_TRACE("position " + std::to_string(j));
+      EXPECT_EQ(env->int64Var[j], 0x5151 + j);
+      EXPECT_EQ(env->int32Var[j], 0x6161 + j);
+      EXPECT_STREQ(env->textVar[j].get(), "old") << "a by-address text keeps its old text";
+      EXPECT_EQ(env->bytesVar[j].size(), 3);
+    }
   }
 }
 

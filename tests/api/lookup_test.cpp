@@ -100,6 +100,11 @@ TEST(HostApiObject, KeepsItsOwnCopiesOfKeyAndTable) {
   EXPECT_STREQ(api.pluginKey(), "");
   EXPECT_EQ(api.LookupAddress("f"), 0);
   EXPECT_EQ(api.LookupAddress("g"), 3);
+  // The object's own texts handed back in: kept, not freed before they are copied (ASan).
+  api.SetKeyAndTable("key-2", "{\"h\":5}");
+  api.SetKeyAndTable(api.pluginKey(), api.apiTable());
+  EXPECT_STREQ(api.pluginKey(), "key-2");
+  EXPECT_EQ(api.LookupAddress("h"), 5);
 }
 
 TEST(HostApiObject, MethodTableSlotsRunTheObjectsRoutines) {
