@@ -34,11 +34,7 @@ char* findHostFolder() {
     char* buf = static_cast<char*>(heapAllocZero(size));
     uint32_t n = plat::GetModuleFileNameA(nullptr, buf, size);
     if (n < size - 1 || size >= (1u << 16)) {
-      size_t cut = 0;
-      for (uint32_t i = 0; i < n && buf[i]; i++) {
-        if (buf[i] == '\\') cut = i;
-      }
-      char* folder = textCopyN(buf, cut);
+      char* folder = folderOfPath(buf);
       heapFree(buf);
       return folder;
     }
@@ -47,6 +43,21 @@ char* findHostFolder() {
 }
 
 }  // namespace
+
+char* folderOfPath(const char* path) {
+  const char* p = path != nullptr ? path : "";
+  size_t cut = 0;
+  for (size_t i = 0; p[i];) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c >= 0x81 && c <= 0xFE && p[i + 1]) {
+      i += 2;  // a double-byte character: its second byte may be 5C, which is no backslash
+      continue;
+    }
+    if (c == '\\') cut = i;
+    i++;
+  }
+  return textCopyN(p, cut);
+}
 
 void pluginLoad() {
   textFree(gHostFolder);

@@ -68,6 +68,26 @@ TEST_F(Lifecycle, LoadKeepsTheExecutablesFolder) {
   EXPECT_STREQ(hostApi().apiTable(), "");
 }
 
+TEST(HostFolder, CutAtTheLastBackslash) {
+  struct Case {
+    const char* path;
+    const char* folder;
+  } cases[] = {
+      {"C:\\Ferrowin\\Ferrowin.exe", "C:\\Ferrowin"},
+      {"C:\\Ferrowin.exe", "C:"},
+      {"Ferrowin.exe", ""},
+      {"", ""},
+      {nullptr, ""},
+      // 運 is DF 5C in GBK: its second byte is part of the character, not a separator.
+      {"D:\\框架\\運行.exe", "D:\\框架"},
+      {"D:\\誠\\x.exe", "D:\\誠"},
+  };
+  for (const Case& c : cases) {
+    HeapText folder(folderOfPath(c.path));
+    EXPECT_STREQ(folder.get(), c.folder) << (c.path ? c.path : "null");
+  }
+}
+
 TEST_F(Lifecycle, NullTextsGiveEmptyKeyAndTableAndAFullManifest) {
   const char* m = pluginInitialize(nullptr, nullptr, kEntries);
   ASSERT_NE(m, nullptr);
