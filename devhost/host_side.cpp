@@ -64,6 +64,28 @@ const char* answer(const char* nameGbk, const std::string& fallbackGbk) {
   return kept.c_str();
 }
 
+// A GBK text as the inside of a JSON string: " and \\ escaped, control characters as \\u00XX.
+// A double-byte character is copied whole, so a second byte 5C is not taken for \\.
+std::string jsonStringBody(const std::string& gbk) {
+  std::string out;
+  for (size_t i = 0; i < gbk.size(); i++) {
+    const auto c = static_cast<unsigned char>(gbk[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < gbk.size()) {
+      out += gbk.substr(i++, 2);
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char u[8];
+      snprintf(u, sizeof u, "\\u%04x", c);
+      out += u;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 // The account list as 取框架QQ answers it, in GBK.
 std::string frameAccountsJson() {
   std::string json = "{\"QQlist\":{";
@@ -74,10 +96,7 @@ std::string frameAccountsJson() {
     json += '"';
     json += std::to_string(a.number);
     json += "\":{\"收发信息\":\"";
-    for (char c : utf8ToGbk(a.status)) {
-      if (c == '"' || c == '\\') json += '\\';
-      json += c;
-    }
+    json += jsonStringBody(utf8ToGbk(a.status));
     json += "\"}";
   }
   return json + "}}";

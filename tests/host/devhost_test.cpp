@@ -109,13 +109,15 @@ TEST_F(DevhostAsHost, OwnFunctionsReceiveTheWordsOfEachKind) {
 }
 
 TEST_F(DevhostAsHost, AccountListAndConfiguredAnswers) {
-  settings_.accounts = {{10001, u8s(u8"1天0时0分0秒 x")}, {-7, "q\"uote"}};
+  // 運 is DF 5C in GBK: its second byte is not a backslash to escape.
+  settings_.accounts = {{10001, u8s(u8"1天0时0分0秒 x")}, {-7, "q\"uote"}, {8, u8s(u8"運\\\n")}};
   settings_.answers[u8s(u8"取插件文件名")] = u8s(u8"插件.dll");
   settings_.answers[u8s(u8"取插件数据目录")] = std::nullopt;
   start();
   EXPECT_EQ(std::string(hostApi().取框架QQ().get()),
             "{\"QQlist\":{\"10001\":{\"收发信息\":\"1天0时0分0秒 x\"},"
-            "\"-7\":{\"收发信息\":\"q\\\"uote\"}}}");
+            "\"-7\":{\"收发信息\":\"q\\\"uote\"},"
+            "\"8\":{\"收发信息\":\"運\\\\\\u000a\"}}}");
   EXPECT_EQ(std::string(hostApi().取插件文件名().get()), "插件.dll");
   EXPECT_EQ(std::string(hostApi().取插件数据目录().get()), "");
   EXPECT_EQ(hostCalls().size(), 3u);
