@@ -110,6 +110,41 @@ int64_t truncateToInt64(double d) {
   return static_cast<int64_t>(d);
 }
 
+bool isDecimalDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The end of the longest prefix of s that atof reads as a decimal number: white space, an
+// optional sign, digits with at most one point (at least one digit), then an exponent when
+// digits follow its mark. s itself when there is none.
+char* decimalPrefixEnd(char* s) {
+  char* p = s;
+  while (*p == ' ' || (*p >= 9 && *p <= 13)) ++p;
+  if (*p == '+' || *p == '-') ++p;
+  bool digits = false;
+  while (isDecimalDigit(*p)) {
+    ++p;
+    digits = true;
+  }
+  if (*p == '.') {
+    ++p;
+    while (isDecimalDigit(*p)) {
+      ++p;
+      digits = true;
+    }
+  }
+  if (!digits) return s;
+  if (*p == 'e' || *p == 'E') {
+    char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (isDecimalDigit(*q)) {
+      while (isDecimalDigit(*q)) ++q;
+      p = q;
+    }
+  }
+  return p;
+}
+
 // A String's text read as a decimal number: full-width forms (A3 A1 ... A3 FE) become ASCII
 // 21 ... 7E and the full-width space (A1 A1) a space, then atof.
 double stringToDouble(const char16_t* text) {
@@ -134,6 +169,9 @@ double stringToDouble(const char16_t* text) {
     }
   }
   *out = 0;
+  // Only a decimal number is read: the C library's atof of the development build would also
+  // take hexadecimal numbers, inf and nan, which the product's runtime reads as 0.
+  *decimalPrefixEnd(gbk) = 0;
   double v = std::atof(gbk);
   textFree(gbk);
   return v;

@@ -98,6 +98,23 @@ TEST_F(JsonValues, FullWidthDigitsReadAsNumber) {
   EXPECT_DOUBLE_EQ(doc.GetDoubleUtf16(u16(u"u")), 12);
 }
 
+// A String is read up to the end of its leading decimal number, the same in both builds.
+TEST_F(JsonValues, StringsReadAsLeadingDecimalNumber) {
+  load("{}");
+  const struct {
+    const char* text;
+    double d;
+  } rows[] = {
+      {"0x1A", 0}, {"inf", 0},     {"-infinity", 0}, {"nan", 0},      {" \t7", 7},
+      {"+3", 3},   {"-.5e1x", -5}, {"1e", 1},        {"2e+", 2},      {"1,5", 1},
+      {".", 0},    {"e5", 0},      {"1.5E-1", 0.15}, {"１ｅ２", 100}, {"", 0},
+  };
+  for (const auto& r : rows) {
+    ASSERT_TRUE(doc.SetText("s", r.text));
+    EXPECT_DOUBLE_EQ(doc.GetDouble("s"), r.d) << r.text;
+  }
+}
+
 struct WriteRow {
   const char* start;
   const char* op;  // what is written, see below
