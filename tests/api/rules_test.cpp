@@ -300,6 +300,14 @@ TEST(TextCodeParserObject, OwnObjectWhenTheHostGivesNone) {
   }
   HostApi noTable;
   releaseTextCodeParser(noTable.创建Ferrowin文本代码解析类对象());
+  // A host variable that holds no object gives the plug-in's own object, not a crash.
+  static TextCodeParser* emptyVariable = nullptr;
+  OneCall one("创建Ferrowin文本代码解析类对象", 1);
+  one.stub->answer(word(&emptyVariable));
+  TextCodeParser* p = one.host.api.创建Ferrowin文本代码解析类对象();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->table, TextCodeParser::ownTable());
+  releaseTextCodeParser(p);
 }
 
 TEST(QrCodeLogin, CallersVariableAlwaysEndsUpReplaced) {
@@ -322,6 +330,18 @@ TEST(QrCodeLogin, CallersVariableAlwaysEndsUpReplaced) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(picture.data()),
                           static_cast<size_t>(picture.size())),
               hostWrites ? std::string("\x89PNG") : std::string());
+  }
+  {
+    // The host empties the variable: the caller's variable ends up null as well.
+    OneCall one("QQ列表_二维码登录_拉取二维码", 4);
+    one.stub->onCall([](const uint32_t* w) {
+      void** v = reinterpret_cast<void**>(static_cast<uintptr_t>(w[3]));
+      heapFree(*v);
+      *v = nullptr;
+    });
+    ByteArray picture = ByteArray::copyOf("old", 3);
+    one.host.api.QQ列表_二维码登录_拉取二维码(7, &picture);
+    EXPECT_EQ(picture.block(), nullptr);
   }
   HostApi noTable;
   ByteArray picture = ByteArray::copyOf("old", 3);
