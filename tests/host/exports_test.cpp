@@ -9,6 +9,44 @@
 #include "devhost/plugin_library.h"
 #include "devhost/text_convert.h"
 
+// Calls the stdcall routine fn with `words` zero argument words on a 16-byte aligned stack
+// and returns how many bytes of them the routine left on the stack (0 when it removed
+// exactly its arguments, as the host expects).
+extern "C" int ksStackLeftBy(const void* fn, int words) __asm__("ksStackLeftBy");
+__asm__(
+    ".text\n"
+    ".globl ksStackLeftBy\n"
+    "ksStackLeftBy:\n"
+    "  push %ebp\n"
+    "  mov %esp, %ebp\n"
+    "  push %ebx\n"
+    "  push %esi\n"
+    "  push %edi\n"
+    "  mov 8(%ebp), %eax\n"
+    "  mov 12(%ebp), %ecx\n"
+    "  and $-16, %esp\n"
+    "  lea (,%ecx,4), %edx\n"
+    "  neg %edx\n"
+    "  and $15, %edx\n"
+    "  sub %edx, %esp\n"
+    "  mov %esp, %esi\n"  // esi is kept by the callee
+    "1:\n"
+    "  test %ecx, %ecx\n"
+    "  jz 2f\n"
+    "  push $0\n"
+    "  dec %ecx\n"
+    "  jmp 1b\n"
+    "2:\n"
+    "  call *%eax\n"
+    "  mov %esi, %eax\n"
+    "  sub %esp, %eax\n"
+    "  lea -12(%ebp), %esp\n"
+    "  pop %edi\n"
+    "  pop %esi\n"
+    "  pop %ebx\n"
+    "  pop %ebp\n"
+    "  ret\n");
+
 namespace {
 
 std::string u8s(const char8_t* s) {
@@ -93,6 +131,29 @@ TEST_F(Exports, NullRecordsAreNotRead) {
   EXPECT_EQ(x().onEvent(nullptr), 0);
   EXPECT_EQ(x().onPluginMessage(nullptr), nullptr);
   EXPECT_TRUE(hostCalls().empty());
+}
+
+// Each export removes exactly its own arguments (stdcall), with null or zero words.
+TEST_F(Exports, EachExportRemovesItsArgumentWords) {
+  const struct {
+    const char* name;
+    const void* fn;
+    int words;
+  } exports[] = {
+      {"初始化", reinterpret_cast<const void*>(x().initialize), 2},
+      {"_AppStart", reinterpret_cast<const void*>(x().appStart), 0},
+      {"_AppEnd", reinterpret_cast<const void*>(x().appEnd), 0},
+      {"_AppUnload", reinterpret_cast<const void*>(x().appUnload), 0},
+      {"_ControlPanel", reinterpret_cast<const void*>(x().controlPanel), 0},
+      {"_OnPrivate", reinterpret_cast<const void*>(x().onPrivate), 1},
+      {"_OnGroup", reinterpret_cast<const void*>(x().onGroup), 1},
+      {"_OnGuildPush", reinterpret_cast<const void*>(x().onGuildPush), 1},
+      {"_OnEvent", reinterpret_cast<const void*>(x().onEvent), 1},
+      {"_OnPluginMessage", reinterpret_cast<const void*>(x().onPluginMessage), 1},
+      {"_GetTicket", reinterpret_cast<const void*>(x().getTicket), 3},
+      {"_GetPhoneVefCode", reinterpret_cast<const void*>(x().getPhoneVefCode), 3},
+  };
+  for (const auto& e : exports) EXPECT_EQ(ksStackLeftBy(e.fn, e.words), 0) << e.name;
 }
 
 TEST_F(Exports, TicketTakesTwelveBytesAndAnswersTheSameEmptyText) {
