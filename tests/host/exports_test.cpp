@@ -12,40 +12,38 @@
 // Calls the stdcall routine fn with `words` zero argument words on a 16-byte aligned stack
 // and returns how many bytes of them the routine left on the stack (0 when it removed
 // exactly its arguments, as the host expects).
-extern "C" int ksStackLeftBy(const void* fn, int words) __asm__("ksStackLeftBy");
-__asm__(
-    ".text\n"
-    ".globl ksStackLeftBy\n"
-    "ksStackLeftBy:\n"
-    "  push %ebp\n"
-    "  mov %esp, %ebp\n"
-    "  push %ebx\n"
-    "  push %esi\n"
-    "  push %edi\n"
-    "  mov 8(%ebp), %eax\n"
-    "  mov 12(%ebp), %ecx\n"
-    "  and $-16, %esp\n"
-    "  lea (,%ecx,4), %edx\n"
-    "  neg %edx\n"
-    "  and $15, %edx\n"
-    "  sub %edx, %esp\n"
-    "  mov %esp, %esi\n"  // esi is kept by the callee
-    "1:\n"
-    "  test %ecx, %ecx\n"
-    "  jz 2f\n"
-    "  push $0\n"
-    "  dec %ecx\n"
-    "  jmp 1b\n"
-    "2:\n"
-    "  call *%eax\n"
-    "  mov %esi, %eax\n"
-    "  sub %esp, %eax\n"
-    "  lea -12(%ebp), %esp\n"
-    "  pop %edi\n"
-    "  pop %esi\n"
-    "  pop %ebx\n"
-    "  pop %ebp\n"
-    "  ret\n");
+extern "C" __attribute__((naked, noinline)) int ksStackLeftBy(const void*, int) {
+  __asm__(
+      "  push %ebp\n"
+      "  mov %esp, %ebp\n"
+      "  push %ebx\n"
+      "  push %esi\n"
+      "  push %edi\n"
+      "  mov 8(%ebp), %eax\n"
+      "  mov 12(%ebp), %ecx\n"
+      "  and $-16, %esp\n"
+      "  lea (,%ecx,4), %edx\n"
+      "  neg %edx\n"
+      "  and $15, %edx\n"
+      "  sub %edx, %esp\n"
+      "  mov %esp, %esi\n"  // esi is kept by the callee
+      "1:\n"
+      "  test %ecx, %ecx\n"
+      "  jz 2f\n"
+      "  push $0\n"
+      "  dec %ecx\n"
+      "  jmp 1b\n"
+      "2:\n"
+      "  call *%eax\n"
+      "  mov %esi, %eax\n"
+      "  sub %esp, %eax\n"
+      "  lea -12(%ebp), %esp\n"
+      "  pop %edi\n"
+      "  pop %esi\n"
+      "  pop %ebx\n"
+      "  pop %ebp\n"
+      "  ret\n");
+}
 
 namespace {
 
