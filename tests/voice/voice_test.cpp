@@ -404,7 +404,9 @@ TEST_F(VoiceStubTest, ProgramsReceiveTheirCommandLineSplitAsOnWindows) {
   struct Row {
     const char* line;
     std::vector<std::string> args;
+    bool quoteRun = false;
   };
+  const bool windowsRuntime = std::string(KS_STUB_TOOL).find(".exe") != std::string::npos;
   const Row rows[] = {
       {R"(main\corn\echoargs a b  c)", {"a", "b", "c"}},
       {"main\\corn\\echoargs a\tb ", {"a", "b"}},
@@ -417,10 +419,17 @@ TEST_F(VoiceStubTest, ProgramsReceiveTheirCommandLineSplitAsOnWindows) {
       {R"(main\corn\echoargs a\\\"b)", {R"(a\"b)"}},
       {R"(main\corn\echoargs "C:\x y\z.wav" -o "S.pcm")", {R"(C:\x y\z.wav)", "-o", "S.pcm"}},
       {R"(main\corn\echoargs "open)", {"open"}},
+      {R"(main\corn\echoargs "x"y z)", {"xy", "z"}},
+      // Runs of quotes: every third is a literal one (CommandLineToArgvW's rule; the C
+      // runtime of the Windows build's stand-in reads them its own way).
+      {R"(main\corn\echoargs "a""b" c)", {R"(a"b c)"}, true},
+      {R"(main\corn\echoargs a"""b c)", {R"(a"b)", "c"}, true},
+      {R"(main\corn\echoargs """"" q)", {R"(")", "q"}, true},
       {R"(main\corn\echoargs.exe named)", {"named"}},
       {R"("main\corn\echo args" quoted program)", {"quoted", "program"}},
   };
   for (const Row& row : rows) {
+    if (row.quoteRun && windowsRuntime) continue;
     SCOPED_TRACE(row.line);
     fs::remove(dir_ / "args.txt");
     plat::ProcessInformation pi;
