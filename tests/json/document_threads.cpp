@@ -2,9 +2,11 @@
 // threads calling through one shared document, whose lock serialises them. Exit code 0 when
 // every check holds. Run plainly and under valgrind's helgrind and drd (race detectors); the
 // argument "small" makes the runs short enough for them.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +79,45 @@ void sharedDocument(JsonDocument* doc, int id, int rounds) {
   }
 }
 
+// Another thread holds the source's lock for up to five seconds; the methods that copy from a
+// source, and the references they hand out, must not wait for it (a source's lock is never
+// taken). Then the source's owner writes through it again.
+void sourceLockIsNotTaken() {
+  JsonDocument src;
+  CHECK(src.LoadText(R"({"k":[1,2],"o":{"x":1}})"));
+  JsonNodeRef list = src.GetNode("k");
+  JsonNodeRef obj = src.GetNode("o");
+  std::atomic<bool> held{false}, done{false}, finishedInTime{false};
+  std::thread holder([&] {
+    plat::EnterCriticalSection(src.GetLock());
+    plat::EnterCriticalSection(list.GetLock());
+    plat::EnterCriticalSection(obj.GetLock());
+    held = true;
+    const std::time_t until = std::time(nullptr) + 5;
+    while (!done && std::time(nullptr) < until) std::this_thread::yield();
+    finishedInTime = done.load();
+    plat::LeaveCriticalSection(obj.GetLock());
+    plat::LeaveCriticalSection(list.GetLock());
+    plat::LeaveCriticalSection(src.GetLock());
+  });
+  while (!held) std::this_thread::yield();
+  JsonDocument doc;
+  CHECK(doc.LoadText("{}"));
+  CHECK(doc.PutMemberCopy(nullptr, "a", &src));
+  CHECK(doc.SetMemberCopy(nullptr, "b", &list));
+  CHECK(doc.AppendCopy("c", &obj));
+  CHECK(doc.SetItemCopy("c", 2, &list));
+  CHECK(doc.SetCopy("d", &src));
+  CHECK(doc.MergeMembers("e", &obj));
+  CHECK(doc.AppendItems("f", &list));
+  done = true;
+  holder.join();
+  CHECK(finishedInTime);
+  CHECK(take(doc.GetJson()) == R"({"a":{"k":[1,2],"o":{"x":1}},"b":[1,2],"c":[{"x":1},null,[1,2]],)"
+                               R"("d":{"k":[1,2],"o":{"x":1}},"e":{"x":1},"f":[1,2]})");
+  CHECK(src.SetInt("o.x", 2));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +136,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < threads; ++i) pool.emplace_back(ownDocuments, i, rounds);
   for (std::thread& t : pool) t.join();
   pool.clear();
+
+  sourceLockIsNotTaken();
 
   JsonDocument shared;
   CHECK(shared.ParseText(kAccounts));  // sets the lock up before the threads share it
