@@ -269,6 +269,13 @@ TEST_F(VoiceStubTest, MissingToolIsLoggedAndNothingRuns) {
     EXPECT_EQ(bytesOf(out), "");
     EXPECT_EQ(toolLog(), std::vector<std::string>{}) << "nothing run";
     EXPECT_FALSE(fs::exists(dir_ / "main" / "data" / "voice")) << "nothing created";
+    // The tools are checked before the input.
+    fs::rename(dir_ / "main" / "corn" / row.removed, dir_ / "away.exe");
+    clearRecords();
+    ByteArray neither = row.run(api_, (host_ + "\\in\\absent.wav").c_str());
+    fs::rename(dir_ / "away.exe", dir_ / "main" / "corn" / row.removed);
+    expectLogged(row.logged);
+    EXPECT_EQ(bytesOf(neither), "");
   }
 }
 
