@@ -525,10 +525,11 @@ int32_t Parser::scanObject(int32_t& pos) {
         }
         continue;
       case kQuote:
+        // A quote after unquoted name units is reported at the quote itself.
+        if (!valuePhase && nameLen > 0) return fail(ParseBadStructure, pos);
         pos++;
         q = u;
         if (!valuePhase) {
-          if (nameLen > 0) return fail(ParseBadStructure, pos);
           nameStart = pos;
         } else {
           n++;

@@ -79,7 +79,9 @@ TEST_F(EngineTest, ParserStatusCodesAndPositions) {
       {uR"({{}})", 1, ParseBadStructure, 1, uR"({})"},  // a container with no name
       {uR"([[1]{}])", 1, ParseBadStructure, 4, uR"([])"},
       {uR"({"a"x:1})", 1, ParseBadStructure, 4, uR"({})"},  // units between name and colon
-      {uR"({a"b":1})", 1, ParseBadStructure, 3, uR"({})"},  // a quote after name units
+      {uR"({a"b":1})", 1, ParseBadStructure, 2, uR"({})"},  // at the quote after name units
+      {uR"({"a"'b':1})", 1, ParseBadStructure, 4, uR"({})"},
+      {uR"({"a":1, b "c":2})", 1, ParseBadStructure, 10, uR"({})"},
       {uR"({""  "a":1})", 1, ParseBadStructure, 6, uR"({})"},
       {uR"({1})", 1, ParseBadValue, 0, uR"({})"},
       {uR"({"a":1}x)", 1, ParseBadValue, 0, uR"({})"},
