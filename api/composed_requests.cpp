@@ -12,41 +12,10 @@ using hostcall::hostCall;
 
 namespace {
 
-// A JSON string's content: backslash, double quote, CR and LF escaped, nothing else; a GBK
-// double-byte character is copied whole, so a trail byte 0x5C stays as it is.
-void appendEscaped(TextBuilder& out, const char* text) {
-  const char* s = text ? text : "";
-  while (*s) {
-    unsigned char c = static_cast<unsigned char>(*s);
-    if (c >= 0x81 && c <= 0xFE && s[1] != 0) {
-      out.append(std::string_view(s, 2));
-      s += 2;
-      continue;
-    }
-    switch (c) {
-      case '\\':
-        out.append("\\\\");
-        break;
-      case '"':
-        out.append("\\\"");
-        break;
-      case '\r':
-        out.append("\\r");
-        break;
-      case '\n':
-        out.append("\\n");
-        break;
-      default:
-        out.append(*s);
-    }
-    s++;
-  }
-}
-
 void member(TextBuilder& out, const char* key, const Opt<const char*>& v) {
   if (!v.given) return;
   out.append('"').append(key).append("\":\"");
-  appendEscaped(out, v.value);
+  out.appendJsonEscaped(v.value ? v.value : "");
   out.append("\",");
 }
 

@@ -22,24 +22,6 @@ constexpr const char* kKeyNames[kTextCount + kEntryCount] = {
 // apostrophe, then the line breaks.
 constexpr char kNameStripChars[] = {'/', '\\', ':', '*', '?', '"', '<', '>', '|', '\'', '\r', '\n'};
 
-// A lead byte of a GBK double-byte character. Its trail byte (0x40–0xFE) may look like an
-// ASCII character such as \ or |; those are never treated as characters of their own.
-bool isLeadByte(unsigned char c) {
-  return c >= 0x81 && c <= 0xFE;
-}
-
-bool isTrailByte(unsigned char c) {
-  return c >= 0x40 && c <= 0xFE && c != 0x7F;
-}
-
-// Bytes of the character at s[i]: 2 for a lead byte with a valid trail byte, else 1.
-size_t charLength(const char* s, size_t i, size_t n) {
-  return i + 1 < n && isLeadByte(static_cast<unsigned char>(s[i])) &&
-                 isTrailByte(static_cast<unsigned char>(s[i + 1]))
-             ? 2
-             : 1;
-}
-
 const char* deref(const char* const* text) {
   return text != nullptr && *text ? *text : "";
 }
@@ -81,7 +63,7 @@ std::string_view trimBlanks(std::string_view d) {
   size_t begin = 0, end = 0, i = 0;
   bool seenOther = false;
   while (i < d.size()) {
-    size_t len = charLength(d.data(), i, d.size());
+    size_t len = gbkCharLength(d.data(), i, d.size());
     bool blank = d[i] == ' ' || (len == 2 && d.substr(i, 2) == "\xA1\xA1");
     if (!blank) {
       if (!seenOther) begin = i;
@@ -131,7 +113,7 @@ void KS_STDCALL manifestStripNameChars(PluginManifest*, char** text) {
   for (char strip : kNameStripChars) {
     size_t out = 0;
     for (size_t i = 0; i < n;) {
-      size_t len = charLength(s, i, n);
+      size_t len = gbkCharLength(s, i, n);
       if (!(len == 1 && s[i] == strip)) {
         memmove(s + out, s + i, len);
         out += len;
@@ -144,33 +126,8 @@ void KS_STDCALL manifestStripNameChars(PluginManifest*, char** text) {
 }
 
 char* KS_STDCALL manifestEscapeJsonText(PluginManifest*, const char* const* text) {
-  std::string_view s = deref(text);
   TextBuilder out;
-  // One pass gives the same text as replacing \ first, then ", then CR, then LF.
-  for (size_t i = 0; i < s.size();) {
-    size_t len = charLength(s.data(), i, s.size());
-    if (len == 2) {
-      out.append(s.substr(i, 2));
-    } else {
-      switch (s[i]) {
-        case '\\':
-          out.append("\\\\");
-          break;
-        case '"':
-          out.append("\\\"");
-          break;
-        case '\r':
-          out.append("\\r");
-          break;
-        case '\n':
-          out.append("\\n");
-          break;
-        default:
-          out.append(s[i]);
-      }
-    }
-    i += len;
-  }
+  out.appendJsonEscaped(deref(text));
   return out.take();
 }
 

@@ -27,6 +27,11 @@ char* textFromInt64(int64_t v);
 int64_t textToInt64(const char* s);
 int32_t textToInt32(const char* s);
 
+// Bytes of the GBK character at s[i] of an n-byte text: 2 for a lead byte (81–FE) followed
+// by a valid trail byte (40–FE but 7F), else 1. A trail byte may look like \ or |; code
+// that steps by characters never takes it for one.
+size_t gbkCharLength(const char* s, size_t i, size_t n);
+
 // Process-heap bytes: a new zeroed block of n bytes; fatal when memory runs out.
 void* heapAllocZero(size_t n);
 void heapFree(void* p);
@@ -76,6 +81,9 @@ class TextBuilder {
   TextBuilder& append(const char* s) { return append(std::string_view(s ? s : "")); }
   TextBuilder& append(char c) { return append(std::string_view(&c, 1)); }
   TextBuilder& appendInt(int64_t v);
+  // s as the content of a JSON string: \ " CR LF written \\ \" \r \n, nothing else
+  // escaped; a double-byte character is copied whole.
+  TextBuilder& appendJsonEscaped(std::string_view s);
   size_t size() const { return len_; }
   std::string_view view() const { return std::string_view(buf_ ? buf_ : "", len_); }
   // The text so far as a new plug-in text; the builder is empty afterwards.
