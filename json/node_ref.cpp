@@ -862,7 +862,9 @@ bool mergeMembers(JsonNode* start, Utf16ByteView path, const JsonNode* src0) {
   if (below) snap.fill(src);
   const bool srcHasMap = src->map() != nullptr;
   if (kindOf(n) != kJsonObject) makeObject(n, 0);
-  if (n->map() == nullptr || !srcHasMap) return false;
+  // A target object without a member map (parsed from {} or cleared) is an empty object:
+  // putMember gives it its map, so the merge goes ahead instead of being refused.
+  if (!srcHasMap) return false;
   const int32_t count = below ? snap.count() : childCount(src);
   for (int32_t i = 0; i < count; ++i) {
     const char16_t* name;

@@ -144,6 +144,25 @@ TEST_F(JsonCopy, CopiesFromAnotherTree) {
   EXPECT_EQ(json("y"), R"({"l":[1,{"k":"v"}],"p":true})") << "copies are independent";
 }
 
+TEST_F(JsonEdit, MergeMembersIntoAnEmptyObject) {
+  JsonDocument src;
+  ASSERT_TRUE(src.ParseText(R"({"o":{"p":1,"q":"w"}})"));
+  JsonNodeRef o = src.GetNode("o");
+  const struct {
+    const char* text;
+    const char* path;
+  } rows[] = {{"{}", nullptr}, {R"({"y":{}})", "y"}};
+  for (const auto& r : rows) {
+    load(r.text);
+    EXPECT_TRUE(doc.MergeMembers(r.path, &o)) << r.text;
+    EXPECT_EQ(json(r.path), R"({"p":1,"q":"w"})") << r.text;
+  }
+  load(R"({"y":{"a":1}})");
+  doc.Clear("y");
+  EXPECT_TRUE(doc.MergeMembers("y", &o)) << "a cleared object takes members too";
+  EXPECT_EQ(json("y"), R"({"p":1,"q":"w"})");
+}
+
 TEST_F(JsonCopy, SetCopyScalarsKeepPlaceAndName) {
   JsonDocument src;
   src.LoadText(R"({"d":2.50,"i":-3,"b":true,"s":"txt","z":null})");
