@@ -592,21 +592,19 @@ int32_t mapInsert(MemberMap* map, const char16_t* name, int32_t n, JsonNode* nod
 
 bool mapRemove(MemberMap* map, const char16_t* name) {
   if (map == nullptr || map->buckets == nullptr) return false;
-  const int32_t h = keyHash31(name, plat::lstrlenW(name));
-  JsonNode** link = &map->buckets[bucketOf(h, map->bucketCount)];
-  for (; *link != nullptr; link = &(*link)->nextInBucket) {
-    JsonNode* s = *link;
-    if (s->keyHash == h && namesEqual(s->key, name)) {
-      *link = s->nextInBucket;
-      s->nextInBucket = nullptr;
-      map->count--;
-      listRemoveItem(map->order, s);
-      release(map->heap, s->key);
-      s->key = nullptr;
-      return true;
-    }
-  }
-  return false;
+  // The same lookup as findMember, so a member it finds (an empty name included) is the one
+  // unlinked here.
+  const int32_t n = plat::lstrlenW(name);
+  JsonNode** link = findLink(map, name, n, keyHash31(name, n));
+  if (link == nullptr) return false;
+  JsonNode* s = *link;
+  *link = s->nextInBucket;
+  s->nextInBucket = nullptr;
+  map->count--;
+  listRemoveItem(map->order, s);
+  release(map->heap, s->key);
+  s->key = nullptr;
+  return true;
 }
 
 namespace {

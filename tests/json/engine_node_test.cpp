@@ -107,6 +107,19 @@ TEST_F(EngineTest, RemoveUnlinksAndKeepsTheRestInOrder) {
   EXPECT_EQ(textOf(childAt(t.get(), 1)->key), u"mc");
   EXPECT_EQ(memberNamed(t.get(), u"mb"), nullptr);
   expectMapConsistent(t.get());
+
+  // A member with the empty name (as "\u0000" decodes to) is found and unlinked alike.
+  ASSERT_TRUE(putMember(t.get(), u"", 0, newNull(t.get())));
+  ASSERT_NE(memberNamed(t.get(), u""), nullptr);
+  EXPECT_TRUE(removeMember(t.get(), u""));
+  EXPECT_EQ(memberNamed(t.get(), u""), nullptr);
+  EXPECT_EQ(childCount(t.get()), 11);
+  expectMapConsistent(t.get());
+  JsonNode* unnamed = newNull(t.get());
+  ASSERT_TRUE(putMember(t.get(), nullptr, 0, unnamed));
+  EXPECT_TRUE(mapRemove(t->map(), u""));
+  EXPECT_EQ(childCount(t.get()), 11);
+  freeNode(unnamed);
 }
 
 TEST_F(EngineTest, ChildAtFollowsInsertionOrder) {
