@@ -37,13 +37,14 @@ PathSegment* segAt(const PtrList* segs, int32_t i) {
 
 enum class Walk { Read, Exists };
 
-// The read walk shared by resolveForRead and pathExists; *found tells whether every step
-// found a node and there was at least one step.
+// The read walk shared by resolveForRead and pathExists; *found tells whether the path has
+// text and every step found a node (a path such as "." has no steps and finds the start).
 JsonNode* walkForRead(JsonNode* start, Utf16ByteView path, bool* found) {
   *found = false;
   if (start == nullptr) return nullptr;
   PtrList* segs = parsePath(start->heap, path);
   if (segs == nullptr || segs->count == 0) {
+    *found = segs != nullptr;
     freePath(segs);
     return start;
   }

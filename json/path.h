@@ -40,5 +40,6 @@ JsonNode* resolveForRead(JsonNode* start, Utf16ByteView path);
 // a negative index means "one past the end". Null start or a failed allocation gives null
 // (what was created stays). An empty path gives start itself.
 JsonNode* resolveForWrite(JsonNode* start, Utf16ByteView path);
-// Whether every step of a read walk finds a node; false for an empty path or a null start.
+// Whether every step of a read walk finds a node; false for an empty path (no units) or a
+// null start. A path of separators alone (".") has no steps and is true.
 bool pathExists(JsonNode* start, Utf16ByteView path);

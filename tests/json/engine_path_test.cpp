@@ -91,6 +91,10 @@ TEST_F(EngineTest, ReadPaths) {
     EXPECT_EQ(ascii(got), ascii(c.json)) << ascii(c.path);
     EXPECT_EQ(pathExists(t.get(), view(c.path)), n != nullptr && !c.path.empty()) << ascii(c.path);
   }
+  // A path of separators alone has no steps: it reads the start, which exists.
+  EXPECT_EQ(resolveForRead(t.get(), view(u".")), t.get());
+  EXPECT_TRUE(pathExists(t.get(), view(u".")));
+  EXPECT_FALSE(pathExists(t.get(), Utf16ByteView()));
   EXPECT_EQ(resolveForRead(nullptr, view(u"a")), nullptr);
   EXPECT_FALSE(pathExists(nullptr, view(u"a")));
   EXPECT_EQ(resolveForRead(t.get(), Utf16ByteView()), t.get());
