@@ -120,6 +120,15 @@ TEST_F(EngineTest, SortByKeyAndWithRoutine) {
   putMember(t.get(), u"0", 1, newNull(t.get()));
   EXPECT_EQ(textOf(childAt(t.get(), 3)->key), u"0");
 
+  // Without regard to case x and X are equal; with it they are not.
+  Tree xs;
+  ASSERT_EQ(parse(xs.get(), uR"({"x":1,"X":2,"s":"text"})"), ParseOk);
+  EXPECT_EQ(keyAscending(childAt(xs.get(), 0), childAt(xs.get(), 1), 1, nullptr), 0);
+  EXPECT_EQ(keyDescending(childAt(xs.get(), 0), childAt(xs.get(), 1), 1, nullptr), 0);
+  EXPECT_NE(keyAscending(childAt(xs.get(), 0), childAt(xs.get(), 1), 0, nullptr), 0);
+  EXPECT_FALSE(sortByKey(memberNamed(xs.get(), u"s"), false, false));
+  EXPECT_EQ(ascii(write(xs.get())), ascii(uR"({"x":1,"X":2,"s":"text"})"));
+
   Tree arr;
   ASSERT_EQ(parse(arr.get(), u"[3,1.50,-2,10,0]"), ParseOk);
   EXPECT_FALSE(sortByKey(arr.get(), false, false));
