@@ -7,16 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-class HostArray {
+#include "api/heap_block.h"
+
+class HostArray : public OwnedHeapBlock {
  public:
-  HostArray() = default;
-  // Takes ownership of an array block on the process heap (null allowed).
-  explicit HostArray(void* block) : block_(block) {}
-  HostArray(HostArray&& o) noexcept : block_(o.block_) { o.block_ = nullptr; }
-  HostArray& operator=(HostArray&& o) noexcept;
-  HostArray(const HostArray&) = delete;
-  HostArray& operator=(const HostArray&) = delete;
-  ~HostArray();
+  using OwnedHeapBlock::OwnedHeapBlock;
 
   // A one-dimensional block of n 64-bit integers (accounts, groups, channels...).
   static HostArray ofInt64(const int64_t* values, size_t n);
@@ -30,16 +25,5 @@ class HostArray {
   const void* elements() const;
   // Element i of an array of 64-bit integers; 0 outside the array.
   int64_t int64At(size_t i) const;
-
-  void* block() const { return block_; }
-  void reset(void* block = nullptr);
-  void* release() {
-    void* b = block_;
-    block_ = nullptr;
-    return b;
-  }
-
- private:
-  void* block_ = nullptr;
 };
 static_assert(sizeof(HostArray) == sizeof(void*), "an array variable is one pointer");

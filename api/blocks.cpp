@@ -24,22 +24,8 @@ int32_t byteBlockSize(const void* block) {
   return n < 0 ? 0 : n;
 }
 
-ByteArray& ByteArray::operator=(ByteArray&& o) noexcept {
-  if (this != &o) reset(o.release());
-  return *this;
-}
-
-ByteArray::~ByteArray() {
-  heapFree(block_);
-}
-
 ByteArray ByteArray::copyOf(const void* data, size_t n) {
   return ByteArray(byteBlockNew(data, n));
-}
-
-void ByteArray::reset(void* block) {
-  if (block != block_) heapFree(block_);
-  block_ = block;
 }
 
 // ---- array blocks ---------------------------------------------------------------------
@@ -51,15 +37,6 @@ int32_t word(const void* block, size_t k) {
   return v;
 }
 }  // namespace
-
-HostArray& HostArray::operator=(HostArray&& o) noexcept {
-  if (this != &o) reset(o.release());
-  return *this;
-}
-
-HostArray::~HostArray() {
-  heapFree(block_);
-}
 
 HostArray HostArray::ofInt64(const int64_t* values, size_t n) {
   auto* b = static_cast<uint8_t*>(heapAllocZero(8 + 8 * n));
@@ -94,9 +71,4 @@ int64_t HostArray::int64At(size_t i) const {
   int64_t v;
   memcpy(&v, static_cast<const uint8_t*>(elements()) + 8 * i, 8);
   return v;
-}
-
-void HostArray::reset(void* block) {
-  if (block != block_) heapFree(block_);
-  block_ = block;
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "api/heap_block.h"
+
 // A new byte block holding a copy of n bytes (data may be null when n is 0). Free with
 // heapFree (host/text.h). Running out of memory is fatal.
 void* byteBlockNew(const void* data, size_t n);
@@ -17,16 +19,9 @@ int32_t byteBlockSize(const void* block);
 // A byte-array variable that owns its block. It is exactly one pointer, so its address is
 // what the host receives for a by-address byte-array argument; a block the host stores
 // there (on the process heap) then belongs to this variable.
-class ByteArray {
+class ByteArray : public OwnedHeapBlock {
  public:
-  ByteArray() = default;
-  // Takes ownership of a block on the process heap (null allowed).
-  explicit ByteArray(void* block) : block_(block) {}
-  ByteArray(ByteArray&& o) noexcept : block_(o.block_) { o.block_ = nullptr; }
-  ByteArray& operator=(ByteArray&& o) noexcept;
-  ByteArray(const ByteArray&) = delete;
-  ByteArray& operator=(const ByteArray&) = delete;
-  ~ByteArray();
+  using OwnedHeapBlock::OwnedHeapBlock;
 
   // A new block holding a copy of the bytes (the empty block 1, 0 when n is 0).
   static ByteArray copyOf(const void* data, size_t n);
@@ -34,17 +29,6 @@ class ByteArray {
   const uint8_t* data() const { return byteBlockData(block_); }
   int32_t size() const { return byteBlockSize(block_); }
   bool empty() const { return size() == 0; }
-  void* block() const { return block_; }
-  // Frees the block held and takes the new one (null allowed).
-  void reset(void* block = nullptr);
-  void* release() {
-    void* b = block_;
-    block_ = nullptr;
-    return b;
-  }
-
- private:
-  void* block_ = nullptr;
 };
 static_assert(sizeof(ByteArray) == sizeof(void*), "a byte-array variable is one pointer");
 
