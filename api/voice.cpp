@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "api/host_api.h"
+#include "host/host_folder.h"
 #include "host/text.h"
 #include "platform/platform.h"
 
@@ -69,20 +70,6 @@ constexpr Recipe kAmrEncode = {
 };
 
 HeapText gHostFolderOverride;
-
-// The folder of the process's executable, found as the load-time set-up finds it (that
-// set-up lives in a library above this one): the path cut at its last backslash.
-HeapText findHostFolder() {
-  for (uint32_t size = 260;; size *= 2) {
-    auto* buf = static_cast<char*>(heapAllocZero(size));
-    uint32_t n = plat::GetModuleFileNameA(nullptr, buf, size);
-    HeapText path(buf);
-    if (n < size - 1 || size >= (1u << 16)) {
-      const char* cut = strrchr(path.get(), '\\');
-      return HeapText(textCopyN(path.get(), cut ? static_cast<size_t>(cut - path.get()) : 0));
-    }
-  }
-}
 
 void logText(HostApi& api, const char* text) {
   api.输出日志(text);  // the answer is a text of ours, freed here unread
@@ -225,8 +212,8 @@ ByteArray amrEncode(HostApi& api, const char* path) {
 
 const char* voiceHostFolder() {
   if (gHostFolderOverride.raw() != nullptr) return gHostFolderOverride.get();
-  static const HeapText executableFolder = findHostFolder();
-  return executableFolder.get();
+  static const HeapText folder(executableFolder());
+  return folder.get();
 }
 
 void setVoiceHostFolder(const char* folder) {

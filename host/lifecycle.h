@@ -43,11 +43,6 @@ const char* pluginMessageReply(const PluginMessageRecord* hostRecord);
 const char* ticketReply(const char* text);
 const char* phoneCodeReply(const char* text);
 
-// The folder part of a file path (GBK): the text before its last backslash, "" when it has
-// none. The second byte of a double-byte character is never taken for a backslash. Null
-// counts as empty. The caller frees the result with textFree.
-char* folderOfPath(const char* path);
-
 // The folder found by pluginLoad ("" before it); the data folder from the last pluginStart
 // (null when the host answered none).
 const char* hostFolder();

@@ -9,6 +9,7 @@
 #include "api/host_api.h"
 #include "devhost/host_side.h"
 #include "host/handlers.h"
+#include "host/host_folder.h"
 #include "host/manifest.h"
 #include "host/text.h"
 #include "platform/platform.h"
