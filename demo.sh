@@ -8,6 +8,6 @@ bash .ci/setup
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target Kestrune kestrune-host
 build=build/win32
-exec "$build/wine-run" "$build/devhost/kestrune-host.exe" "$build/host/Kestrune.dll" \
+exec "$build/wine-run" "$build/devhost/kestrune-host.exe" "$build/plugin/Kestrune.dll" \
   --account "10001=3天4时5分6秒 收12条 发34条" \
   --wait 2 --group 10001 10001 20001 Kestrune "$@"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api/heap_block.h"
+#include "base/heap_block.h"
 
 class HostArray : public OwnedHeapBlock {
  public:

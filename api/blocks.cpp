@@ -3,7 +3,7 @@
 
 #include "api/array_block.h"
 #include "api/byte_block.h"
-#include "host/text.h"
+#include "base/text.h"
 
 void* byteBlockNew(const void* data, size_t n) {
   auto* b = static_cast<uint8_t*>(heapAllocZero(8 + n));

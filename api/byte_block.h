@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api/heap_block.h"
+#include "base/heap_block.h"
 
 // A new byte block holding a copy of n bytes (data may be null when n is 0). Free with
-// heapFree (host/text.h). Running out of memory is fatal.
+// heapFree (base/text.h). Running out of memory is fatal.
 void* byteBlockNew(const void* data, size_t n);
 // The bytes and their count in a block; a null block has none.
 const uint8_t* byteBlockData(const void* block);

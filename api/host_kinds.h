@@ -9,7 +9,7 @@
 
 #include "api/array_block.h"
 #include "api/byte_block.h"
-#include "host/text.h"
+#include "base/text.h"
 
 class TextCodeParser;
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "host/text.h"
+#include "base/text.h"
 #include "platform/platform.h"
 
 namespace {

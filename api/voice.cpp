@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "api/host_api.h"
-#include "host/host_folder.h"
-#include "host/text.h"
+#include "base/host_folder.h"
+#include "base/text.h"
 #include "platform/platform.h"
 
 namespace {

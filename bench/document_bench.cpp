@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/text.h"
+#include "base/text.h"
 #include "json/document.h"
-#include "json/json_heap.h"
+#include "json/engine/json_heap.h"
 
 namespace {
 

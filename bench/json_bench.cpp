@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "host/text.h"
-#include "json/json_heap.h"
-#include "json/node.h"
-#include "json/parser.h"
-#include "json/serializer.h"
-#include "json/text.h"
+#include "base/text.h"
+#include "json/engine/json_heap.h"
+#include "json/engine/node.h"
+#include "json/engine/parser.h"
+#include "json/engine/serializer.h"
+#include "json/engine/text.h"
 
 namespace {
 

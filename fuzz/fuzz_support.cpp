@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/error_report.h"
+#include "base/error_report.h"
 
 void fatalOutOfMemory(size_t bytes) {
   fprintf(stderr, "out of memory (%zu bytes)\n", bytes);

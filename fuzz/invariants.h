@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "json/node.h"
-#include "json/text.h"
+#include "json/engine/node.h"
+#include "json/engine/text.h"
 
 #define FUZZ_CHECK(cond)                                                            \
   do {                                                                              \

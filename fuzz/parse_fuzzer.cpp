@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "fuzz/invariants.h"
-#include "json/json_heap.h"
-#include "json/parser.h"
-#include "json/serializer.h"
-#include "json/sort.h"
+#include "json/engine/json_heap.h"
+#include "json/engine/parser.h"
+#include "json/engine/serializer.h"
+#include "json/engine/sort.h"
 
 namespace {
 

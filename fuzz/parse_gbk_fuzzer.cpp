@@ -6,10 +6,10 @@
 #include <string>
 
 #include "fuzz/invariants.h"
-#include "host/text.h"
-#include "json/json_heap.h"
-#include "json/parser.h"
-#include "json/serializer.h"
+#include "base/text.h"
+#include "json/engine/json_heap.h"
+#include "json/engine/parser.h"
+#include "json/engine/serializer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   createJsonHeap();

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "fuzz/invariants.h"
-#include "json/json_heap.h"
-#include "json/parser.h"
-#include "json/path.h"
-#include "json/serializer.h"
+#include "json/engine/json_heap.h"
+#include "json/engine/parser.h"
+#include "json/engine/path.h"
+#include "json/engine/serializer.h"
 
 namespace {
 const char16_t kTree[] =

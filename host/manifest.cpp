@@ -4,7 +4,7 @@
 #include <new>
 #include <string_view>
 
-#include "host/error_report.h"
+#include "base/error_report.h"
 #include "host/permissions.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/plugin_name.h"
-#include "host/text.h"
+#include "base/plugin_name.h"
+#include "base/text.h"
 #include "platform/platform.h"
 
 struct PluginManifest;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include "json/document_lock.h"
 #include "json/document_table.h"
-#include "json/node.h"
-#include "json/parser.h"
-#include "json/text.h"
+#include "json/engine/node.h"
+#include "json/engine/parser.h"
+#include "json/engine/text.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <cstring>
 #include <new>
 
-#include "host/text.h"
+#include "base/text.h"
 #include "json/document_lock.h"
 #include "json/document_table.h"
-#include "json/node.h"
-#include "json/parser.h"
-#include "json/path.h"
-#include "json/serializer.h"
-#include "json/sort.h"
-#include "json/text.h"
+#include "json/engine/node.h"
+#include "json/engine/parser.h"
+#include "json/engine/path.h"
+#include "json/engine/serializer.h"
+#include "json/engine/sort.h"
+#include "json/engine/text.h"
 
 static_assert(sizeof(void*) == 4, "node handles are 32-bit addresses");
 

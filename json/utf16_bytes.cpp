@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "host/text.h"
+#include "base/text.h"
 #include "platform/platform.h"
 
 Utf16ByteView Utf16ByteView::ofText(const char16_t* s) {

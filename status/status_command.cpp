@@ -4,7 +4,7 @@
 
 #include "api/host_api.h"
 #include "host/records.h"
-#include "host/text.h"
+#include "base/text.h"
 #include "json/document.h"
 #include "status/account_status.h"
 #include "status/time_text.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "host/text.h"
+#include "base/text.h"
 
 // The Chinese units are written as their GBK bytes so that this file builds the same with
 // compilers that cannot produce GBK literals.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "api/host_api.h"
-#include "host/text.h"
+#include "base/text.h"
 #include "tests/api/api_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The plug-in's life behind the exports, against the development host's host functions:
 // load, handshake, start, the kept texts and unload.
-#include "host/lifecycle.h"
+#include "plugin/lifecycle.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "api/host_api.h"
 #include "devhost/host_side.h"
-#include "host/handlers.h"
-#include "host/host_folder.h"
+#include "plugin/handlers.h"
+#include "base/host_folder.h"
 #include "host/manifest.h"
-#include "host/text.h"
+#include "base/text.h"
 #include "platform/platform.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devhost/text_convert.h"
-#include "host/lifecycle.h"
+#include "plugin/lifecycle.h"
 #include "host/permissions.h"
 
 namespace {

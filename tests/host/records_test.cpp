@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "json/document_table.h"
-#include "json/node.h"
+#include "json/engine/node.h"
 #include "tests/json/document_test_util.h"
 
 namespace {

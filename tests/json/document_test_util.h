@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "host/text.h"
+#include "base/text.h"
 #include "json/document.h"
-#include "json/json_heap.h"
+#include "json/engine/json_heap.h"
 
 // Takes over a code page 936 result text.
 inline std::string take(char* t) {

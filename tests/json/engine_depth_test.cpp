@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine_test_util.h"
-#include "json/sort.h"
+#include "json/engine/sort.h"
 
 namespace {
 

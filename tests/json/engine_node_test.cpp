@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine_test_util.h"
-#include "host/text.h"
-#include "json/node.h"
-#include "json/text.h"
+#include "base/text.h"
+#include "json/engine/node.h"
+#include "json/engine/text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine_test_util.h"
-#include "json/parser.h"
+#include "json/engine/parser.h"
 
 namespace {
 

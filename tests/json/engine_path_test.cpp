@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine_test_util.h"
-#include "json/path.h"
+#include "json/engine/path.h"
 
 namespace {
 

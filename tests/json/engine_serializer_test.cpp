@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine_test_util.h"
-#include "host/text.h"
-#include "json/path.h"
-#include "json/sort.h"
+#include "base/text.h"
+#include "json/engine/path.h"
+#include "json/engine/sort.h"
 
 namespace {
 

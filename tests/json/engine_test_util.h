@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "json/json_heap.h"
-#include "json/node.h"
-#include "json/parser.h"
-#include "json/serializer.h"
-#include "json/text.h"
+#include "json/engine/json_heap.h"
+#include "json/engine/node.h"
+#include "json/engine/parser.h"
+#include "json/engine/serializer.h"
+#include "json/engine/text.h"
 
 inline Utf16ByteView view(const std::u16string& s) {
   return Utf16ByteView(s.c_str(), static_cast<int32_t>(2 * s.size() + 2));

@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "host/error_report.h"
+#include "base/error_report.h"
 #include "host/manifest.h"
-#include "host/text.h"
+#include "base/text.h"
 #include "platform/platform.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/records.h"
-#include "host/text.h"
-#include "json/json_heap.h"
+#include "base/text.h"
+#include "json/engine/json_heap.h"
 #include "status/time_text.h"
 #include "tests/status/fake_host.h"
 

@@ -1,8 +1,8 @@
-#include "json/sort.h"
+#include "json/engine/sort.h"
 
 #include <utility>
 
-#include "json/walk_stack.h"
+#include "json/engine/walk_stack.h"
 
 namespace {
 

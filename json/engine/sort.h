@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "json/node.h"
+#include "json/engine/node.h"
 
 // Negative when a goes before b, 0 when equal, positive when after. ctx is passed through.
 using JsonCompare = int32_t (*)(const JsonNode* a, const JsonNode* b, int32_t flag, void* ctx);

@@ -1,11 +1,11 @@
-#include "host/lifecycle.h"
+#include "plugin/lifecycle.h"
 
 #include "api/host_api.h"
-#include "host/handlers.h"
-#include "host/host_folder.h"
+#include "plugin/handlers.h"
+#include "base/host_folder.h"
 #include "host/manifest.h"
-#include "host/text.h"
-#include "json/json_heap.h"
+#include "base/text.h"
+#include "json/engine/json_heap.h"
 #include "platform/platform.h"
 
 namespace {

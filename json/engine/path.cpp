@@ -1,6 +1,6 @@
-#include "json/path.h"
+#include "json/engine/path.h"
 
-#include "json/text.h"
+#include "json/engine/text.h"
 
 namespace {
 

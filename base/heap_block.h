@@ -4,7 +4,7 @@
 // destroyed is freed. Not shared between threads.
 #pragma once
 
-#include "host/text.h"
+#include "base/text.h"
 
 class OwnedHeapBlock {
  public:

@@ -1,4 +1,4 @@
-#include "json/text.h"
+#include "json/engine/text.h"
 
 #include <charconv>
 #include <cstring>

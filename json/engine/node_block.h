@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "json/node.h"
+#include "json/engine/node.h"
 
 inline bool inNodeBlock(const void* p) {
   return (reinterpret_cast<uintptr_t>(p) & 7) != 0;

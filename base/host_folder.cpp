@@ -1,6 +1,6 @@
-#include "host/host_folder.h"
+#include "base/host_folder.h"
 
-#include "host/text.h"
+#include "base/text.h"
 #include "platform/platform.h"
 
 char* folderOfPath(const char* path) {

@@ -1,9 +1,9 @@
-#include "host/text.h"
+#include "base/text.h"
 
 #include <charconv>
 #include <cstring>
 
-#include "host/error_report.h"
+#include "base/error_report.h"
 #include "platform/platform.h"
 
 const char kSharedEmptyText[1] = {0};

@@ -4,8 +4,8 @@
 // The load and unload routines are attached to the library here as well.
 #include <cstdint>
 
-#include "host/handlers.h"
-#include "host/lifecycle.h"
+#include "plugin/handlers.h"
+#include "plugin/lifecycle.h"
 #include "platform/platform.h"
 #include "status/status_command.h"
 

@@ -1,7 +1,7 @@
-#include "host/handlers.h"
+#include "plugin/handlers.h"
 
 #include "api/host_api.h"
-#include "host/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "json/serializer.h"
+#include "json/engine/serializer.h"
 
 #include <cstring>
 
-#include "json/text.h"
-#include "json/walk_stack.h"
+#include "json/engine/text.h"
+#include "json/engine/walk_stack.h"
 
 namespace {
 

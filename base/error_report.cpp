@@ -1,10 +1,10 @@
-#include "host/error_report.h"
+#include "base/error_report.h"
 
 #include <atomic>
 #include <cstring>
 
-#include "host/plugin_name.h"
-#include "host/text.h"
+#include "base/plugin_name.h"
+#include "base/text.h"
 
 // The report's texts are written as their GBK bytes (the Chinese in the comment beside
 // each): this file is also built by compilers that cannot produce GBK literals.

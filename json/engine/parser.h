@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "json/node.h"
+#include "json/engine/node.h"
 #include "json/utf16_bytes.h"
 
 // Options (bit set). Document methods pass kParseDecodeUnicode when their caller gives none.

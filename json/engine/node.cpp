@@ -1,11 +1,11 @@
-#include "json/node.h"
+#include "json/engine/node.h"
 
 #include <cmath>
 
-#include "json/json_heap.h"
-#include "json/node_block.h"
-#include "json/text.h"
-#include "json/walk_stack.h"
+#include "json/engine/json_heap.h"
+#include "json/engine/node_block.h"
+#include "json/engine/text.h"
+#include "json/engine/walk_stack.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "host/plugin_name.h"
+#include "base/plugin_name.h"
 
-#include "host/text.h"
+#include "base/text.h"
 
 namespace {
 char* gPluginName = nullptr;

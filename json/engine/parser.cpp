@@ -1,4 +1,4 @@
-#include "json/parser.h"
+#include "json/engine/parser.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "json/node_block.h"
-#include "json/text.h"
+#include "json/engine/node_block.h"
+#include "json/engine/text.h"
 
 namespace {
 

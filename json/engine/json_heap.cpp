@@ -1,4 +1,4 @@
-#include "json/json_heap.h"
+#include "json/engine/json_heap.h"
 
 plat::Handle JsonHeap = nullptr;
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "json/node.h"
+#include "json/engine/node.h"
 #include "json/utf16_bytes.h"
 
 constexpr int32_t kSegMember = 1;

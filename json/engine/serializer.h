@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "json/node.h"
+#include "json/engine/node.h"
 #include "json/utf16_bytes.h"
 
 // Byte map: [0] heap | [4] chars | [8] capacityBytes | [12] length. Everything past length is
