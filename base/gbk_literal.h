@@ -1,0 +1,108 @@
+// The plug-in's own GBK texts, written in UTF-8 in the source: KS_GBK("账号：") is a constant
+// array of the text's code page 936 bytes and a NUL, made by the compiler. Both compilers
+// of the project produce the same bytes (no execution character set is involved), and a
+// character that code page 936 cannot hold, or a text that is not valid UTF-8, stops the
+// build. The result is an lvalue of type const char[N]: it decays to a text pointer, and
+// sizeof gives the byte count plus one.
+//   constexpr auto& kTitle = KS_GBK("插件运行出错：");
+//   #define NAME_TEXT(name) KS_GBK(#name)   // a stringified identifier works too
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ks::gbk_literal {
+
+struct CodePair {
+  uint32_t codePoint;
+  uint16_t code;
+};
+#include "base/gbk_literal_table.inc"
+
+// A UTF-8 text as a template argument.
+template <size_t N>
+struct Utf8 {
+  char8_t units[N];
+  constexpr Utf8(const char8_t (&s)[N]) {  // NOLINT(google-explicit-constructor)
+    for (size_t i = 0; i < N; ++i) units[i] = s[i];
+  }
+};
+
+// The code of one code point, or 0 when code page 936 has none.
+constexpr uint16_t codeOf(uint32_t cp) {
+  if (cp < 0x80) return static_cast<uint16_t>(cp);
+  if (cp >= kCjkFirst && cp <= kCjkLast) return kCjkCodes[cp - kCjkFirst];
+  size_t lo = 0;
+  size_t hi = sizeof kOtherCodes / sizeof kOtherCodes[0];
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    if (kOtherCodes[mid].codePoint < cp) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo < sizeof kOtherCodes / sizeof kOtherCodes[0] && kOtherCodes[lo].codePoint == cp)
+    return kOtherCodes[lo].code;
+  return 0;
+}
+
+// Walks the text; with out != nullptr writes the bytes there. Returns the byte count.
+// Only ever evaluated by the compiler (kText is constexpr): a throw there is a build error
+// naming the fault.
+template <size_t N>
+constexpr size_t encode(const Utf8<N>& s, char* out) {
+  size_t n = 0;
+  for (size_t i = 0; i + 1 < N;) {
+    const uint32_t lead = s.units[i];
+    uint32_t cp = 0;
+    size_t len = 0;
+    if (lead < 0x80) {
+      cp = lead;
+      len = 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+      cp = lead & 0x1F;
+      len = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+      cp = lead & 0x0F;
+      len = 3;
+    } else {
+      throw "KS_GBK: not a UTF-8 character code page 936 can hold";
+    }
+    if (i + len >= N) throw "KS_GBK: a UTF-8 character is cut off";
+    for (size_t k = 1; k < len; ++k) {
+      const uint32_t unit = s.units[i + k];
+      if ((unit & 0xC0) != 0x80) throw "KS_GBK: invalid UTF-8";
+      cp = (cp << 6) | (unit & 0x3F);
+    }
+    i += len;
+    const uint16_t code = codeOf(cp);
+    if (code == 0 && cp != 0) throw "KS_GBK: code page 936 has no code for this character";
+    if (code > 0xFF) {
+      if (out) out[n] = static_cast<char>(code >> 8);
+      ++n;
+    }
+    if (out) out[n] = static_cast<char>(code & 0xFF);
+    ++n;
+  }
+  return n;
+}
+
+template <size_t M>
+struct Bytes {
+  char bytes[M];
+};
+
+template <size_t M, size_t N>
+constexpr Bytes<M> encoded(const Utf8<N>& s) {
+  Bytes<M> b{};
+  encode(s, b.bytes);
+  return b;
+}
+
+template <Utf8 S>
+inline constexpr Bytes<encode(S, nullptr) + 1> kText = encoded<encode(S, nullptr) + 1>(S);
+
+}  // namespace ks::gbk_literal
+
+#define KS_GBK(text) (::ks::gbk_literal::kText<u8"" text>.bytes)
