@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""The project's rule for GBK texts in the source: a narrow string literal that holds anything
+beyond ASCII is written inside KS_GBK(...) (base/gbk_literal.h), which the compiler turns into
+code page 936 bytes. Plain narrow literals stay ASCII, so no execution character set is needed.
+
+  tools/gbk_literals.py --check [ROOT]     list every narrow literal beyond ASCII outside
+                                           KS_GBK; exit 1 when there is one
+  tools/gbk_literals.py --fix FILE...      wrap such literals in KS_GBK (a `char NAME[] =`
+                                           declaration becomes `constexpr auto& NAME =`)
+
+Comments, u8/u/U/L literals, #include lines and static_assert messages are left alone. The
+linker's export list (plugin/Kestrune.def) holds raw GBK bytes and is not read.
+"""
+import pathlib
+import re
+import sys
+
+FOLDERS = ["platform", "base", "json", "host", "api", "status", "plugin", "devhost", "tests",
+           "bench", "fuzz", "examples", "tools"]
+SUFFIXES = {".h", ".cpp", ".inc", ".def", ".in"}
+SKIP = {"plugin/Kestrune.def", "base/gbk_literal.h"}
+# Calls whose string arguments must stay plain literals.
+PLAIN_CONTEXTS = {"static_assert", "asm", "__asm__", "_Pragma", "__attribute__", "extern",
+                  "KS_GBK", "KS_EXPORT_NAME", "__has_include",
+                  "U8"}  # U8: a test macro that makes a UTF-8 literal of its text
+
+INCLUDE_LINE = '#include "base/gbk_literal.h"'
+IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+
+
+class Literal:
+    def __init__(self, start, end, prefix, narrow, ascii_only):
+        self.start, self.end = start, end
+        self.prefix, self.narrow, self.ascii_only = prefix, narrow, ascii_only
+
+
+def scan(text):
+    """Yields tokens: ('lit', Literal) for string literals, ('ident', start, end, name),
+    ('punct', pos, ch). Comments and preprocessor #include lines are skipped."""
+    i, n = 0, len(text)
+    line_start = True
+    while i < n:
+        c = text[i]
+        if c == "\n":
+            line_start = True
+            i += 1
+            continue
+        if c in " \t\r\f\v":
+            i += 1
+            continue
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            i = n if j < 0 else j
+            continue
+        if text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            i = n if j < 0 else j + 2
+            continue
+        if line_start and c == "#":
+            m = re.match(r"#\s*include\b[^\n]*", text[i:])
+            if m:
+                i += m.end()
+                continue
+        line_start = False
+        m = IDENT.match(text, i)
+        if m:
+            word = m.group(0)
+            j = m.end()
+            if j < n and text[j] in "\"'" and word in ("u8", "u", "U", "L", "R", "u8R", "uR",
+                                                         "UR", "LR"):
+                i, lit = read_literal(text, i, j, word)
+                yield ("lit", lit)
+                continue
+            yield ("ident", m.start(), m.end(), word)
+            i = j
+            continue
+        if c in "\"'":
+            i, lit = read_literal(text, i, i, "")
+            yield ("lit", lit)
+            continue
+        if c.isdigit():
+            m = re.match(r"[0-9][0-9A-Za-z_.']*", text[i:])
+            i += m.end()
+            continue
+        yield ("punct", i, c)
+        i += 1
+
+
+def read_literal(text, start, quote_at, prefix):
+    n = len(text)
+    q = text[quote_at]
+    if "R" in prefix and q == '"':
+        m = re.match(r'"([^(\s]*)\(', text[quote_at:])
+        delim = ")" + m.group(1) + '"'
+        j = text.find(delim, quote_at + m.end())
+        end = n if j < 0 else j + len(delim)
+    else:
+        j = quote_at + 1
+        while j < n and text[j] != q:
+            if text[j] == "\\":
+                j += 1
+            if j < n and text[j] == "\n":
+                break
+            j += 1
+        end = j + 1
+    # a user-defined suffix belongs to the literal
+    m = IDENT.match(text, end)
+    if m and q == '"':
+        end = m.end()
+    body = text[quote_at:end]
+    narrow = prefix in ("", "R")
+    return end, Literal(start, end, prefix, narrow and q == '"', all(ord(ch) < 128 for ch in body))
+
+
+def runs(text):
+    """Runs of adjacent narrow string literals with a non-ASCII character, with the token
+    before the run and the name of the call it stands in."""
+    tokens = list(scan(text))
+    calls = []  # stack of the identifier before each open parenthesis
+    out = []
+    k = 0
+    while k < len(tokens):
+        t = tokens[k]
+        if t[0] == "punct":
+            if t[2] == "(":
+                prev = tokens[k - 1] if k else None
+                calls.append(prev[3] if prev and prev[0] == "ident" else "")
+            elif t[2] == ")" and calls:
+                calls.pop()
+            k += 1
+            continue
+        if t[0] != "lit" or not t[1].narrow:
+            k += 1
+            continue
+        j = k
+        while j + 1 < len(tokens) and tokens[j + 1][0] == "lit" and tokens[j + 1][1].narrow:
+            j += 1
+        group = [tokens[m][1] for m in range(k, j + 1)]
+        if not all(g.ascii_only for g in group):
+            context = calls[-1] if calls else ""
+            prev = tokens[k - 1] if k else None
+            out.append((group[0].start, group[-1].end, context, prev, k, tokens))
+        k = j + 1
+    return out
+
+
+def is_plain_context(context, prev):
+    if context in PLAIN_CONTEXTS:
+        return True
+    return prev is not None and prev[0] == "ident" and prev[3] in ("extern", "asm")
+
+
+def check_file(path, rel):
+    text = path.read_text(encoding="utf-8")
+    faults = []
+    for start, end, context, prev, _, _ in runs(text):
+        if context == "KS_GBK" or is_plain_context(context, prev):
+            continue
+        line = text.count("\n", 0, start) + 1
+        faults.append(f"{rel}:{line}: a GBK text outside KS_GBK: {text[start:end][:60]}")
+    return faults
+
+
+DECL = re.compile(r"((?:(?:static|inline|constexpr|const)\s+)*)(?:const\s+)?char\s+"
+                  r"([A-Za-z_][A-Za-z0-9_]*)\s*\[\s*\]\s*=\s*$")
+
+
+HEX_HIGH = re.compile(r"\\x[89A-Fa-f][0-9A-Fa-f]")
+HEX_RUN = re.compile(r"(?:\\x[0-9A-Fa-f]{2})+")
+
+
+def decode_escapes(body):
+    """The literal with each run of \\xHH escapes written as its GBK characters, or None
+    when a run is not whole GBK characters (or a hex digit follows, which the escape would
+    swallow once written as a character)."""
+    out, pos = [], 0
+    for m in HEX_RUN.finditer(body):
+        raw = bytes(int(m.group(0)[i + 2:i + 4], 16) for i in range(0, len(m.group(0)), 4))
+        if max(raw) < 0x80:
+            continue
+        try:
+            chars = raw.decode("gbk")
+        except UnicodeDecodeError:
+            return None
+        if chars.encode("gbk") != raw or any(ord(c) < 0x80 for c in chars):
+            return None
+        out.append(body[pos:m.start()] + chars)
+        pos = m.end()
+    out.append(body[pos:])
+    return "".join(out)
+
+
+def leading_includes_end(text):
+    """The offset after the last #include of the file's leading block (before any code)."""
+    at, pos = 0, 0
+    for line in text.splitlines(keepends=True):
+        s = line.strip()
+        if s.startswith("#include"):
+            at = pos + len(line)
+        elif s and not s.startswith(("#", "//", "/*", "*")):
+            break
+        pos += len(line)
+    return at
+
+
+def fix_file(path):
+    text = path.read_text(encoding="utf-8")
+    edits = []
+    for start, end, context, prev, _, _ in runs(text):
+        if context == "KS_GBK" or is_plain_context(context, prev):
+            continue
+        # the declaration the text initializes, if any, back to the last ; { or }
+        decl_start = max(text.rfind(c, 0, start) for c in ";{}") + 1
+        head = text[decl_start:start]
+        m = DECL.search(head)
+        if m:
+            keep = " ".join(w for w in m.group(1).split() if w in ("static", "inline"))
+            decl = (keep + " " if keep else "") + f"constexpr auto& {m.group(2)} ="
+            gap = head[len(head.rstrip()):]  # keep the line break before the text
+            edits.append((decl_start + m.start(), start, decl + (gap if gap else " ")))
+        body = text[start:end]
+        if HEX_HIGH.search(body):
+            # bytes written as escapes: as characters, when they are whole GBK characters
+            readable = decode_escapes(body)
+            if readable is None:
+                line = text.count("\n", 0, start) + 1
+                print(f"{path}:{line}: left alone, escapes that are not GBK characters")
+                continue
+            edits.append((start, end, "KS_GBK(" + readable + ")"))
+        else:
+            edits.append((start, start, "KS_GBK("))
+            edits.append((end, end, ")"))
+    if not edits:
+        return False
+    for a, b, s in sorted(edits, key=lambda e: (e[0], e[1]), reverse=True):
+        text = text[:a] + s + text[b:]
+    if INCLUDE_LINE not in text and path.suffix not in (".inc", ".def"):
+        at = leading_includes_end(text)
+        text = text[:at] + INCLUDE_LINE + "\n" + text[at:]
+    path.write_text(text, encoding="utf-8")
+    return True
+
+
+def files(root):
+    for folder in FOLDERS:
+        for p in sorted((root / folder).rglob("*")):
+            rel = p.relative_to(root).as_posix()
+            if p.is_file() and p.suffix in SUFFIXES and rel not in SKIP and "/build" not in rel:
+                yield p, rel
+
+
+def main(argv):
+    if len(argv) >= 1 and argv[0] == "--fix":
+        changed = [f for f in argv[1:] if fix_file(pathlib.Path(f))]
+        # An included table gets the header through the files that include it.
+        for f in changed:
+            if pathlib.Path(f).suffix in (".inc", ".def"):
+                for p, rel in files(pathlib.Path(".")):
+                    t = p.read_text(encoding="utf-8")
+                    if f'#include "{pathlib.Path(f).as_posix()}"' in t and INCLUDE_LINE not in t:
+                        at = leading_includes_end(t)
+                        p.write_text(t[:at] + INCLUDE_LINE + "\n" + t[at:], encoding="utf-8")
+        print(f"{len(changed)} files changed")
+        return 0
+    if len(argv) >= 1 and argv[0] == "--check":
+        root = pathlib.Path(argv[1] if len(argv) > 1 else ".")
+        faults = []
+        for p, rel in files(root):
+            faults += check_file(p, rel)
+        for f in faults:
+            print(f)
+        print(f"{len(faults)} GBK texts outside KS_GBK" if faults else
+              "gbk literals: every GBK text is inside KS_GBK")
+        return 1 if faults else 0
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
