@@ -8,6 +8,7 @@ endif()
 # g++ 12 reports false overlaps in std::basic_string copies at -O2 (GCC bug 105329).
 add_compile_options(-Wno-restrict)
 include_directories(${PROJECT_SOURCE_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/KestruneDeps.cmake)
 
 if(KS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
