@@ -6,6 +6,9 @@ namespace ks::devhost {
 
 namespace {
 
+// The unmatched calls a failed expect lists at most.
+constexpr int kShownCalls = 10;
+
 // UTF-8 to the wide characters std::wregex reads (UTF-32 on Linux, UTF-16 on Windows); a
 // byte that does not start a character passes as itself.
 std::wstring widen(const std::string& s) {
@@ -113,14 +116,20 @@ bool ExpectationChecker::check(
   switch (e.kind) {
     case Expectation::Kind::kCall: {
       std::string sent;
+      int shown = 0, more = 0;
       for (size_t i = 0; i < calls.size(); i++) {
         if (matched_[i] || calls[i].name != e.name) continue;
         if (argumentsMatch(e, calls[i])) {
           matched_[i] = true;
           return true;
         }
-        sent += "  sent:     " + describeCall(calls[i]) + "\n";
+        if (shown++ < kShownCalls) {
+          sent += "  sent:     " + describeCall(calls[i]) + "\n";
+        } else {
+          more++;
+        }
       }
+      if (more > 0) sent += "  sent:     and " + std::to_string(more) + " more\n";
       if (sent.empty()) {
         sent = "  sent:     no further call of " + e.name + "; since the last event:";
         bool any = false;

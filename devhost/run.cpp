@@ -100,7 +100,8 @@ class Run {
     }
     for (const char* k : kEntryKeys) {
       std::optional<int32_t> address = manifest_.address(k);
-      if (!address && manifest_.isJson()) fault("manifest has no number %s\n", k);
+      if (!address && manifest_.isJson())
+        fault("the manifest's %s is missing or not a number\n", k);
       std::string at = lib_.exportAt(address.value_or(0));
       say("manifest: %s=%" PRId32 "%s%s\n", k, address.value_or(0), at.empty() ? "" : " ",
           at.c_str());
