@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "api/host_functions.h"
+#include "devhost/call_arguments.h"
 #include "devhost/record_line.h"
 #include "devhost/stub_table.h"
 #include "devhost/text_convert.h"
@@ -159,23 +160,13 @@ const OwnFunction kOwnFunctions[] = {
 };
 
 // The stack words of a host function whose method passes its arguments as they are: the key,
-// then each argument (L, d and y take two words). Words that point to texts go to textWords.
+// then each argument. Words that point to texts go to textWords.
 int wordsOf(const HostFunctionInfo& f, std::vector<int>* textWords) {
-  int words = 1;
-  std::string kinds = f.kinds;
-  size_t start = 0;
-  while (start < kinds.size()) {
-    size_t end = kinds.find(',', start);
-    if (end == std::string::npos) end = kinds.size();
-    std::string k = kinds.substr(start, end - start);
-    while (!k.empty() && k.front() == ' ') k.erase(0, 1);
-    while (!k.empty() && k.back() == ' ') k.pop_back();
-    if (k.size() > 2 && (k.ends_with("_o") || k.ends_with("_m"))) k.resize(k.size() - 2);
-    if (k == "t") textWords->push_back(words);
-    if (!k.empty()) words += (k == "L" || k == "d" || k == "y") ? 2 : 1;
-    start = end + 1;
+  std::vector<ks::devhost::ArgumentSlot> slots = ks::devhost::argumentsOfKinds(f.kinds);
+  for (const ks::devhost::ArgumentSlot& s : slots) {
+    if (s.kind == ks::devhost::ArgumentKind::kText) textWords->push_back(s.word);
   }
-  return words;
+  return ks::devhost::wordCount(slots);
 }
 
 bool isOwnFunction(const std::string& nameGbk) {

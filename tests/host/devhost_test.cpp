@@ -1,12 +1,17 @@
-// The development host as a fake host: its record lines, its command-line texts, and the
-// words its host functions and stubs receive from the plug-in's HostApi.
+// The development host as a fake host: its record lines, its command-line texts, the words
+// its host functions and stubs receive from the plug-in's HostApi, and its scenario scripts.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "api/host_api.h"
+#include "devhost/expectation.h"
 #include "devhost/host_side.h"
 #include "devhost/record_line.h"
+#include "devhost/script.h"
 #include "devhost/text_convert.h"
 
 namespace {
@@ -158,6 +163,171 @@ TEST_F(DevhostAsHost, AllStubsTogether) {
   hostApi().取好友在线状态(1, 2);
   ASSERT_EQ(hostCalls().size(), 1u);
   EXPECT_EQ(lastCall().words.size(), 5u);
+}
+
+// ---- scenario scripts --------------------------------------------------------------------
+
+using ks::devhost::Expectation;
+using ks::devhost::ExpectationChecker;
+using ks::devhost::Options;
+using ks::devhost::ScriptWord;
+using ks::devhost::ValuePattern;
+
+TEST(DevhostScript, SplitsLinesIntoWords) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> words;  // ' before a word: written in quotes
+  } cases[] = {
+      {"", {}},
+      {"  \t ", {}},
+      {"# a comment", {}},
+      {"group 1 2  3\tKestrune", {"group", "1", "2", "3", "Kestrune"}},
+      {u8s(u8"account \"10001=3天 收12条\" # why"), {"account", u8s(u8"'10001=3天 收12条")}},
+      {"key \"\"", {"key", "'"}},
+      {"answer n={\"a\":1}", {"answer", "n={\"a\":1}"}},  // a quote inside a word is plain
+      // \" gives the quote; the other escapes are left for the option that reads the text.
+      {"x \"say \\\"hi\\\"\" \"\\\\\" \"\\u4e2d\\r\"",
+       {"x", "'say \"hi\"", "'\\\\", "'\\u4e2d\\r"}},
+      {"x a#b #c", {"x", "a#b"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptWord> words;
+    std::string error;
+    ASSERT_TRUE(ks::devhost::splitScriptLine(c.line, &words, &error)) << c.line << ": " << error;
+    std::vector<std::string> got;
+    for (const ScriptWord& w : words) got.push_back((w.quoted ? "'" : "") + w.text);
+    EXPECT_EQ(got, c.words) << c.line;
+  }
+  std::vector<ScriptWord> words;
+  std::string error;
+  EXPECT_FALSE(ks::devhost::splitScriptLine("key \"open", &words, &error));
+  EXPECT_EQ(error, "the quote at column 5 is not closed");
+  EXPECT_FALSE(ks::devhost::splitScriptLine("key \"a\"b", &words, &error));
+  EXPECT_FALSE(ks::devhost::splitScriptLine("key \"a\\\"", &words, &error)) << "\\\" is no end";
+}
+
+TEST(DevhostScript, SetUpEventsAndExpectations) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(ks::devhost::parseScript(
+      u8s(u8"\xEF\xBB\xBF# set-up\r\nkey k\\u4e2d\r\naccount \"7=1秒 x\"\r\nabsent 取框架QQ\r\n"
+          u8"\r\nwait 1\r\ngroup 7 7 9 \"a b\"\r\nexpect 发送群消息 7 9 /^a/ false\r\n"
+          u8"expect-none *\nexpect-reply null\nexpect-manifest appname \"K K\"\n"
+          u8"plugin-message \\u4e2d"),
+      "s.scenario", &o, &error))
+      << error;
+  EXPECT_EQ(o.host.pluginKey, u8s(u8"k中"));
+  ASSERT_EQ(o.host.accounts.size(), 1u);
+  EXPECT_EQ(o.host.accounts[0].status, u8s(u8"1秒 x"));
+  EXPECT_EQ(o.host.absent.count(u8s(u8"取框架QQ")), 1u);
+  ASSERT_EQ(o.steps.size(), 7u);
+  EXPECT_EQ(o.steps[1].kind, "group");
+  EXPECT_EQ(o.steps[1].args, (std::vector<std::string>{"7", "7", "9", "a b"}));
+  EXPECT_EQ(o.steps[1].line, 7);
+  const Expectation& call = *o.steps[2].expectation;
+  EXPECT_EQ(call.kind, Expectation::Kind::kCall);
+  EXPECT_EQ(call.values.size(), 4u);
+  EXPECT_EQ(o.steps[2].source, u8s(u8"expect 发送群消息 7 9 /^a/ false"));
+  EXPECT_EQ(o.steps[3].expectation->kind, Expectation::Kind::kNoCall);
+  EXPECT_EQ(o.steps[4].expectation->values[0].kind, ValuePattern::Kind::kNull);
+  EXPECT_EQ(o.steps[5].expectation->values[0].text, "K K");
+  EXPECT_EQ(o.steps[6].args[0], u8s(u8"中"));
+
+  struct Bad {
+    const char8_t* script;
+    const char8_t* error;
+  } bad[] = {
+      {u8"group 1 2 3", u8"t:1: group takes 4 argument(s)"},
+      {u8"\n\nfly", u8"t:3: unknown command fly"},
+      {u8"group 1 2 x Kestrune", u8"t:1: group needs numbers for FROM SELF GROUP: x"},
+      {u8"wait -1", u8"t:1: wait needs a number of seconds: -1"},
+      {u8"start\nkey k",
+       u8"t:2: set-up line key after the plug-in was started (set-up lines come before the first "
+       u8"event)"},
+      {u8"expect-reply 0\nstart", u8"t:2: start after the plug-in was started"},
+      {u8"record f", u8"t:1: record is given on the command line, not in a script"},
+      {u8"expect 发送群消", u8"t:1: no host function is named 发送群消"},
+      {u8"expect 取框架QQ x", u8"t:1: 取框架QQ takes 0 argument(s) after the key"},
+      {u8"expect-none * x", u8"t:1: expect-none * takes no arguments"},
+      {u8"expect-reply a b", u8"t:1: expect-reply takes 1 word(s) after it"},
+      {u8"expect-reply /(/", u8"t:1: not a regular expression: /(/"},
+      {u8"account x", u8"t:1: account needs a number: x"},
+      {u8"key \xff", u8"t:1: the line is not UTF-8"},
+  };
+  for (const Bad& b : bad) {
+    Options bo;
+    const std::string want = u8s(b.error);
+    EXPECT_FALSE(ks::devhost::parseScript(u8s(b.script), "t", &bo, &error)) << want;
+    EXPECT_EQ(error.substr(0, want.size()), want);
+  }
+}
+
+TEST(DevhostExpectation, ValuePatterns) {
+  struct Case {
+    const char8_t* word;
+    std::optional<std::string> value;
+    bool matches;
+  } cases[] = {
+      {u8"abc", "abc", true},          {u8"abc", "abcd", false},
+      {u8"abc", std::nullopt, false},  {u8"", "", true},
+      {u8"*", std::nullopt, true},     {u8"*", "", true},
+      {u8"null", std::nullopt, true},  {u8"null", "null", false},
+      {u8"/b/", "abc", true},          {u8"/^b/", "abc", false},
+      {u8"/b/", std::nullopt, false},  {u8"/^账号：1\r\n[0-9]+秒$/", u8s(u8"账号：1\r\n59秒"), true},
+      {u8"/^[天时]$/", u8s(u8"时"), true},  // a class of characters, not of bytes
+      {u8"/^.{2}$/", u8s(u8"中文"), true},
+  };
+  for (const Case& c : cases) {
+    ValuePattern p;
+    std::string error;
+    ASSERT_TRUE(ValuePattern::fromWord(u8s(c.word), &p, &error)) << error;
+    EXPECT_EQ(p.matches(c.value), c.matches) << u8s(c.word);
+  }
+}
+
+// Calls of 发送群消息 as the host records them.
+RecordedCall sent(int64_t group, const std::string& text) {
+  RecordedCall c;
+  c.name = u8s(u8"发送群消息");
+  c.words = {1, 10001, 0, static_cast<uint32_t>(group), 0, 2, 0};
+  c.texts = {{0, "key"}, {5, text}};
+  return c;
+}
+
+TEST(DevhostExpectation, EachCallMatchesOnceAndNoneLooksAtTheLastEvent) {
+  auto expectation = [](const char8_t* line) {
+    Options o;
+    std::string error;
+    EXPECT_TRUE(ks::devhost::parseScript(u8s(line), "t", &o, &error)) << error;
+    return *o.steps.at(0).expectation;
+  };
+  auto noManifest = [](const std::string&) { return std::optional<std::string>(); };
+  ExpectationChecker checker;
+  std::vector<RecordedCall> calls = {sent(1, "a"), sent(2, "b")};
+  std::string report;
+  // Out of order, the matching call is found; each call is matched once.
+  EXPECT_TRUE(checker.check(expectation(u8"expect 发送群消息 10001 2"), calls, noManifest, &report));
+  EXPECT_TRUE(checker.check(expectation(u8"expect 发送群消息 * * a"), calls, noManifest, &report));
+  EXPECT_FALSE(checker.check(expectation(u8"expect 发送群消息"), calls, noManifest, &report));
+  EXPECT_EQ(report, u8s(u8"  expected: a call of 发送群消息\n  sent:     no further call of 发送群消息;"
+                        u8" since the last event: 发送群消息(10001, 1, \"a\", false), "
+                        u8"发送群消息(10001, 2, \"b\", false)\n"));
+  // Matched calls do not count against expect-none; calls of earlier events do not either.
+  EXPECT_TRUE(checker.check(expectation(u8"expect-none 发送群消息"), calls, noManifest, &report));
+  calls.push_back(sent(3, "c\r\n\"d\""));
+  EXPECT_FALSE(checker.check(expectation(u8"expect-none *"), calls, noManifest, &report));
+  EXPECT_EQ(report, u8s(u8"  expected: no call of any host function since the last event\n"
+                        u8"  sent:     发送群消息(10001, 3, \"c\\r\\n\\\"d\\\"\", false)\n"));
+  checker.beginEvent(calls.size());
+  EXPECT_TRUE(checker.check(expectation(u8"expect-none *"), calls, noManifest, &report));
+  // The reply is the last event's; none before the first.
+  EXPECT_FALSE(checker.check(expectation(u8"expect-reply *"), calls, noManifest, &report));
+  EXPECT_EQ(report, "  expected: reply *\n  sent:     no reply yet\n");
+  checker.setReply(std::nullopt);
+  EXPECT_TRUE(checker.check(expectation(u8"expect-reply null"), calls, noManifest, &report));
+  EXPECT_FALSE(
+      checker.check(expectation(u8"expect-manifest appname *"), calls, noManifest, &report));
+  EXPECT_EQ(report, "  expected: manifest appname *\n  sent:     manifest appname missing\n");
 }
 
 }  // namespace

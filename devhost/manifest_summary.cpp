@@ -1,0 +1,47 @@
+#include "devhost/manifest_summary.h"
+
+#include "base/text.h"
+#include "devhost/text_convert.h"
+#include "json/engine/json_heap.h"
+
+namespace ks::devhost {
+
+const char* const kEntryKeys[11] = {"getticketaddres", "getvefcodeaddres", "useproaddres",
+                                    "banproaddres",    "unitproaddres",    "setproaddres",
+                                    "friendmsaddres",  "groupmsaddres",    "ChannelFunc",
+                                    "eventmsaddres",   "PmDealFunc"};
+
+namespace {
+
+constexpr int32_t kKindDouble = 1, kKindInt64 = 2, kKindObject = 6;
+
+}  // namespace
+
+bool ManifestSummary::read(const char* gbk) {
+  createJsonHeap();  // the host's own documents; the plug-in has its heap inside the library
+  status_ = 0;
+  position_ = 0;
+  isJson_ =
+      doc_.LoadText(gbk ? gbk : "", {}, &status_, &position_) && doc_.GetKind() == kKindObject;
+  if (!isJson_) doc_.LoadText();
+  return isJson_;
+}
+
+std::optional<std::string> ManifestSummary::textAt(const std::string& pathUtf8) const {
+  std::string path = utf8ToGbk(pathUtf8);
+  if (!doc_.Exists(path.c_str())) return std::nullopt;
+  HeapText text(doc_.GetText(path.c_str()));
+  return gbkToUtf8(text.get() ? text.get() : "");
+}
+
+std::optional<int32_t> ManifestSummary::address(const char* key) const {
+  int32_t kind = doc_.GetKind(key);
+  if (kind != kKindInt64 && kind != kKindDouble) return std::nullopt;
+  return static_cast<int32_t>(doc_.GetInt64(key));
+}
+
+int32_t ManifestSummary::permissionCount() const {
+  return doc_.GetKind("data.needapilist") == kKindObject ? doc_.GetCount("data.needapilist") : 0;
+}
+
+}  // namespace ks::devhost

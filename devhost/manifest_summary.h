@@ -1,0 +1,42 @@
+// The plug-in's manifest as the development host reads it: the text 初始化 answered, parsed
+// with the plug-in's own JSON engine into a document the summary owns. Use from one thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "json/document.h"
+
+namespace ks::devhost {
+
+// The manifest keys of the eleven entry addresses, in the manifest's order.
+extern const char* const kEntryKeys[11];
+
+class ManifestSummary {
+ public:
+  // Reads a manifest text (GBK; null is the empty text). False when it is not JSON; the
+  // summary is then empty.
+  bool read(const char* gbk);
+  bool isJson() const { return isJson_; }
+  // The parse status and position when it is not JSON.
+  int32_t parseStatus() const { return status_; }
+  int32_t parsePosition() const { return position_; }
+
+  // The text of the value at path (the JSON engine's path syntax, UTF-8), converted to
+  // UTF-8: a string as it is, a number in its written form; nullopt when there is no value.
+  std::optional<std::string> textAt(const std::string& pathUtf8) const;
+  // The number of the member key; nullopt when it is missing or not a number.
+  std::optional<int32_t> address(const char* key) const;
+  // The number of permission entries (members of data.needapilist). A name requested twice
+  // counts once, as the host's JSON reader keeps one member per name.
+  int32_t permissionCount() const;
+
+ private:
+  mutable JsonDocument doc_;
+  bool isJson_ = false;
+  int32_t status_ = 0;
+  int32_t position_ = 0;
+};
+
+}  // namespace ks::devhost

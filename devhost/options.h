@@ -1,0 +1,68 @@
+// What the development host is asked to do: the host's set-up, the plug-in to load and the
+// steps to take after the start (events, waits and, in scripts, expectations), read from the
+// command line. Scripts (devhost/script.h) use the same options, one per line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devhost/expectation.h"
+#include "devhost/host_side.h"
+
+namespace ks::devhost {
+
+// One step after the start, in order: an event (group, private, ..., init, wait) or, in a
+// script, an expectation (kind "expect").
+struct Step {
+  std::string kind;
+  std::vector<std::string> args;  // event arguments, escapes replaced
+  std::optional<Expectation> expectation;
+  int line = 0;        // the script line (0 for the command line)
+  std::string source;  // that line as written
+};
+
+struct Options {
+  HostSettings host;
+  std::string pluginPath;
+  std::string scriptPath;
+  std::vector<Step> steps;
+  bool accountsGiven = false;
+  bool start = true;
+  bool initNull = false;
+  bool quiet = false;
+  std::string recordPath;
+  std::string manifestPath;
+};
+
+// Where an option may be given: set-up and events also as script lines.
+enum class OptionUse { kSetUp, kEvent, kCommandLine };
+
+struct OptionInfo {
+  const char* name;  // without the leading --
+  int arguments;
+  OptionUse use;
+};
+
+// The option named name (without --), or null.
+const OptionInfo* findOption(std::string_view name);
+
+// Applies a set-up or event option to *o with its arguments as written (the texts'
+// escapes are replaced here, where the option takes a text). An event becomes a step with
+// line and source. False with *error for a bad value.
+bool applyOption(const OptionInfo& option, const std::vector<std::string>& args, Options* o,
+                 std::string* error, int line = 0, const std::string& source = std::string());
+
+// Reads the command line (argv[0] is the program). False with *error on a bad one; *help
+// when --help was asked for (nothing else is read then).
+bool parseCommandLine(int argc, const char* const* argv, Options* o, std::string* error,
+                      bool* help);
+
+// Completes the options once every source was read: the default account list when none
+// was given. False with *error when no plug-in was named.
+bool finishOptions(Options* o, std::string* error);
+
+bool parseInt64(const std::string& s, int64_t* v);
+
+}  // namespace ks::devhost

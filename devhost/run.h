@@ -1,0 +1,13 @@
+// One run of the development host: loads the plug-in, plays the handshake, starts it,
+// takes the steps in order (events, waits, expectations) and unloads it. The host side
+// (devhost/host_side.h) must be configured before. Use from one thread.
+#pragma once
+
+#include "devhost/options.h"
+
+namespace ks::devhost {
+
+// Exit status of a run (see devhost.h): 0, 2, 3 or 4.
+int runHost(const Options& options);
+
+}  // namespace ks::devhost
