@@ -13,7 +13,7 @@ file(MAKE_DIRECTORY ${source})
 # The tree without its build folders and version-control data.
 file(GLOB entries RELATIVE ${SOURCE} ${SOURCE}/* ${SOURCE}/.clang-format)
 foreach(e IN LISTS entries)
-  if(NOT e MATCHES "^(build|out|\\.git)$")
+  if(NOT e MATCHES "^(build|out|node_modules|\\.git)$")
     file(COPY ${SOURCE}/${e} DESTINATION ${source})
   endif()
 endforeach()
