@@ -84,18 +84,28 @@ endif()
 
 # The library: no debug sections, a debug link to Kestrune.dll.debug, which holds them.
 set(dll ${dir}/Kestrune.dll)
+foreach(program ${dir}/kestrune-host.exe ${dll})
+  execute_process(COMMAND ${OBJDUMP} -h ${program} OUTPUT_VARIABLE sections)
+  if(sections MATCHES " \\.debug_[a-z]+ ")
+    string(APPEND failed "the packaged ${program} has debug sections\n")
+  endif()
+endforeach()
 execute_process(COMMAND ${OBJDUMP} -h ${dll} OUTPUT_VARIABLE sections)
-if(sections MATCHES " \\.debug_[a-z]+ ")
-  string(APPEND failed "the packaged library has debug sections\n")
-endif()
 file(STRINGS ${dll} link REGEX "^Kestrune\\.dll\\.debug$")
 if(NOT sections MATCHES " \\.gnu_debuglink " OR NOT link)
   string(APPEND failed "the packaged library has no debug link to Kestrune.dll.debug\n")
 endif()
+# With the debug file beside it, the tools find the library's debug information through the
+# link (its name and checksum), the sources named without the build's own folders.
 if(EXISTS ${out}/Kestrune.dll.debug)
-  execute_process(COMMAND ${OBJDUMP} -h ${out}/Kestrune.dll.debug OUTPUT_VARIABLE sections)
-  if(NOT sections MATCHES " \\.debug_info ")
-    string(APPEND failed "Kestrune.dll.debug holds no debug information\n")
+  set(linked ${WORK}/linked)
+  file(REMOVE_RECURSE ${linked})
+  file(COPY ${dll} ${out}/Kestrune.dll.debug DESTINATION ${linked})
+  execute_process(COMMAND ${OBJDUMP} --dwarf=info --dwarf-depth=1 ${linked}/Kestrune.dll
+                  OUTPUT_VARIABLE units ERROR_VARIABLE warnings)
+  if(NOT units MATCHES "loaded from [^\n]*/Kestrune\\.dll\\.debug"
+     OR NOT units MATCHES "DW_AT_name[^\n]*: /kestrune/plugin/exports\\.cpp\n")
+    string(APPEND failed "the debug link does not lead to Kestrune.dll.debug:\n${warnings}\n")
   endif()
 endif()
 
