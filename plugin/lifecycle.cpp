@@ -31,6 +31,11 @@ const char* keep(const char*& slot, const char* fresh) {
 
 }  // namespace
 
+const PluginIdentity& kestruneIdentity() {
+  static const PluginIdentity identity = {"Kestrune", kAuthorSetting, kDescriptionSetting, "1.0"};
+  return identity;
+}
+
 void pluginLoad() {
   textFree(gHostFolder);
   gHostFolder = executableFolder();
@@ -54,21 +59,18 @@ void pluginUnload() {
 }
 
 const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText,
-                             const EntryPoints& entries) {
+                             const EntryPoints& entries, const PluginIdentity& identity) {
   HeapText table(textCopy(apiTableText));
   HeapText key(textCopy(pluginKeyText));
 
   PluginManifest* m = createPluginManifest();
   hostApi().SetKeyAndTable(key.get(), table.get());
-  char* name = textCopy("Kestrune");
+  char* name = textCopy(identity.name);
   m->SetName(&name);
   textFree(name);
-  const char* author = kAuthorSetting;
-  m->SetAuthor(&author);
-  const char* description = kDescriptionSetting;
-  m->SetDescription(&description);
-  const char* version = "1.0";
-  m->SetVersion(&version);
+  m->SetAuthor(&identity.author);
+  m->SetDescription(&identity.description);
+  m->SetVersion(&identity.version);
   m->SetEnableEntry(entries.appStart);
   m->SetDisableEntry(entries.appEnd);
   m->SetUnloadEntry(entries.appUnload);

@@ -20,6 +20,17 @@ struct EntryPoints {
   int32_t onEvent;
 };
 
+// What the manifest says about the plug-in: its name (SetName strips the characters a name
+// may not hold), author, description (a CR LF allowed) and version texts.
+struct PluginIdentity {
+  const char* name;
+  const char* author;
+  const char* description;
+  const char* version;
+};
+// Kestrune's own: "Kestrune", the author and description build settings, "1.0".
+const PluginIdentity& kestruneIdentity();
+
 // Load-time set-up: keeps the host folder (the executable's folder, no trailing backslash)
 // and makes it the current directory, creates the HostApi with an empty key and table, and
 // creates JsonHeap. Always succeeds.
@@ -30,9 +41,11 @@ void pluginLoad();
 void pluginUnload();
 
 // The init handshake: stores the key and the API table text in the HostApi, builds the
-// manifest and keeps it until the next call or unload. Null texts count as empty. Never null.
+// manifest for identity and keeps it until the next call or unload. Null texts count as
+// empty. Never null.
 const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText,
-                             const EntryPoints& entries);
+                             const EntryPoints& entries,
+                             const PluginIdentity& identity = kestruneIdentity());
 // Asks the host for the plug-in's data folder and keeps the answer. Returns 0.
 int32_t pluginStart();
 // Reply to a plug-in message (a copy of its fourth text, or null), kept until the next one.

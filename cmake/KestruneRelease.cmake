@@ -1,0 +1,174 @@
+# The released library: one version, reproducible bytes, a version resource, a stripped
+# DLL with its debug information in a separate file, and the zip package.
+#
+# Included after KestruneBuild.cmake and before the targets, so the flags below reach every
+# object of the product; ks_release_package() comes after the targets.
+
+set(KS_COPYRIGHT "Copyright (c) 2026 The Kestrune developers"
+    CACHE STRING "Copyright line of the library's version resource")
+
+# The same commit gives the same bytes wherever it is checked out and built: no build path
+# in the debug information or in __FILE__ texts, no link time stamp. The binary folder is
+# mapped after the source folder, so that a build folder inside the source tree gets its
+# own name (the compiler tries the last mapping first). The development build keeps its real
+# paths for the debugger and the sanitizers.
+if(WIN32)
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=/kestrune
+                      -ffile-prefix-map=${CMAKE_BINARY_DIR}=/kestrune-build)
+  # Debug information for the separate debug file; the code is the same with or without it.
+  add_compile_options(-g)
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()
+
+# ks_setting_text(setting out): the text a build setting stands for. The author and
+# description settings are written as the inside of a C string literal, so \r, \n, \t, \"
+# and \\ stand for their characters.
+function(ks_setting_text setting out)
+  set(t "${setting}")
+  string(ASCII 1 mark)  # stands in for an escaped backslash
+  string(REPLACE "\\\\" "${mark}" t "${t}")
+  string(REPLACE "\\r" "\r" t "${t}")
+  string(REPLACE "\\n" "\n" t "${t}")
+  string(REPLACE "\\t" "\t" t "${t}")
+  string(REPLACE "\\\"" "\"" t "${t}")
+  string(REPLACE "${mark}" "\\" t "${t}")
+  set(${out} "${t}" PARENT_SCOPE)
+endfunction()
+
+# ks_first_line(text out): text up to its first CR or LF.
+function(ks_first_line text out)
+  string(REGEX REPLACE "[\r\n].*$" "" t "${text}")
+  set(${out} "${t}" PARENT_SCOPE)
+endfunction()
+
+# ks_rc_string(text out): text as the inside of a resource-script string.
+function(ks_rc_string text out)
+  string(REPLACE "\\" "\\\\" t "${text}")
+  string(REPLACE "\"" "\"\"" t "${t}")
+  set(${out} "${t}" PARENT_SCOPE)
+endfunction()
+
+# ks_c_string(text out): text as the inside of a C string literal.
+function(ks_c_string text out)
+  string(REPLACE "\\" "\\\\" t "${text}")
+  string(REPLACE "\"" "\\\"" t "${t}")
+  string(REPLACE "\r" "\\r" t "${t}")
+  string(REPLACE "\n" "\\n" t "${t}")
+  string(REPLACE "\t" "\\t" t "${t}")
+  set(${out} "${t}" PARENT_SCOPE)
+endfunction()
+
+# The version resource's texts, from the project version and the build settings.
+ks_setting_text("${KS_AUTHOR}" KS_VERSION_COMPANY)
+ks_setting_text("${KS_DESCRIPTION}" ks_description)
+ks_first_line("${ks_description}" KS_VERSION_DESCRIPTION)
+set(KS_VERSION_COPYRIGHT "${KS_COPYRIGHT}")
+set(KS_VERSION_PRODUCT Kestrune)
+set(KS_VERSION_FILENAME Kestrune.dll)
+set(KS_VERSION_INTERNAL Kestrune)
+set(KS_VERSION_TEXT ${PROJECT_VERSION})
+set(KS_VERSION_NUMBERS
+    "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+set(KS_VERSION_FIELDS COMPANY DESCRIPTION COPYRIGHT PRODUCT FILENAME INTERNAL TEXT)
+
+# ks_version_resource(target template): compiles the version resource made from template
+# into target (the template's @KS_VERSION_<FIELD>@ are resource-script strings). The
+# resource compiler runs on its own, without the compiler options of the C++ sources.
+function(ks_version_resource target template)
+  foreach(f IN LISTS KS_VERSION_FIELDS)
+    ks_rc_string("${KS_VERSION_${f}}" KS_VERSION_${f})
+  endforeach()
+  get_filename_component(name "${template}" NAME_WE)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
+  set(obj ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc.obj)
+  configure_file(${template} ${rc} @ONLY)
+  add_custom_command(OUTPUT ${obj}
+    COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${rc} -o ${obj}
+    DEPENDS ${rc} VERBATIM)
+  set_source_files_properties(${obj} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+  target_sources(${target} PRIVATE ${obj})
+endfunction()
+
+# ks_strip_debug(target): after each link the library keeps only what it needs to run; its
+# debug information goes to <file>.debug beside it, named in the library's debug link.
+# (The library is written to the folder of the CMakeLists.txt that defines it.)
+function(ks_strip_debug target)
+  set(dll $<TARGET_FILE:${target}>)
+  # The binary tools stamp the PE header with the time they ran unless SOURCE_DATE_EPOCH
+  # names one; 0 is what the linker wrote (no time stamp).
+  set(tool ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${tool} ${CMAKE_OBJCOPY} --only-keep-debug ${dll} ${dll}.debug
+    COMMAND ${tool} ${CMAKE_STRIP} --strip-all ${dll}
+    COMMAND ${CMAKE_COMMAND} -E chdir $<TARGET_FILE_DIR:${target}>
+            ${tool} ${CMAKE_OBJCOPY} --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
+            $<TARGET_FILE_NAME:${target}>
+    BYPRODUCTS ${CMAKE_CURRENT_BINARY_DIR}/${target}.dll.debug
+    VERBATIM)
+endfunction()
+
+# ks_release_package(): `--target package` makes Kestrune-<version>-win32.zip with the
+# library, the development host, the install guide, the licence and SHA256SUMS; the debug
+# file is copied beside the zip.
+function(ks_release_package)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(guide ${CMAKE_BINARY_DIR}/packaging/INSTALL.txt)
+  set(licence ${CMAKE_BINARY_DIR}/packaging/LICENSE.txt)
+  ks_windows_text(${PROJECT_SOURCE_DIR}/packaging/INSTALL.txt.in ${guide})
+  ks_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${licence})
+
+  install(TARGETS Kestrune kestrune-host RUNTIME DESTINATION . LIBRARY DESTINATION .)
+  install(FILES ${guide} ${licence} DESTINATION .)
+  # Last of the install rules: the development host goes without its debug information
+  # (the library is stripped when it is linked), then the checksums of what is in place.
+  install(CODE "
+    set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    set(ENV{SOURCE_DATE_EPOCH} 0)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all \"\${dir}/kestrune-host.exe\"
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"cannot strip kestrune-host.exe\")
+    endif()
+    set(sums \"\")
+    foreach(f Kestrune.dll kestrune-host.exe INSTALL.txt LICENSE.txt)
+      file(SHA256 \"\${dir}/\${f}\" h)
+      string(APPEND sums \"\${h}  \${f}\\n\")
+    endforeach()
+    file(WRITE \"\${dir}/SHA256SUMS\" \"\${sums}\")
+  ")
+
+  set(CPACK_GENERATOR ZIP PARENT_SCOPE)
+  set(CPACK_PACKAGE_NAME Kestrune PARENT_SCOPE)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION} PARENT_SCOPE)
+  set(CPACK_PACKAGE_FILE_NAME Kestrune-${PROJECT_VERSION}-win32 PARENT_SCOPE)
+  set(CPACK_PACKAGE_VENDOR "The Kestrune developers" PARENT_SCOPE)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON PARENT_SCOPE)
+  set(CPACK_SOURCE_GENERATOR "" PARENT_SCOPE)
+  set(CPACK_THREADS 1 PARENT_SCOPE)
+  set(KS_DEBUG_FILE $<TARGET_FILE:Kestrune>.debug)
+  set(copy_debug ${CMAKE_BINARY_DIR}/packaging/copy_debug_file.cmake)
+  file(GENERATE OUTPUT ${copy_debug} CONTENT "
+# Keeps the library's debug file beside the package, in the folder cpack writes it to.
+set(d \"\${CPACK_PACKAGE_DIRECTORY}\")
+if(NOT d)
+  set(d \"${CMAKE_BINARY_DIR}\")
+endif()
+file(COPY \"${KS_DEBUG_FILE}\" DESTINATION \"\${d}\")
+")
+  set(CPACK_POST_BUILD_SCRIPTS ${copy_debug} PARENT_SCOPE)
+endfunction()
+
+# ks_windows_text(in out): a text file for Windows readers: @PROJECT_VERSION@ filled in,
+# CR LF line ends, UTF-8 with a byte order mark so that Notepad on a Chinese system does not
+# take it for GBK.
+function(ks_windows_text in out)
+  configure_file(${in} ${out}.lf @ONLY)
+  file(READ ${out}.lf t)
+  string(REPLACE "\r\n" "\n" t "${t}")
+  string(REPLACE "\n" "\r\n" t "${t}")
+  string(ASCII 239 187 191 bom)
+  file(WRITE ${out}.tmp "${bom}${t}")
+  file(COPY_FILE ${out}.tmp ${out} ONLY_IF_DIFFERENT)
+endfunction()

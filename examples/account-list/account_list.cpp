@@ -1,0 +1,56 @@
+#include "examples/account-list/account_list.h"
+
+#include "api/host_api.h"
+#include "base/text.h"
+#include "host/records.h"
+#include "json/document.h"
+
+// Texts the host sees are GBK, so the command's texts are written as their GBK bytes (the
+// Chinese in the comment beside each); that builds the same with every compiler.
+namespace {
+
+constexpr char kCommand[] = "\xD5\xCB\xBA\xC5\xC1\xD0\xB1\xED";                    // 账号列表
+constexpr char kCountLine[] = "\xD2\xD1\xB5\xC7\xC2\xBC\xD5\xCB\xBA\xC5\xA3\xBA";  // 已登录账号：
+constexpr char kColon[] = "\xA3\xBA";                                              // ：
+constexpr char kInfoName[] = "\xCA\xD5\xB7\xA2\xD0\xC5\xCF\xA2";                   // 收发信息
+
+bool isAccountListCommand(const GroupMessageRecord& rec) {
+  return rec.fromAccount == rec.selfAccount && textEquals(rec.messageText, kCommand);
+}
+
+// "已登录账号：N", then one line per account in the host's order: its number, a colon and
+// its 收发信息 text. The caller frees the reply.
+char* accountListReply(JsonDocument& doc) {
+  JsonTextArray names;  // owns the names it is given
+  const int32_t count = doc.GetMemberNames("QQlist", &names);
+  TextBuilder reply;
+  reply.append(kCountLine).appendInt(count);
+  for (int32_t i = 0; i < count; ++i) {
+    // A member found by its name, not by a path: an account name needs no escaping. The
+    // reference points into doc's tree and goes before doc does.
+    JsonNodeRef account = doc.GetMember("QQlist", names[i]);
+    HeapText info(account.GetText(kInfoName));
+    reply.append("\r\n").append(names[i]).append(kColon).append(info.view());
+  }
+  return reply.take();
+}
+
+void answerAccountList(const GroupMessageRecord& rec) {
+  JsonDocument doc;  // owns the parsed tree and frees it when it goes
+  {
+    HeapText answer = hostApi().取框架QQ();    // our copy of the host's answer
+    if (!doc.ParseText(answer.get())) return;  // empty or not JSON: no reply
+  }
+  HeapText reply(accountListReply(doc));
+  // The host's answer to 发送群消息 is a text of ours; it is freed unread.
+  HeapText sent = hostApi().发送群消息(rec.selfAccount, rec.groupNumber, reply.get(), false);
+}
+
+}  // namespace
+
+int32_t handleAccountList(const GroupMessageRecord* hostRecord) {
+  GroupMessageRecord* rec = copyRecord(hostRecord);  // the host's record is only read
+  if (rec != nullptr && isAccountListCommand(*rec)) answerAccountList(*rec);
+  freeRecord(rec);
+  return 0;
+}
