@@ -82,7 +82,7 @@ inline std::string postText(Lcg& r) {
 inline std::string socialFeed() {
   Lcg r(1);
   std::string s = "{\"statuses\":[";
-  for (int i = 0; i < 100; i++) {
+  for (int i = 0; i < 420; i++) {
     if (i > 0) s += ',';
     const std::string id = std::to_string(505874924095815681LL + i * 7919LL);
     s += "{\"metadata\":{\"result_type\":\"recent\",\"iso_language_code\":\"ja\"},";
@@ -159,7 +159,7 @@ inline std::string geometry() {
                   "\"properties\":{\"name\":\"Canada\"},\"geometry\":{\"type\":\"Polygon\","
                   "\"coordinates\":[";
   char num[64];
-  for (int ring = 0; ring < 480; ring++) {
+  for (int ring = 0; ring < 300; ring++) {
     s += ring ? ",[" : "[";
     for (int p = 0; p < 240; p++) {
       const double x = -65.0 - r.below(1000000) / 10000.0 - r.below(1000) * 1e-10;
@@ -182,6 +182,28 @@ inline std::string input(const std::string& dir, const std::string& name, bool* 
   if (name == kInputNames[0]) return socialFeed();
   if (name == kInputNames[1]) return catalogue();
   return geometry();
+}
+
+// The host's account list for n accounts as 取框架QQ answers it, in code page 936 (narrow literals
+// are GBK in these builds) or in UTF-8 (u8 literals).
+inline std::string accountList(int n, bool utf8) {
+  const std::string info = utf8 ? reinterpret_cast<const char*>(u8"收发信息") : "收发信息";
+  const std::string running = utf8 ? reinterpret_cast<const char*>(u8"1天2小时3分钟 收100 发200")
+                                   : "1天2小时3分钟 收100 发200";
+  const std::string nick = utf8 ? reinterpret_cast<const char*>(u8"机器人") : "机器人";
+  std::string s = R"({"QQlist":{)";
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) s += ',';
+    s += '"' + std::to_string(100000000 + i) + R"(":{")" + info + R"(":")" + running +
+         R"(","nick":")" + nick + R"(","online":true,"level":)" + std::to_string(i % 64) + '}';
+  }
+  s += "}}";
+  return s;
+}
+
+// The account the benchmarks ask about: the last of the list.
+inline std::string lastAccount(int n) {
+  return std::to_string(100000000 + n - 1);
 }
 
 }  // namespace ks::bench

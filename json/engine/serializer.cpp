@@ -129,9 +129,8 @@ char16_t* escapeUtf16(const char16_t* s, int32_t n, char16_t* out) {
 // at a time, every other unit through the conversion table (what it cannot answer goes to the
 // platform). Bytes past the written end may be overwritten. Null when the platform fails.
 template <Escape kE>
-char* escapeGbk(const char16_t* s, int32_t n, char* out) {
+char* escapeGbk(const char16_t* s, int32_t n, char* out, const uint16_t* enc) {
   const char16_t* table = tableOf(kE);
-  const uint16_t* enc = ks::gbk::tables().encode;
   int32_t i = 0;
   while (i < n) {
 #ifdef __SSE2__
@@ -199,6 +198,7 @@ inline int32_t unitsLen(const char16_t* t) {
 class Utf16Sink {
  public:
   using Unit = char16_t;
+  static constexpr bool kGrowsWithin = false;  // the writer measures each item first
   explicit Utf16Sink(TextBuffer* b) : b_(b) {}
 
   // Room for k units; null when the buffer cannot grow.
@@ -228,45 +228,91 @@ class Utf16Sink {
 };
 
 // Output as code page 936 bytes into a block of the process heap that becomes the result; it
-// grows geometrically and is not kept zeroed (take() zeroes or gives back what follows the text).
+// grows geometrically, also in the middle of an item (ensure), and is not kept zeroed (take()
+// zeroes or gives back what follows the text). Texts are written as they are read: a short text
+// in one pass, a long one measured first and then converted in runs.
 class GbkSink {
  public:
   using Unit = char;
-  GbkSink(int32_t initialChars) {
+  static constexpr bool kGrowsWithin = true;
+  explicit GbkSink(int32_t initialChars) : enc_(ks::gbk::tables().encode) {
     if (initialChars <= 0) initialChars = 1024;
     if (initialChars > 0x3FFFFFF0) return;
-    cap_ = 2 * static_cast<int64_t>(initialChars) + 2;
-    bytes_ = static_cast<char*>(plat::HeapAlloc(plat::GetProcessHeap(), 0, static_cast<size_t>(cap_)));
-    if (bytes_ == nullptr) cap_ = 0;
+    const int64_t cap = 2 * static_cast<int64_t>(initialChars) + 2;
+    bytes_ = static_cast<char*>(plat::HeapAlloc(plat::GetProcessHeap(), 0, static_cast<size_t>(cap)));
+    if (bytes_ != nullptr) end_ = bytes_ + cap;
   }
   GbkSink(const GbkSink&) = delete;
   GbkSink& operator=(const GbkSink&) = delete;
   ~GbkSink() { plat::HeapFree(plat::GetProcessHeap(), 0, bytes_); }
 
   bool ok() const { return bytes_ != nullptr; }
-  // Room for k bytes (and the NUL after them); null when the block cannot grow.
-  char* begin(int64_t k) {
-    if (cap_ - len_ > k) return bytes_ + len_;
-    const int64_t need = len_ + k + 1;
-    int64_t size = 2 * cap_ + k + 1;
+  // Room for k more bytes at p (and the NUL after them); the same place in a grown block, or
+  // null when the block cannot grow.
+  char* ensure(char* p, int64_t k) {
+    if (end_ - p > k) return p;
+    const int64_t len = p - bytes_;
+    const int64_t cap = end_ - bytes_;
+    const int64_t need = len + k + 1;
+    int64_t size = 2 * cap + k + 1;
     if (size > gBufferLimit) size = need;
     if (need > gBufferLimit) return nullptr;
-    void* p = plat::HeapReAlloc(plat::GetProcessHeap(), 0, bytes_, static_cast<size_t>(size));
-    if (p == nullptr) return nullptr;
-    bytes_ = static_cast<char*>(p);
-    cap_ = size;
-    return bytes_ + len_;
+    void* q = plat::HeapReAlloc(plat::GetProcessHeap(), 0, bytes_, static_cast<size_t>(size));
+    if (q == nullptr) return nullptr;
+    bytes_ = static_cast<char*>(q);
+    end_ = bytes_ + size;
+    return bytes_ + len;
   }
+  char* begin(int64_t k) { return ensure(bytes_ + len_, k); }
   void end(char* p) { len_ = p - bytes_; }
-  static int64_t room(int64_t n, bool) { return 2 * n; }
-  static char* text(char* p, const char16_t* t, int32_t n, Escape e) {
+
+  // The text t (NUL-terminated) at p, escaped as e says; null when the block cannot grow or the
+  // platform's conversion fails.
+  char* text(char* p, const char16_t* t, Escape e) {
+    const char16_t* table = tableOf(e);
+    // Room for the short text, and for what the item still writes after a text when the block grew
+    // within it (a closing quote, a colon, a value's opening or a keyword; its reservation was
+    // made in the old block).
+    constexpr int32_t kShort = 16;
+    constexpr int32_t kTail = 16;
+    p = ensure(p, 2 * kShort + kTail);
+    if (p == nullptr) return nullptr;
+    int32_t i = 0;
+    for (; i < kShort; i++) {
+      const char16_t u = t[i];
+      if (u == 0) return p;
+      if (u < 0x80) {
+        const char16_t x = table[u];
+        if (x == 0) {
+          *p++ = static_cast<char>(u);
+        } else {
+          p[0] = '\\';
+          p[1] = static_cast<char>(x);
+          p += 2;
+        }
+        continue;
+      }
+      const uint16_t c = enc_[u];
+      if (c == ks::gbk::kAskPlatform) break;
+      if (c < 0x100) {
+        *p++ = static_cast<char>(c);
+      } else {
+        p[0] = static_cast<char>(c >> 8);
+        p[1] = static_cast<char>(c);
+        p += 2;
+      }
+    }
+    const int32_t n = unitsLen(t + i);
+    if (n == 0) return p;
+    p = ensure(p, 2 * static_cast<int64_t>(n) + kTail);
+    if (p == nullptr) return nullptr;
     switch (e) {
       case Escape::kValue:
-        return escapeGbk<Escape::kValue>(t, n, p);
+        return escapeGbk<Escape::kValue>(t + i, n, p, enc_);
       case Escape::kName:
-        return escapeGbk<Escape::kName>(t, n, p);
+        return escapeGbk<Escape::kName>(t + i, n, p, enc_);
       default:
-        return ks::gbk::narrow(t, n, p);
+        return escapeGbk<Escape::kNone>(t + i, n, p, enc_);
     }
   }
 
@@ -274,22 +320,24 @@ class GbkSink {
   char* take() {
     bytes_[len_] = 0;
     const int64_t used = len_ + 1;
+    const int64_t cap = end_ - bytes_;
     char* r = bytes_;
-    if (cap_ - used > 256) {
-      void* s = plat::HeapReAlloc(plat::GetProcessHeap(), 0, r, static_cast<size_t>(used));
-      if (s != nullptr) r = static_cast<char*>(s);
-      else memset(r + used, 0, static_cast<size_t>(cap_ - used));
+    void* s = cap - used > 256 ? plat::HeapReAlloc(plat::GetProcessHeap(), 0, r, static_cast<size_t>(used))
+                               : nullptr;
+    if (s != nullptr) {
+      r = static_cast<char*>(s);
     } else {
-      memset(r + used, 0, static_cast<size_t>(cap_ - used));
+      memset(r + used, 0, static_cast<size_t>(cap - used));
     }
-    bytes_ = nullptr;
-    cap_ = len_ = 0;
+    bytes_ = end_ = nullptr;
+    len_ = 0;
     return r;
   }
 
  private:
+  const uint16_t* enc_;
   char* bytes_ = nullptr;
-  int64_t cap_ = 0;
+  char* end_ = nullptr;
   int64_t len_ = 0;
 };
 
@@ -310,6 +358,22 @@ class Writer {
 
   bool failed() const { return failed_; }
 
+  // Room a text takes at most, for sinks that measure items first.
+  int64_t textRoom(const char16_t* t, bool escape) const {
+    if constexpr (Sink::kGrowsWithin) {
+      return 0;
+    } else {
+      return Sink::room(unitsLen(t), escape);
+    }
+  }
+  Unit* text(Unit* p, const char16_t* t, Escape e) const {
+    if constexpr (Sink::kGrowsWithin) {
+      return s_.text(p, t, e);
+    } else {
+      return Sink::text(p, t, unitsLen(t), e);
+    }
+  }
+
   // Units an item's value needs at most: a scalar in full, a container's opening.
   int64_t valueRoom(const JsonNode* n) const {
     switch (n->kind) {
@@ -319,9 +383,9 @@ class Writer {
         return 5;
       case kJsonDouble:
       case kJsonInt64:
-        return Sink::room(unitsLen(n->numText), false);
+        return textRoom(n->numText, false);
       case kJsonString:
-        return 2 + Sink::room(unitsLen(n->text()), escape_);
+        return 2 + textRoom(n->text(), escape_);
       case kJsonArray:
         return 1;
       case kJsonObject:
@@ -339,9 +403,7 @@ class Writer {
         return truthOf(n) ? put(p, "true", 4) : put(p, "false", 5);
       case kJsonDouble:
       case kJsonInt64:
-        return n->numText != nullptr
-                   ? Sink::text(p, n->numText, unitsLen(n->numText), Escape::kNone)
-                   : p;
+        return n->numText != nullptr ? text(p, n->numText, Escape::kNone) : p;
       case kJsonString:
         return quoted(p, n->text(), escape_ ? Escape::kValue : Escape::kNone);
       case kJsonArray:
@@ -359,11 +421,11 @@ class Writer {
     }
   }
 
+  // The closing quote has room: a sink that grows within an item leaves room for its NUL.
   Unit* quoted(Unit* p, const char16_t* t, Escape e) const {
-    const int32_t n = unitsLen(t);
     *p++ = '"';
-    if (n > 0) {
-      p = Sink::text(p, t, n, e);
+    if (t != nullptr && *t != 0) {
+      p = text(p, t, e);
       if (p == nullptr) return nullptr;
     }
     *p++ = '"';
@@ -380,8 +442,7 @@ class Writer {
   // the value (a container only opens). d is the depth of the items.
   void item(const JsonNode* container, int32_t i, const JsonNode* child, int32_t d) {
     const bool member = container->kind == kJsonObject;
-    const int32_t keyLen = member ? unitsLen(child->key) : 0;
-    const int64_t room = 3 + d + 3 + Sink::room(keyLen, escape_) + valueRoom(child);
+    const int64_t room = 3 + d + 3 + (member ? textRoom(child->key, escape_) : 0) + valueRoom(child);
     Unit* p = s_.begin(room);
     if (p == nullptr) return finish(nullptr);
     if (i > 0) {

@@ -176,9 +176,13 @@ void checkWrite(const JsonNode* tree, const std::string& what) {
         referenceWrite(ref, tree, pretty, escape, 0);
         ASSERT_TRUE(u16 == ref) << how << ": UTF-16 text differs from the plain writer's";
       }
-      HeapText gbk(toJsonText(tree, pretty, escape, 0));
-      ASSERT_TRUE(std::string(gbk.get()) == platformNarrow(u16))
-          << how << ": code page 936 text differs from the platform's conversion";
+      // From the default buffer, and from one that grows in the middle of nearly every item.
+      const std::string platform = platformNarrow(u16);
+      for (const int32_t initial : {0, 1}) {
+        HeapText gbk(toJsonText(tree, pretty, escape, initial));
+        ASSERT_TRUE(std::string(gbk.get()) == platform)
+            << how << " from " << initial << ": code page 936 text differs from the platform's conversion";
+      }
     }
   }
 }
