@@ -236,23 +236,29 @@ int64_t widen(const char* text, size_t len, char16_t* out) {
     }
 #endif
     if (i >= len) break;
-    const unsigned char c = b[i];
-    if (c < 0x80) {
-      *w++ = c;
-      i++;
+    if (b[i] < 0x80) {
+      *w++ = b[i++];
       continue;
     }
-    char16_t u;
-    if (isLead(c)) {
-      if (i + 1 >= len || !isTrail(b[i + 1])) return -1;
-      u = t.decode[(c - 0x81) * 256 + b[i + 1]];
-      i += 2;
-    } else {
-      u = c == 0x80 ? t.high80 : t.highFF;
-      i++;
-    }
-    if (u == 0) return -1;
-    *w++ = u;
+    // A run of double-byte characters (and single high bytes), with the ASCII bytes among them.
+    do {
+      const unsigned char c = b[i];
+      char16_t u;
+      if (c < 0x80) {
+        u = c;
+        i++;
+      } else if (isLead(c)) {
+        if (i + 1 >= len || !isTrail(b[i + 1])) return -1;
+        u = t.decode[(c - 0x81) * 256 + b[i + 1]];
+        if (u == 0) return -1;
+        i += 2;
+      } else {
+        u = c == 0x80 ? t.high80 : t.highFF;
+        if (u == 0) return -1;
+        i++;
+      }
+      *w++ = u;
+    } while (i < len && (b[i] >= 0x80 || (i + 1 < len && b[i + 1] >= 0x80)));
   }
   return w - out;
 }
