@@ -214,6 +214,7 @@ TEST_F(EngineTest, DifferentialBenchInputs) {
   for (const char* name : ks::bench::kInputNames) {
     bool generated = false;
     const std::string utf8 = ks::bench::input(KS_BENCH_DATA_DIR, name, &generated);
+    printf("%s: %s\n", name, generated ? "made here (no benchmark data folder)" : KS_BENCH_DATA_DIR);
     const std::u16string u16 = utf8ToUtf16(utf8);
     checkRead(platformNarrow(u16), std::string(name) + (generated ? " (made)" : ""));
     Tree t;
