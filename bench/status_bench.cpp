@@ -58,6 +58,20 @@ int main(int argc, char** argv) {
   });
   lib.exports().initialize(table.c_str(), "kestrune-bench-key");
   printf("status command through _OnGroup (%s), microseconds per command\n", path.c_str());
+  {
+    // The first command of the process also makes the engine's code page 936 tables.
+    gAccounts = ks::bench::accountList(1, false);
+    static const ByteBlock empty{1, 0};
+    GroupMessageRecord r{};
+    r.fromAccount = r.selfAccount = std::stoll(ks::bench::lastAccount(1));
+    r.groupNumber = 20001;
+    r.messageText = "Kestrune";
+    r.text32 = r.text72 = "";
+    r.block100 = &empty;
+    const double t0 = secondsNow();
+    lib.exports().onGroup(&r);
+    printf("first command of the process: %.1f us\n", (secondsNow() - t0) * 1e6);
+  }
   printf("%9s %10s %12s %12s\n", "accounts", "bytes", "us/command", "reply bytes");
   for (int n : {1, 10, 1000}) {
     gAccounts = ks::bench::accountList(n, false);
