@@ -1,7 +1,8 @@
 // The serializer: a node and everything under it as JSON text, compact or pretty (CR LF and
-// tab indentation inside objects), into a growable UTF-16 TextBuffer. Numbers are written
-// with their numText, never formatted. The tree is only read; no lock is taken. Any nesting
-// depth is written without recursion.
+// tab indentation inside objects), into a growable UTF-16 TextBuffer, or straight into a code
+// page 936 text (the same bytes as converting the UTF-16 text, without making it). Numbers are
+// written with their numText, never formatted. The tree is only read; no lock is taken. Any
+// nesting depth is written without recursion. A text that cannot be written whole is not given.
 #pragma once
 
 #include <cstdint>
