@@ -13,31 +13,14 @@
 #include <vector>
 
 #include "base/text.h"
+#include "bench/bench_inputs.h"
 #include "json/document.h"
 #include "json/engine/json_heap.h"
 
 namespace {
 
-// The account list for n accounts in code page 936 (narrow literals are GBK in this build) and
-// in UTF-8 (u8 literals).
-std::string accountList(int n, bool utf8) {
-  const std::string info = utf8 ? reinterpret_cast<const char*>(u8"收发信息") : "收发信息";
-  const std::string running = utf8 ? reinterpret_cast<const char*>(u8"1天2小时3分钟 收100 发200")
-                                   : "1天2小时3分钟 收100 发200";
-  const std::string nick = utf8 ? reinterpret_cast<const char*>(u8"机器人") : "机器人";
-  std::string s = R"({"QQlist":{)";
-  for (int i = 0; i < n; ++i) {
-    if (i > 0) s += ',';
-    s += '"' + std::to_string(100000000 + i) + R"(":{")" + info + R"(":")" + running +
-         R"(","nick":")" + nick + R"(","online":true,"level":)" + std::to_string(i % 64) + '}';
-  }
-  s += "}}";
-  return s;
-}
-
-std::string lastAccount(int n) {
-  return std::to_string(100000000 + n - 1);
-}
+using ks::bench::accountList;
+using ks::bench::lastAccount;
 
 volatile size_t sink;
 

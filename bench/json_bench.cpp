@@ -4,8 +4,12 @@
 // page 936 text (and UTF-16); the peers write compact UTF-8. Throughput is counted in bytes of
 // the UTF-8 file for everyone, the best of several runs; freeing the trees is not timed (for
 // anyone). Then: heap bytes held by our tree per
-// input byte, and odd and very large texts (status, time, no quadratic growth).
+// input byte (Linux), and odd and very large texts (status, time, no quadratic growth).
+// The inputs come from a data folder (--data DIR, by default the shared bench-data folder when
+// it exists), else they are made in the same three shapes (bench_inputs.h); the output says which.
+#ifndef _WIN32
 #include <malloc.h>
+#endif
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "bench/bench_inputs.h"
 #include "json/engine/json_heap.h"
 #include "json/engine/node.h"
 #include "json/engine/parser.h"
@@ -48,11 +53,6 @@ double best(int runs, const std::function<void()>& f, const std::function<void()
     if (s < b) b = s;
   }
   return b;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::u16string utf8ToUtf16(const std::string& s) {
@@ -84,18 +84,21 @@ JsonNode* parseGbk(const char* text, int32_t* status) {
   return root;
 }
 
+// Heap bytes in use (payload and allocator headers); 0 where the C library cannot tell (Windows).
 size_t heapInUse() {
+#ifdef _WIN32
+  return 0;
+#else
   return mallinfo2().uordblks;
+#endif
 }
 
 int gRuns = 15;
+std::string gData = KS_BENCH_DATA;
 
 void runFile(const std::string& name) {
-  const std::string utf8 = readFile(std::string(KS_BENCH_DATA) + "/" + name);
-  if (utf8.empty()) {
-    printf("%s: missing\n", name.c_str());
-    return;
-  }
+  bool generated = false;
+  const std::string utf8 = ks::bench::input(gData, name, &generated);
   const std::u16string u16 = utf8ToUtf16(utf8);
   const std::string gbk = toGbk(u16);
   const double mb = static_cast<double>(utf8.size()) / 1e6;
@@ -162,7 +165,8 @@ void runFile(const std::string& name) {
   const size_t after = heapInUse();
   freeNode(held);
 
-  printf("%s (%.2f MB UTF-8, %zu bytes code page 936)\n", name.c_str(), mb, gbk.size());
+  printf("%s (%s; %.2f MB UTF-8, %zu bytes code page 936)\n", name.c_str(),
+         generated ? "made here" : (gData + "/" + name).c_str(), mb, gbk.size());
   printf(
       "  parse    ours gbk %7.1f MB/s  utf16 %7.1f  | rapidjson %7.1f  nlohmann %7.1f"
       "  | ratio gbk: %.2fx rapidjson, %.2fx nlohmann; utf16: %.2fx, %.2fx\n",
@@ -226,7 +230,7 @@ void runOddTexts() {
 
 }  // namespace
 
-// json_bench [--no-odd] [--runs N] [--only file.json]
+// json_bench [--data DIR] [--no-odd] [--runs N] [--only file.json]
 int main(int argc, char** argv) {
   createJsonHeap();
   bool odd = true;
@@ -235,8 +239,10 @@ int main(int argc, char** argv) {
     if (strcmp(argv[i], "--no-odd") == 0) odd = false;
     if (strcmp(argv[i], "--runs") == 0 && i + 1 < argc) gRuns = atoi(argv[++i]);
     if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
+    if (strcmp(argv[i], "--data") == 0 && i + 1 < argc) gData = argv[++i];
   }
-  for (const char* f : {"twitter.json", "citm_catalog.json", "canada.json"}) {
+  printf("data folder: %s (inputs it lacks are made here)\n", gData.c_str());
+  for (const char* f : ks::bench::kInputNames) {
     if (only == nullptr || strcmp(only, f) == 0) runFile(f);
   }
   if (!odd) return 0;

@@ -4,7 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
+#include <vector>
+
+#include "base/text.h"
+#include "json/engine/serializer.h"
 
 #include "json/engine/node.h"
 #include "json/engine/text.h"
@@ -68,4 +73,22 @@ inline bool cleanTree(const JsonNode* n) {
   for (int32_t i = 0; i < childCount(n); i++)
     if (!cleanTree(childAt(n, i))) return false;
   return true;
+}
+
+// The code page 936 text of every layout is the platform's conversion of the UTF-16 text.
+inline void checkGbkWrite(const JsonNode* root) {
+  for (int layout = 0; layout < 4; layout++) {
+    const bool pretty = layout & 1, escape = layout & 2;
+    Utf16ByteString u = toJsonUtf16(root, pretty, escape, 0);
+    char* gbk = toJsonText(root, pretty, escape, layout);
+    FUZZ_CHECK(gbk != nullptr);
+    const int n = u.length();
+    std::vector<char> platform(2 * static_cast<size_t>(n) + 1, 0);
+    if (n > 0) {
+      FUZZ_CHECK(plat::WideCharToMultiByte(plat::kCodePageGbk, 0, u.units(), n, platform.data(),
+                                           2 * n, nullptr, nullptr) > 0);
+    }
+    FUZZ_CHECK(strcmp(gbk, platform.data()) == 0);
+    textFree(gbk);
+  }
 }

@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(pos >= 0 && pos <= static_cast<int32_t>(size / 2) + 6);
     checkTree(root);
     if (status != ParseOk && status != ParseNoText) FUZZ_CHECK(childCount(root) == 0);
+    if (options == 1) checkGbkWrite(root);
     if (status == ParseOk) {
       if ((root->kind == kJsonObject || root->kind == kJsonArray) && cleanTree(root)) {
         checkRoundTrip(root, false);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz/invariants.h"
 #include "base/text.h"
@@ -17,11 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Utf16ByteString u = gbkToUtf16(text.c_str());
   FUZZ_CHECK(u.size() >= 2 && u.size() % 2 == 0 && u.units()[u.size() / 2 - 1] == 0);
   FUZZ_CHECK(u.length() <= static_cast<int32_t>(strlen(text.c_str())));
+  // The same units as the platform's own conversion.
+  {
+    const int len = static_cast<int>(strlen(text.c_str())) + 1;
+    std::vector<char16_t> platform(static_cast<size_t>(len));
+    const int n = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, text.c_str(), len,
+                                            platform.data(), len);
+    FUZZ_CHECK(n > 0 && u.size() == 2 * n &&
+               memcmp(u.bytes(), platform.data(), static_cast<size_t>(u.size())) == 0);
+  }
   JsonNode* root = newRoot();
   int32_t pos = 0;
   const int32_t status = parseInto(root, u.view(), kParseDecodeUnicode, &pos);
   FUZZ_CHECK(status == ParseOk || (status <= -2 && status >= -7));
   checkTree(root);
+  checkGbkWrite(root);
   char* gbk = toJsonText(root, false, true, 0);
   FUZZ_CHECK(gbk != nullptr);
   textFree(gbk);

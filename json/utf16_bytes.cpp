@@ -21,10 +21,14 @@ Utf16ByteString::Utf16ByteString(const void* bytes, int32_t n) {
 Utf16ByteString Utf16ByteString::ofUnits(const char16_t* units, int32_t n) {
   if (units == nullptr || n < 0) n = 0;
   Utf16ByteString s;
-  // Zeroed, so the NUL unit is already there.
-  s.bytes_ = static_cast<uint8_t*>(heapAllocZero(2 * static_cast<size_t>(n) + 2));
+  // Every byte is written, so the block need not be zeroed first.
+  const size_t size = 2 * static_cast<size_t>(n) + 2;
+  s.bytes_ = static_cast<uint8_t*>(plat::HeapAlloc(plat::GetProcessHeap(), 0, size));
+  if (s.bytes_ == nullptr) s.bytes_ = static_cast<uint8_t*>(heapAllocZero(size));  // fatal
   if (n > 0) std::memcpy(s.bytes_, units, 2 * static_cast<size_t>(n));
-  s.size_ = 2 * n + 2;
+  s.bytes_[size - 2] = 0;
+  s.bytes_[size - 1] = 0;
+  s.size_ = static_cast<int32_t>(size);
   return s;
 }
 

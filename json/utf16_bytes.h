@@ -32,6 +32,14 @@ class Utf16ByteString {
   Utf16ByteString(const void* bytes, int32_t n);
   // Copy of n code units followed by one NUL unit.
   static Utf16ByteString ofUnits(const char16_t* units, int32_t n);
+  // Takes over a process-heap block whose first `size` bytes are the text's units and one NUL
+  // unit (nothing but zeros may follow); the string frees it.
+  static Utf16ByteString adopt(uint8_t* block, int32_t size) {
+    Utf16ByteString s;
+    s.bytes_ = block;
+    s.size_ = size;
+    return s;
+  }
   // The empty result: 2 zero bytes.
   static Utf16ByteString empty() { return ofUnits(nullptr, 0); }
   Utf16ByteString(Utf16ByteString&& o) noexcept : bytes_(o.bytes_), size_(o.size_) {

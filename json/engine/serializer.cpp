@@ -5,7 +5,13 @@
 #include "json/engine/text.h"
 #include "json/engine/walk_stack.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+int64_t gBufferLimit = 0x7FFFFFF0;
 
 bool growFor(TextBuffer* b, int32_t k) {
   if (k < 0) return false;
@@ -14,12 +20,13 @@ bool growFor(TextBuffer* b, int32_t k) {
   const int64_t size = b->chars == nullptr ? 2 * static_cast<int64_t>(k) + 2
                                            : 2 * static_cast<int64_t>(b->capacityBytes) +
                                                  2 * static_cast<int64_t>(k) + 2;
-  if (size > 0x7FFFFFF0) return false;
+  if (size > gBufferLimit) return false;
   auto* c = static_cast<char16_t*>(
       plat::HeapAlloc(b->heap, plat::kHeapZeroMemory, static_cast<size_t>(size)));
   if (c == nullptr) return false;
   if (b->chars != nullptr) {
-    memcpy(c, b->chars, static_cast<size_t>(b->capacityBytes));
+    // Everything past the written length is zero in both blocks.
+    memcpy(c, b->chars, 2 * static_cast<size_t>(b->length));
     plat::HeapFree(b->heap, 0, b->chars);
   }
   b->chars = c;
@@ -27,11 +34,12 @@ bool growFor(TextBuffer* b, int32_t k) {
   return true;
 }
 
-// Escape table for values: 0 = copied, else the letter after the backslash.
-// Made from the value escapes: 8 b, 9 t, 10 n, 12 f, 13 r, '"' '"', '\\' '\\'.
+// Escape table: 0 = copied, else the letter after the backslash.
+// Made from the value escapes 8 b, 9 t, 10 n, 12 f, 13 r, '"' '"', '\\' '\\'; names add '/' '/'.
 struct EscapeTable {
   char16_t value[128] = {};
   char16_t name[128] = {};
+  char16_t none[128] = {};
   constexpr EscapeTable() {
     value[8] = u'b';
     value[9] = u't';
@@ -46,20 +54,137 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscape;
 
-inline int32_t escapeWith(const char16_t* table, const char16_t* text, int32_t n, char16_t* out) {
-  char16_t* o = out;
-  for (int32_t i = 0; i < n; i++) {
-    const char16_t u = text[i];
+enum class Escape { kNone, kValue, kName };
+
+constexpr const char16_t* tableOf(Escape e) {
+  return e == Escape::kName ? kEscape.name : e == Escape::kValue ? kEscape.value : kEscape.none;
+}
+
+#ifdef __SSE2__
+// Bit mask (two bits per unit) of the eight units at s that cannot be copied as they are: with
+// escapes every unit below 0x20 (the escape table decides), '"', '\\' and for names '/'; for
+// code page 936 output every unit from 0x80 on.
+template <Escape kE, bool kAsciiOnly>
+inline int stopMask(const char16_t* s) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i zero = _mm_setzero_si128();
+  int mask = 0;
+  if constexpr (kE != Escape::kNone) {
+    __m128i bad = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x1F)), zero);
+    bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"')));
+    bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\\')));
+    if constexpr (kE == Escape::kName) {
+      bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16(u'/')));
+    }
+    mask = _mm_movemask_epi8(bad);
+  }
+  if constexpr (kAsciiOnly) {
+    const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<int16_t>(0xFF80)));
+    mask |= ~_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) & 0xFFFF;
+  }
+  return mask;
+}
+#endif
+
+// A UTF-16 text escaped into out (room for 2n units). Runs that need nothing are found eight
+// units at a time; only the units up to the written end are stored, so what lies past it stays
+// as it was (a TextBuffer keeps zeros there).
+template <Escape kE>
+char16_t* escapeUtf16(const char16_t* s, int32_t n, char16_t* out) {
+  const char16_t* table = tableOf(kE);
+  int32_t i = 0;
+  while (i < n) {
+#ifdef __SSE2__
+    while (i + 8 <= n) {
+      const int mask = stopMask<kE, false>(s + i);
+      if (mask == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        i += 8;
+        out += 8;
+        continue;
+      }
+      const int k = __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+      for (int j = 0; j < k; j++) out[j] = s[i + j];
+      i += k;
+      out += k;
+      break;
+    }
+    if (i >= n) break;
+#endif
+    const char16_t u = s[i++];
     const char16_t e = u < 128 ? table[u] : 0;
     if (e == 0) {
-      *o++ = u;
+      *out++ = u;
     } else {
-      o[0] = u'\\';
-      o[1] = e;
-      o += 2;
+      out[0] = u'\\';
+      out[1] = e;
+      out += 2;
     }
   }
-  return static_cast<int32_t>(o - out);
+  return out;
+}
+
+// A UTF-16 text as code page 936, escaped, into out (room for 2n bytes): ASCII runs eight units
+// at a time, every other unit through the conversion table (what it cannot answer goes to the
+// platform). Bytes past the written end may be overwritten. Null when the platform fails.
+template <Escape kE>
+char* escapeGbk(const char16_t* s, int32_t n, char* out, const uint16_t* enc) {
+  const char16_t* table = tableOf(kE);
+  int32_t i = 0;
+  while (i < n) {
+#ifdef __SSE2__
+    while (i + 8 <= n) {
+      const int mask = stopMask<kE, true>(s + i);
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+      if (mask == 0) {
+        i += 8;
+        out += 8;
+        continue;
+      }
+      const int k = __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+      i += k;
+      out += k;
+      break;
+    }
+    if (i >= n) break;
+#endif
+    const char16_t u = s[i];
+    if (u < 0x80) {
+      const char16_t e = table[u];
+      if (e == 0) {
+        *out++ = static_cast<char>(u);
+      } else {
+        out[0] = '\\';
+        out[1] = static_cast<char>(e);
+        out += 2;
+      }
+      i++;
+      continue;
+    }
+    // A run of other units (CJK text mostly).
+    do {
+      const uint16_t c = enc[s[i]];
+      if (c == ks::gbk::kAskPlatform) {
+        int32_t j = i + 1;
+        while (j < n && enc[s[j]] == ks::gbk::kAskPlatform) j++;
+        out = ks::gbk::narrowByPlatform(s + i, j - i, out);
+        if (out == nullptr) return nullptr;
+        i = j;
+        continue;
+      }
+      if (c < 0x100) {
+        *out++ = static_cast<char>(c);
+      } else {
+        out[0] = static_cast<char>(c >> 8);
+        out[1] = static_cast<char>(c);
+        out += 2;
+      }
+      i++;
+    } while (i < n && s[i] >= 0x80);
+  }
+  return out;
 }
 
 inline int32_t unitsLen(const char16_t* t) {
@@ -69,19 +194,14 @@ inline int32_t unitsLen(const char16_t* t) {
   return static_cast<int32_t>(p - t);
 }
 
-inline char16_t* put(char16_t* p, const char16_t* t, int32_t n) {
-  memcpy(p, t, 2 * static_cast<size_t>(n));
-  return p + n;
-}
-
-// The writer: each item (separator, layout, name, and a scalar or a container's opening) is
-// measured, its room reserved once, and then written without further checks. An item that
-// does not fit is dropped, as a failed append drops its piece.
-class Writer {
+// Output into a TextBuffer: UTF-16 units; the buffer keeps zeros past its length.
+class Utf16Sink {
  public:
-  Writer(TextBuffer* b, bool pretty, bool escape) : b_(b), pretty_(pretty), escape_(escape) {}
+  using Unit = char16_t;
+  static constexpr bool kGrowsWithin = false;  // the writer measures each item first
+  explicit Utf16Sink(TextBuffer* b) : b_(b) {}
 
-  // Room for an item; null when the buffer cannot grow.
+  // Room for k units; null when the buffer cannot grow.
   char16_t* begin(int64_t k) {
     if (k > 0x3FFFFFF0) return nullptr;
     if (b_->chars != nullptr && b_->capacityBytes >= 2 * (static_cast<int64_t>(b_->length) + k) + 2)
@@ -89,6 +209,170 @@ class Writer {
     return bufReserve(b_, static_cast<int32_t>(k));
   }
   void end(char16_t* p) { b_->length = static_cast<int32_t>(p - b_->chars); }
+  // Units the text of n units takes at most.
+  static int64_t room(int64_t n, bool escape) { return (escape ? 2 : 1) * n; }
+  static char16_t* text(char16_t* p, const char16_t* t, int32_t n, Escape e) {
+    switch (e) {
+      case Escape::kValue:
+        return escapeUtf16<Escape::kValue>(t, n, p);
+      case Escape::kName:
+        return escapeUtf16<Escape::kName>(t, n, p);
+      default:
+        memcpy(p, t, 2 * static_cast<size_t>(n));
+        return p + n;
+    }
+  }
+
+ private:
+  TextBuffer* b_;
+};
+
+// Output as code page 936 bytes into a block of the process heap that becomes the result; it
+// grows geometrically, also in the middle of an item (ensure), and is not kept zeroed (take()
+// zeroes or gives back what follows the text). Texts are written as they are read: a short text
+// in one pass, a long one measured first and then converted in runs.
+class GbkSink {
+ public:
+  using Unit = char;
+  static constexpr bool kGrowsWithin = true;
+  explicit GbkSink(int32_t initialChars) : enc_(ks::gbk::tables().encode) {
+    if (initialChars <= 0) initialChars = 1024;
+    if (initialChars > 0x3FFFFFF0) return;
+    const int64_t cap = 2 * static_cast<int64_t>(initialChars) + 2;
+    bytes_ = static_cast<char*>(plat::HeapAlloc(plat::GetProcessHeap(), 0, static_cast<size_t>(cap)));
+    if (bytes_ != nullptr) end_ = bytes_ + cap;
+  }
+  GbkSink(const GbkSink&) = delete;
+  GbkSink& operator=(const GbkSink&) = delete;
+  ~GbkSink() { plat::HeapFree(plat::GetProcessHeap(), 0, bytes_); }
+
+  bool ok() const { return bytes_ != nullptr; }
+  // Room for k more bytes at p (and the NUL after them); the same place in a grown block, or
+  // null when the block cannot grow.
+  char* ensure(char* p, int64_t k) {
+    if (end_ - p > k) return p;
+    const int64_t len = p - bytes_;
+    const int64_t cap = end_ - bytes_;
+    const int64_t need = len + k + 1;
+    int64_t size = 2 * cap + k + 1;
+    if (size > gBufferLimit) size = need;
+    if (need > gBufferLimit) return nullptr;
+    void* q = plat::HeapReAlloc(plat::GetProcessHeap(), 0, bytes_, static_cast<size_t>(size));
+    if (q == nullptr) return nullptr;
+    bytes_ = static_cast<char*>(q);
+    end_ = bytes_ + size;
+    return bytes_ + len;
+  }
+  char* begin(int64_t k) { return ensure(bytes_ + len_, k); }
+  void end(char* p) { len_ = p - bytes_; }
+
+  // The text t (NUL-terminated) at p, escaped as e says; null when the block cannot grow or the
+  // platform's conversion fails.
+  char* text(char* p, const char16_t* t, Escape e) {
+    const char16_t* table = tableOf(e);
+    // Room for the short text, and for what the item still writes after a text when the block grew
+    // within it (a closing quote, a colon, a value's opening or a keyword; its reservation was
+    // made in the old block).
+    constexpr int32_t kShort = 16;
+    constexpr int32_t kTail = 16;
+    p = ensure(p, 2 * kShort + kTail);
+    if (p == nullptr) return nullptr;
+    int32_t i = 0;
+    for (; i < kShort; i++) {
+      const char16_t u = t[i];
+      if (u == 0) return p;
+      if (u < 0x80) {
+        const char16_t x = table[u];
+        if (x == 0) {
+          *p++ = static_cast<char>(u);
+        } else {
+          p[0] = '\\';
+          p[1] = static_cast<char>(x);
+          p += 2;
+        }
+        continue;
+      }
+      const uint16_t c = enc_[u];
+      if (c == ks::gbk::kAskPlatform) break;
+      if (c < 0x100) {
+        *p++ = static_cast<char>(c);
+      } else {
+        p[0] = static_cast<char>(c >> 8);
+        p[1] = static_cast<char>(c);
+        p += 2;
+      }
+    }
+    const int32_t n = unitsLen(t + i);
+    if (n == 0) return p;
+    p = ensure(p, 2 * static_cast<int64_t>(n) + kTail);
+    if (p == nullptr) return nullptr;
+    switch (e) {
+      case Escape::kValue:
+        return escapeGbk<Escape::kValue>(t + i, n, p, enc_);
+      case Escape::kName:
+        return escapeGbk<Escape::kName>(t + i, n, p, enc_);
+      default:
+        return escapeGbk<Escape::kNone>(t + i, n, p, enc_);
+    }
+  }
+
+  // The text, NUL-terminated with nothing but zeros after it; the sink is empty afterwards.
+  char* take() {
+    bytes_[len_] = 0;
+    const int64_t used = len_ + 1;
+    const int64_t cap = end_ - bytes_;
+    char* r = bytes_;
+    void* s = cap - used > 256 ? plat::HeapReAlloc(plat::GetProcessHeap(), 0, r, static_cast<size_t>(used))
+                               : nullptr;
+    if (s != nullptr) {
+      r = static_cast<char*>(s);
+    } else {
+      memset(r + used, 0, static_cast<size_t>(cap - used));
+    }
+    bytes_ = end_ = nullptr;
+    len_ = 0;
+    return r;
+  }
+
+ private:
+  const uint16_t* enc_;
+  char* bytes_ = nullptr;
+  char* end_ = nullptr;
+  int64_t len_ = 0;
+};
+
+template <class U>
+inline U* put(U* p, const char* ascii, int32_t n) {
+  for (int32_t i = 0; i < n; i++) p[i] = static_cast<U>(ascii[i]);
+  return p + n;
+}
+
+// The writer: each item (separator, layout, name, and a scalar or a container's opening) is
+// measured, its room reserved once, and then written without further checks. The first item
+// that does not fit ends the writing: the result is then no text at all.
+template <class Sink>
+class Writer {
+ public:
+  using Unit = typename Sink::Unit;
+  Writer(Sink& s, bool pretty, bool escape) : s_(s), pretty_(pretty), escape_(escape) {}
+
+  bool failed() const { return failed_; }
+
+  // Room a text takes at most, for sinks that measure items first.
+  int64_t textRoom(const char16_t* t, bool escape) const {
+    if constexpr (Sink::kGrowsWithin) {
+      return 0;
+    } else {
+      return Sink::room(unitsLen(t), escape);
+    }
+  }
+  Unit* text(Unit* p, const char16_t* t, Escape e) const {
+    if constexpr (Sink::kGrowsWithin) {
+      return s_.text(p, t, e);
+    } else {
+      return Sink::text(p, t, unitsLen(t), e);
+    }
+  }
 
   // Units an item's value needs at most: a scalar in full, a container's opening.
   int64_t valueRoom(const JsonNode* n) const {
@@ -99,9 +383,9 @@ class Writer {
         return 5;
       case kJsonDouble:
       case kJsonInt64:
-        return unitsLen(n->numText);
+        return textRoom(n->numText, false);
       case kJsonString:
-        return 2 + (escape_ ? 2 : 1) * static_cast<int64_t>(unitsLen(n->text()));
+        return 2 + textRoom(n->text(), escape_);
       case kJsonArray:
         return 1;
       case kJsonObject:
@@ -111,22 +395,22 @@ class Writer {
     }
   }
 
-  char16_t* value(char16_t* p, const JsonNode* n) const {
+  Unit* value(Unit* p, const JsonNode* n) const {
     switch (n->kind) {
       case kJsonNull:
-        return put(p, u"null", 4);
+        return put(p, "null", 4);
       case kJsonBool:
-        return truthOf(n) ? put(p, u"true", 4) : put(p, u"false", 5);
+        return truthOf(n) ? put(p, "true", 4) : put(p, "false", 5);
       case kJsonDouble:
       case kJsonInt64:
-        return n->numText != nullptr ? put(p, n->numText, unitsLen(n->numText)) : p;
+        return n->numText != nullptr ? text(p, n->numText, Escape::kNone) : p;
       case kJsonString:
-        return quoted(p, n->text(), false);
+        return quoted(p, n->text(), escape_ ? Escape::kValue : Escape::kNone);
       case kJsonArray:
-        *p++ = u'[';
+        *p++ = '[';
         return p;
       case kJsonObject:
-        *p++ = u'{';
+        *p++ = '{';
         if (pretty_) {
           *p++ = 13;
           *p++ = 10;
@@ -137,37 +421,32 @@ class Writer {
     }
   }
 
-  char16_t* quoted(char16_t* p, const char16_t* t, bool name) const {
-    const int32_t n = unitsLen(t);
-    *p++ = u'"';
-    if (n > 0) {
-      if (!escape_) {
-        p = put(p, t, n);
-      } else {
-        p += name ? escapeNameText(t, n, p) : escapeValueText(t, n, p);
-      }
+  // The closing quote has room: a sink that grows within an item leaves room for its NUL.
+  Unit* quoted(Unit* p, const char16_t* t, Escape e) const {
+    *p++ = '"';
+    if (t != nullptr && *t != 0) {
+      p = text(p, t, e);
+      if (p == nullptr) return nullptr;
     }
-    *p++ = u'"';
+    *p++ = '"';
     return p;
   }
 
   // The whole top node, or the opening of a top container.
   void top(const JsonNode* n) {
-    char16_t* p = begin(valueRoom(n));
-    if (p != nullptr) end(value(p, n));
+    Unit* p = s_.begin(valueRoom(n));
+    finish(p != nullptr ? value(p, n) : nullptr);
   }
 
   // Item i of a container: the separator, for an object's member the layout and the name, then
   // the value (a container only opens). d is the depth of the items.
   void item(const JsonNode* container, int32_t i, const JsonNode* child, int32_t d) {
     const bool member = container->kind == kJsonObject;
-    const int32_t keyLen = member ? unitsLen(child->key) : 0;
-    const int64_t room =
-        3 + d + 3 + (escape_ ? 2 : 1) * static_cast<int64_t>(keyLen) + valueRoom(child);
-    char16_t* p = begin(room);
-    if (p == nullptr) return;
+    const int64_t room = 3 + d + 3 + (member ? textRoom(child->key, escape_) : 0) + valueRoom(child);
+    Unit* p = s_.begin(room);
+    if (p == nullptr) return finish(nullptr);
     if (i > 0) {
-      *p++ = u',';
+      *p++ = ',';
       if (member && pretty_) {
         *p++ = 13;
         *p++ = 10;
@@ -177,18 +456,19 @@ class Writer {
       if (pretty_) {
         for (int32_t t = 0; t < d; t++) *p++ = 9;
       }
-      p = quoted(p, child->key, true);
-      *p++ = u':';
+      p = quoted(p, child->key, escape_ ? Escape::kName : Escape::kNone);
+      if (p == nullptr) return finish(nullptr);
+      *p++ = ':';
     }
-    end(value(p, child));
+    finish(value(p, child));
   }
 
   // The closing of a container reached at depth d that wrote `count` items.
   void close(const JsonNode* n, int32_t d, int32_t count) {
-    char16_t* p = begin(3 + static_cast<int64_t>(d));
-    if (p == nullptr) return;
+    Unit* p = s_.begin(3 + static_cast<int64_t>(d));
+    if (p == nullptr) return finish(nullptr);
     if (n->kind == kJsonArray) {
-      *p++ = u']';
+      *p++ = ']';
     } else {
       if (pretty_ && count > 0) {
         *p++ = 13;
@@ -197,22 +477,85 @@ class Writer {
       if (pretty_) {
         for (int32_t t = 0; t < d; t++) *p++ = 9;
       }
-      *p++ = u'}';
+      *p++ = '}';
     }
-    end(p);
+    finish(p);
   }
 
  private:
-  TextBuffer* b_;
+  void finish(Unit* p) {
+    if (p == nullptr) {
+      failed_ = true;
+    } else {
+      s_.end(p);
+    }
+  }
+
+  Sink& s_;
   bool pretty_;
   bool escape_;
+  bool failed_ = false;
 };
 
 bool isContainer(const JsonNode* n) {
   return n->kind == kJsonArray || n->kind == kJsonObject;
 }
 
+// Depth-first over the tree with an explicit stack; false when any piece could not be written
+// (writing stops there).
+template <class Sink>
+bool writeTree(const JsonNode* node, Sink& sink, plat::Handle heap, bool pretty, bool escape,
+               int32_t depth) {
+  Writer<Sink> w(sink, pretty, escape);
+  w.top(node);
+  if (w.failed()) return false;
+  if (!isContainer(node)) return true;
+  // next is the index of the next child to write, d the depth at which the container was reached.
+  struct Frame {
+    const JsonNode* node;
+    void** items;  // the container's items, or its members in insertion order
+    int32_t count;
+    int32_t next;
+    int32_t d;
+  };
+  auto frameOf = [](const JsonNode* n, int32_t d) {
+    const PtrList* l = nullptr;
+    if (n->value.ptr != nullptr) l = n->kind == kJsonArray ? n->list() : n->map()->order;
+    return Frame{n, l != nullptr ? l->items : nullptr, l != nullptr ? l->count : 0, 0, d};
+  };
+  WalkStack<Frame, 64> stack(heap);
+  if (!stack.push(frameOf(node, depth))) return false;
+  while (!stack.empty()) {
+    Frame& f = stack.top();
+    if (f.next >= f.count) {
+      const Frame done = f;
+      stack.pop();
+      w.close(done.node, done.d, done.count);
+      if (w.failed()) return false;
+      continue;
+    }
+    const int32_t i = f.next++;
+    const auto* child = static_cast<const JsonNode*>(f.items[i]);
+    if (child == nullptr) continue;
+    const int32_t childDepth = f.d + 1;
+    w.item(f.node, i, child, childDepth);
+    if (w.failed()) return false;
+    if (isContainer(child) && !stack.push(frameOf(child, childDepth))) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+namespace ks {
+
+int64_t setTextBufferLimit(int64_t bytes) {
+  const int64_t old = gBufferLimit;
+  gBufferLimit = bytes;
+  return old;
+}
+
+}  // namespace ks
 
 TextBuffer* bufCreate(plat::Handle heap, int32_t n) {
   if (heap == nullptr) return nullptr;
@@ -262,73 +605,36 @@ bool bufAppendChar(TextBuffer* buf, char16_t unit) {
 
 int32_t escapeValueText(const char16_t* text, int32_t n, char16_t* out) {
   if (text == nullptr || out == nullptr || n <= 0) return 0;
-  return escapeWith(kEscape.value, text, n, out);
+  return static_cast<int32_t>(escapeUtf16<Escape::kValue>(text, n, out) - out);
 }
 
 int32_t escapeNameText(const char16_t* text, int32_t n, char16_t* out) {
   if (text == nullptr || out == nullptr || n <= 0) return 0;
-  return escapeWith(kEscape.name, text, n, out);
+  return static_cast<int32_t>(escapeUtf16<Escape::kName>(text, n, out) - out);
 }
 
-void writeValue(const JsonNode* node, TextBuffer* buf, bool pretty, bool escape, int32_t depth) {
-  if (node == nullptr || buf == nullptr) return;
-  Writer w(buf, pretty, escape);
-  w.top(node);
-  if (!isContainer(node)) return;
-  // Depth-first with an explicit stack: next is the index of the next child to write, d the
-  // depth at which the container was reached.
-  struct Frame {
-    const JsonNode* node;
-    void** items;  // the container's items, or its members in insertion order
-    int32_t count;
-    int32_t next;
-    int32_t d;
-  };
-  auto frameOf = [](const JsonNode* n, int32_t d) {
-    const PtrList* l = nullptr;
-    if (n->value.ptr != nullptr) l = n->kind == kJsonArray ? n->list() : n->map()->order;
-    return Frame{n, l != nullptr ? l->items : nullptr, l != nullptr ? l->count : 0, 0, d};
-  };
-  WalkStack<Frame, 64> stack(buf->heap);
-  if (!stack.push(frameOf(node, depth))) {
-    w.close(node, depth, 0);
-    return;
-  }
-  while (!stack.empty()) {
-    Frame& f = stack.top();
-    if (f.next >= f.count) {
-      const Frame done = f;
-      stack.pop();
-      w.close(done.node, done.d, done.count);
-      continue;
-    }
-    const int32_t i = f.next++;
-    const auto* child = static_cast<const JsonNode*>(f.items[i]);
-    if (child == nullptr) continue;
-    const int32_t childDepth = f.d + 1;
-    w.item(f.node, i, child, childDepth);
-    if (isContainer(child) && !stack.push(frameOf(child, childDepth))) {
-      w.close(child, childDepth, 0);
-    }
-  }
+bool writeValue(const JsonNode* node, TextBuffer* buf, bool pretty, bool escape, int32_t depth) {
+  if (node == nullptr || buf == nullptr) return node == nullptr && buf != nullptr;
+  Utf16Sink sink(buf);
+  return writeTree(node, sink, buf->heap, pretty, escape, depth);
 }
 
 Utf16ByteString toJsonUtf16(const JsonNode* node, bool pretty, bool escape, int32_t initialChars) {
   if (node == nullptr) return Utf16ByteString::empty();
   TextBuffer* buf = bufCreate(node->heap, initialChars);
   if (buf == nullptr) return Utf16ByteString::empty();
-  writeValue(node, buf, pretty, escape, 0);
-  Utf16ByteString r = Utf16ByteString::ofUnits(buf->chars, buf->length);
+  const bool whole = writeValue(node, buf, pretty, escape, 0);
+  Utf16ByteString r = whole ? Utf16ByteString::ofUnits(buf->chars, buf->length)
+                            : Utf16ByteString::empty();
   bufFree(buf);
   return r;
 }
 
 char* toJsonText(const JsonNode* node, bool pretty, bool escape, int32_t initialChars) {
   if (node == nullptr) return utf16ToGbk(nullptr);
-  TextBuffer* buf = bufCreate(node->heap, initialChars);
-  if (buf == nullptr) return utf16ToGbk(nullptr);
-  writeValue(node, buf, pretty, escape, 0);
-  char* r = utf16UnitsToGbk(buf->chars, buf->length);
-  bufFree(buf);
-  return r;
+  GbkSink sink(initialChars);
+  if (!sink.ok() || !writeTree(node, sink, node->heap, pretty, escape, 0)) {
+    return utf16ToGbk(nullptr);
+  }
+  return sink.take();
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/text.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -61,90 +63,118 @@ int32_t keyHash31(const char16_t* units, int32_t n) {
   return static_cast<int32_t>(h);
 }
 
+namespace ks::gbk {
 namespace {
 
-// Code page 936 → UTF-16 for len bytes into out (room for len units); the units written, or
-// -1 when the conversion fails. ASCII bytes are the same units in code page 936 and are widened
-// here; each stretch that holds other bytes goes to MultiByteToWideChar whole, and ends only
-// after a complete character and before a byte below 0x40 (never a lead or trail byte). A text
-// with an incomplete or invalid double-byte character is converted in one call instead, so its
-// result is exactly the platform's.
-int widenGbk(const char* src, size_t len, char16_t* out) {
-  const auto* b = reinterpret_cast<const unsigned char*>(src);
-  size_t i = 0;
-  size_t w = 0;
-  while (i < len) {
-#ifdef __SSE2__
-    // Sixteen ASCII bytes at a time, widened with zero high bytes.
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= len) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-      if (_mm_movemask_epi8(v) != 0) break;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), _mm_unpacklo_epi8(v, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w + 8), _mm_unpackhi_epi8(v, zero));
-      i += 16;
-      w += 16;
+// Each character to convert is followed by a NUL, so one platform call converts them all and
+// the NULs cut the result into the characters' own conversions (a valid double-byte character
+// never takes a NUL with it, and no character converts to a NUL). A character whose piece is
+// not what one table entry can hold is left to the platform.
+void buildEncode(Tables* t) {
+  for (uint32_t u = 0; u < 65536; u++) t->encode[u] = kAskPlatform;
+  t->encode[0] = 0;
+  plat::Handle ph = plat::GetProcessHeap();
+  const int32_t count = 65535 - 2048;  // every unit but NUL and the surrogates
+  auto* src = static_cast<char16_t*>(plat::HeapAlloc(ph, 0, 4 * static_cast<size_t>(count)));
+  auto* dst = static_cast<char*>(plat::HeapAlloc(ph, 0, 3 * static_cast<size_t>(count)));
+  if (src != nullptr && dst != nullptr) {
+    int32_t k = 0;
+    for (uint32_t u = 1; u < 65536; u++) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      src[k++] = static_cast<char16_t>(u);
+      src[k++] = 0;
     }
-#endif
-    while (i < len && b[i] < 0x80) out[w++] = b[i++];
-    if (i >= len) break;
-    size_t j = i;
-    while (j < len && b[j] >= 0x40) {
-      if (b[j] >= 0x81 && b[j] <= 0xFE) {
-        if (j + 1 >= len || b[j + 1] < 0x40 || b[j + 1] == 0x7F || b[j + 1] == 0xFF) {
-          const int n = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, src, static_cast<int>(len),
-                                                  out, static_cast<int>(len));
-          return n > 0 ? n : -1;
-        }
-        j += 2;
-      } else {
-        j++;
+    const int m = plat::WideCharToMultiByte(plat::kCodePageGbk, 0, src, k, dst, 3 * count,
+                                            nullptr, nullptr);
+    const auto* b = reinterpret_cast<const unsigned char*>(dst);
+    int i = 0;
+    for (int32_t e = 0; e < k && i < m; e += 2) {
+      int j = i;
+      while (j < m && b[j] != 0) j++;
+      const int len = j - i;
+      if (len == 1 && b[i] != 0) {
+        t->encode[src[e]] = b[i];
+      } else if (len == 2 && isLead(b[i]) && isTrail(b[i + 1])) {
+        t->encode[src[e]] = static_cast<uint16_t>(b[i] << 8 | b[i + 1]);
+      }
+      i = j + 1;
+    }
+  }
+  plat::HeapFree(ph, 0, src);
+  plat::HeapFree(ph, 0, dst);
+}
+
+void buildDecode(Tables* t) {
+  memset(t->decode, 0, sizeof t->decode);
+  t->high80 = t->highFF = 0;
+  plat::Handle ph = plat::GetProcessHeap();
+  const int32_t pairs = 126 * 190 + 2;  // every valid double-byte character, then 80 and FF
+  auto* src = static_cast<char*>(plat::HeapAlloc(ph, 0, 3 * static_cast<size_t>(pairs)));
+  auto* dst = static_cast<char16_t*>(plat::HeapAlloc(ph, 0, 6 * static_cast<size_t>(pairs)));
+  if (src != nullptr && dst != nullptr) {
+    int32_t k = 0;
+    for (uint32_t lead = 0x81; lead <= 0xFE; lead++) {
+      for (uint32_t trail = 0x40; trail <= 0xFE; trail++) {
+        if (trail == 0x7F) continue;
+        src[k++] = static_cast<char>(lead);
+        src[k++] = static_cast<char>(trail);
+        src[k++] = 0;
       }
     }
-    const int n = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, src + i, static_cast<int>(j - i),
-                                            out + w, static_cast<int>(len - w));
-    if (n <= 0) return -1;
-    w += static_cast<size_t>(n);
-    i = j;
+    src[k++] = static_cast<char>(0x80);
+    src[k++] = 0;
+    src[k++] = static_cast<char>(0xFF);
+    src[k++] = 0;
+    const int m = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, src, k, dst, 3 * pairs);
+    int i = 0;
+    for (int32_t e = 0; e < k && i < m;) {
+      const auto* b = reinterpret_cast<const unsigned char*>(src + e);
+      const bool pair = isLead(b[0]);
+      int j = i;
+      while (j < m && dst[j] != 0) j++;
+      if (j - i == 1) {
+        if (pair) {
+          t->decode[(b[0] - 0x81) * 256 + b[1]] = dst[i];
+        } else if (b[0] == 0x80) {
+          t->high80 = dst[i];
+        } else {
+          t->highFF = dst[i];
+        }
+      }
+      i = j + 1;
+      e += pair ? 3 : 2;
+    }
   }
-  return static_cast<int>(w);
+  plat::HeapFree(ph, 0, src);
+  plat::HeapFree(ph, 0, dst);
 }
 
-// Units of a code page 936 text of len bytes when every character in it is complete (ASCII,
-// a single high byte, or a lead byte with a valid trail byte): each gives one UTF-16 unit in
-// code page 936. -1 for a text with an incomplete or invalid character.
-int64_t countGbkUnits(const char* src, size_t len) {
-  const auto* b = reinterpret_cast<const unsigned char*>(src);
-  size_t i = 0;
-  int64_t units = 0;
-  while (i < len) {
-#ifdef __SSE2__
-    while (i + 16 <= len) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-      if (_mm_movemask_epi8(v) != 0) break;
-      i += 16;
-      units += 16;
-    }
-#endif
-    if (i >= len) break;
-    const unsigned char c = b[i];
-    if (c >= 0x81 && c <= 0xFE) {
-      if (i + 1 >= len || b[i + 1] < 0x40 || b[i + 1] == 0x7F || b[i + 1] == 0xFF) return -1;
-      i += 2;
-    } else {
-      i++;
-    }
-    units++;
+struct Built {
+  Tables t;
+  Built() {
+    buildEncode(&t);
+    buildDecode(&t);
   }
-  return units;
+};
+
+}  // namespace
+
+const Tables& tables() {
+  // Static storage made on first use (thread-safe), released with the library that holds it.
+  static const Built built;
+  return built.t;
 }
 
-// UTF-16 → code page 936 for n units into out (room for 2n bytes); the bytes written, or -1.
-// ASCII units are narrowed here; each stretch of other units goes to WideCharToMultiByte whole
-// (a surrogate pair is never split: both its units are outside ASCII).
-int narrowGbk(const char16_t* units, int32_t n, char* out, size_t cap) {
+char* narrowByPlatform(const char16_t* units, int32_t n, char* out) {
+  if (n <= 0) return out;
+  const int m = plat::WideCharToMultiByte(plat::kCodePageGbk, 0, units, n, out, 2 * n, nullptr,
+                                          nullptr);
+  return m > 0 ? out + m : nullptr;
+}
+
+char* narrow(const char16_t* units, int32_t n, char* out) {
+  const uint16_t* enc = tables().encode;
   int32_t i = 0;
-  size_t w = 0;
   while (i < n) {
 #ifdef __SSE2__
     // Sixteen ASCII units at a time, packed to bytes.
@@ -154,22 +184,105 @@ int narrowGbk(const char16_t* units, int32_t n, char* out, size_t cap) {
       const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
       const __m128i any = _mm_and_si128(_mm_or_si128(a, c), high);
       if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) != 0xFFFF) break;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), _mm_packus_epi16(a, c));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, c));
+      i += 16;
+      out += 16;
+    }
+    if (i >= n) break;
+#endif
+    const char16_t u = units[i];
+    if (u < 0x80) {
+      *out++ = static_cast<char>(u);
+      i++;
+      continue;
+    }
+    const uint16_t c = enc[u];
+    if (c == kAskPlatform) {
+      int32_t j = i + 1;
+      while (j < n && enc[units[j]] == kAskPlatform) j++;
+      out = narrowByPlatform(units + i, j - i, out);
+      if (out == nullptr) return nullptr;
+      i = j;
+      continue;
+    }
+    if (c < 0x100) {
+      *out++ = static_cast<char>(c);
+    } else {
+      out[0] = static_cast<char>(c >> 8);
+      out[1] = static_cast<char>(c);
+      out += 2;
+    }
+    i++;
+  }
+  return out;
+}
+
+int64_t widen(const char* text, size_t len, char16_t* out) {
+  const Tables& t = tables();
+  const auto* b = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  char16_t* w = out;
+  while (i < len) {
+#ifdef __SSE2__
+    // Sixteen ASCII bytes at a time, widened with zero high bytes.
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= len) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      if (_mm_movemask_epi8(v) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(v, zero));
       i += 16;
       w += 16;
     }
 #endif
-    while (i < n && units[i] < 0x80) out[w++] = static_cast<char>(units[i++]);
-    if (i >= n) break;
-    int32_t j = i + 1;
-    while (j < n && units[j] >= 0x80) j++;
-    const int m = plat::WideCharToMultiByte(plat::kCodePageGbk, 0, units + i, j - i, out + w,
-                                            static_cast<int>(cap - w), nullptr, nullptr);
-    if (m <= 0) return -1;
-    w += static_cast<size_t>(m);
-    i = j;
+    if (i >= len) break;
+    if (b[i] < 0x80) {
+      *w++ = b[i++];
+      continue;
+    }
+    // A run of double-byte characters (and single high bytes), with the ASCII bytes among them.
+    do {
+      const unsigned char c = b[i];
+      char16_t u;
+      if (c < 0x80) {
+        u = c;
+        i++;
+      } else if (isLead(c)) {
+        if (i + 1 >= len || !isTrail(b[i + 1])) return -1;
+        u = t.decode[(c - 0x81) * 256 + b[i + 1]];
+        if (u == 0) return -1;
+        i += 2;
+      } else {
+        u = c == 0x80 ? t.high80 : t.highFF;
+        if (u == 0) return -1;
+        i++;
+      }
+      *w++ = u;
+    } while (i < len && (b[i] >= 0x80 || (i + 1 < len && b[i + 1] >= 0x80)));
   }
-  return static_cast<int>(w);
+  return w - out;
+}
+
+}  // namespace ks::gbk
+
+namespace {
+
+// A process-heap block of n bytes, not zeroed; running out of memory is fatal as for every
+// plug-in text (heapAllocZero reports it).
+void* resultBlock(size_t n) {
+  void* p = plat::HeapAlloc(plat::GetProcessHeap(), 0, n);
+  return p != nullptr ? p : heapAllocZero(n);
+}
+
+// Gives a result block its final size of `used` bytes: a large unused end is given back, a small
+// one zeroed, so nothing but zeros follows the text.
+void* fitBlock(void* p, size_t used, size_t cap) {
+  if (cap - used > 256) {
+    void* s = plat::HeapReAlloc(plat::GetProcessHeap(), 0, p, used);
+    if (s != nullptr) return s;
+  }
+  memset(static_cast<char*>(p) + used, 0, cap - used);
+  return p;
 }
 
 }  // namespace
@@ -178,24 +291,22 @@ Utf16ByteString gbkToUtf16(const char* text) {
   if (text == nullptr) text = "";
   const size_t len = strlen(text);
   if (len + 1 > 0x3FFFFFFF) return Utf16ByteString::empty();
-  // A text of complete characters is converted straight into the result, whose size is known
-  // from the count (a zeroed block, so its NUL unit is already there); any surprise falls back
-  // to converting into a scratch block first.
-  const int64_t count = countGbkUnits(text, len);
-  if (count >= 0) {
-    Utf16ByteString r(nullptr, static_cast<int32_t>(2 * count + 2));
-    auto* out = reinterpret_cast<char16_t*>(const_cast<uint8_t*>(r.bytes()));
-    if (count == 0 || widenGbk(text, len, out) == count) return r;
-  }
   // A code page 936 byte never gives more than one unit, so len + 1 units always suffice.
-  plat::Handle ph = plat::GetProcessHeap();
-  auto* tmp = static_cast<char16_t*>(plat::HeapAlloc(ph, 0, 2 * (len + 1)));
-  if (tmp == nullptr) return Utf16ByteString::empty();
-  // The NUL is converted too: the result is the units before it and one NUL unit.
-  const int n = widenGbk(text, len + 1, tmp);
-  Utf16ByteString r = n > 0 ? Utf16ByteString::ofUnits(tmp, n - 1) : Utf16ByteString::empty();
-  plat::HeapFree(ph, 0, tmp);
-  return r;
+  const size_t cap = 2 * (len + 1);
+  auto* out = static_cast<char16_t*>(resultBlock(cap));
+  int64_t n = ks::gbk::widen(text, len, out);
+  if (n < 0) {
+    // The NUL is converted too: the result is the units before it and one NUL unit.
+    n = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, text, static_cast<int>(len + 1), out,
+                                  static_cast<int>(len + 1)) - 1;
+    if (n < 0) {
+      heapFree(out);
+      return Utf16ByteString::empty();
+    }
+  }
+  out[n] = 0;
+  const int32_t size = static_cast<int32_t>(2 * n + 2);
+  return Utf16ByteString::adopt(static_cast<uint8_t*>(fitBlock(out, size, cap)), size);
 }
 
 char16_t* gbkToHeapUtf16(const char* text, plat::Handle heap) {
@@ -205,7 +316,9 @@ char16_t* gbkToHeapUtf16(const char* text, plat::Handle heap) {
   if (len + 1 > 0x3FFFFFFF) return nullptr;
   auto* t = static_cast<char16_t*>(plat::HeapAlloc(heap, plat::kHeapZeroMemory, 2 * (len + 1)));
   if (t == nullptr) return nullptr;
-  if (widenGbk(text, len + 1, t) <= 0) {
+  if (ks::gbk::widen(text, len, t) < 0 &&
+      plat::MultiByteToWideChar(plat::kCodePageGbk, 0, text, static_cast<int>(len + 1), t,
+                                static_cast<int>(len + 1)) <= 0) {
     plat::HeapFree(heap, 0, t);
     return nullptr;
   }
@@ -216,22 +329,19 @@ char* utf16UnitsToGbk(const char16_t* units, int32_t n) {
   if (units == nullptr || n <= 0) return emptyGbk();
   if (n > 0x3FFFFFFF) return emptyGbk();
   // Code page 936 needs at most two bytes per unit; one more for the NUL.
-  plat::Handle ph = plat::GetProcessHeap();
   const size_t cap = 2 * static_cast<size_t>(n) + 1;
-  auto* t = static_cast<char*>(plat::HeapAlloc(ph, 0, cap));
+  auto* t = static_cast<char*>(plat::HeapAlloc(plat::GetProcessHeap(), 0, cap));
   if (t == nullptr) return nullptr;
-  const int m = narrowGbk(units, n, t, cap - 1);
-  if (m <= 0) {
-    t[0] = 0;
+  char* end = ks::gbk::narrow(units, n, t);
+  if (end == nullptr) {
+    memset(t, 0, cap);
     return t;
   }
+  // The text ends at its first NUL, when the units held one.
+  const auto* z = static_cast<const char*>(memchr(t, 0, static_cast<size_t>(end - t)));
+  const size_t m = static_cast<size_t>((z != nullptr ? z : end) - t);
   t[m] = 0;
-  // Give back the unused half of a large mostly-ASCII block.
-  if (cap > 4096 && static_cast<size_t>(m) + 1 < cap / 2) {
-    void* s = plat::HeapReAlloc(ph, 0, t, static_cast<size_t>(m) + 1);
-    if (s != nullptr) t = static_cast<char*>(s);
-  }
-  return t;
+  return static_cast<char*>(fitBlock(t, m + 1, cap));
 }
 
 char* utf16ToGbk(const char16_t* units) {

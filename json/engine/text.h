@@ -43,6 +43,49 @@ char* utf16UnitsToGbk(const char16_t* units, int32_t n);
 // A failed conversion gives the empty text.
 char* utf16BytesToGbk(Utf16ByteView bytes);
 
+// ---- code page 936 one unit at a time -----------------------------------------------------
+// The engine's own code page 936 conversions (gbkToUtf16, utf16ToGbk and the serializer's code
+// page 936 output) step through the text once with two tables. The tables are made at first use
+// from the platform's own conversion (MultiByteToWideChar / WideCharToMultiByte, code page 936),
+// one character per entry, so every character converts exactly as the platform converts it.
+// What the tables cannot answer alone (surrogates, an incomplete or invalid double-byte
+// character) goes to the platform with its surroundings. Thread-safe; the tables are never freed.
+namespace ks::gbk {
+
+// encode[] value of a unit the platform must convert itself (every surrogate among them).
+constexpr uint16_t kAskPlatform = 0xFFFF;
+
+struct Tables {
+  // encode[unit]: below 0x100 the single byte, else lead << 8 | trail; kAskPlatform.
+  uint16_t encode[65536];
+  // decode[(lead - 0x81) * 256 + trail]: the unit of a valid double-byte character, 0 when the
+  // platform must convert it itself.
+  char16_t decode[126 * 256];
+  // The units of the two single high bytes 0x80 and 0xFF, 0 when the platform must convert them.
+  char16_t high80, highFF;
+};
+const Tables& tables();
+
+inline bool isLead(unsigned char b) {
+  return b >= 0x81 && b <= 0xFE;
+}
+inline bool isTrail(unsigned char b) {
+  return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
+
+// Code page 936 form of n units (NULs are converted like any unit) at out, which has room for
+// 2n bytes; returns the end of what was written, or null when the platform's conversion fails.
+char* narrow(const char16_t* units, int32_t n, char* out);
+// The same for a stretch the tables do not answer: the platform converts it whole. Null when the
+// conversion fails or needs more than 2n bytes.
+char* narrowByPlatform(const char16_t* units, int32_t n, char* out);
+// Code page 936 text of len bytes as UTF-16 at out (room for len units); the units written, or -1
+// when the text holds a character only the platform can answer (then nothing is promised about
+// out). A code page 936 byte never gives more than one unit.
+int64_t widen(const char* text, size_t len, char16_t* out);
+
+}  // namespace ks::gbk
+
 // ---- numbers as text ------------------------------------------------------------------------
 // Room for any text of formatDouble or formatInt64 with its NUL.
 constexpr int kNumberTextMax = 32;

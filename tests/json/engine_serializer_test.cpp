@@ -98,6 +98,38 @@ TEST_F(EngineTest, NoNodeAndBufferGrowth) {
   bufFree(buf);
 }
 
+TEST_F(EngineTest, TextThatCannotGrowGivesTheEmptyResult) {
+  // A pretty deep object whose indentation outgrows the buffer's limit: no shortened text comes
+  // back as if it were whole, from either entry point; a text within the limit still does.
+  Tree t;
+  std::u16string deep;
+  for (int i = 0; i < 200; i++) deep += u"{\"a\":";
+  deep += u"1" + std::u16string(200, u'}');
+  ASSERT_EQ(parse(t.get(), deep), ParseOk);
+  struct Restore {
+    int64_t old = ks::setTextBufferLimit(16 * 1024);
+    ~Restore() { ks::setTextBufferLimit(old); }
+  } limit;
+  for (int32_t initial : {0, 8}) {
+    Utf16ByteString u = toJsonUtf16(t.get(), true, true, initial);
+    EXPECT_EQ(u.size(), 2);
+    EXPECT_EQ(u.units()[0], 0);
+    HeapText gbk(toJsonText(t.get(), true, true, initial));
+    ASSERT_NE(gbk.raw(), nullptr);
+    EXPECT_STREQ(gbk.get(), "");
+    EXPECT_EQ(write(t.get(), false), deep) << "the compact text fits";
+    EXPECT_EQ(std::string(HeapText(toJsonText(t.get(), false, true, initial)).get()).size(),
+              deep.size());
+  }
+  // writeValue stops at the piece that does not fit and says so; the buffer keeps its zeros.
+  TextBuffer* buf = bufCreate(JsonHeap, 0);
+  ASSERT_NE(buf, nullptr);
+  EXPECT_FALSE(writeValue(t.get(), buf, true, true, 0));
+  EXPECT_GT(buf->length, 0);
+  EXPECT_EQ(buf->chars[buf->length], 0);
+  bufFree(buf);
+}
+
 int32_t byValue(const JsonNode* a, const JsonNode* b, int32_t flag, void*) {
   const double x = a->kind == kJsonInt64 ? static_cast<double>(a->asInt64()) : a->asDouble();
   const double y = b->kind == kJsonInt64 ? static_cast<double>(b->asInt64()) : b->asDouble();
