@@ -3,18 +3,26 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/error_report.h"
+#include "base/text.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 namespace {
 
-void* zalloc(plat::Handle heap, size_t n) {
-  return plat::HeapAlloc(heap, plat::kHeapZeroMemory, n);
+// Texts handed to callers live on the process heap, where running out of memory is fatal
+// (error report) as for every other plug-in text: these results are never null.
+char* emptyGbk() {
+  return static_cast<char*>(heapAllocZero(1));
 }
 
-char* emptyGbk() {
-  return static_cast<char*>(zalloc(plat::GetProcessHeap(), 1));
+// A process-heap block whose bytes the caller fills.
+void* processHeapBlock(size_t n) {
+  void* p = plat::HeapAlloc(plat::GetProcessHeap(), 0, n);
+  if (p == nullptr) fatalOutOfMemory(n);
+  return p;
 }
 
 }  // namespace
@@ -188,13 +196,11 @@ Utf16ByteString gbkToUtf16(const char* text) {
     if (count == 0 || widenGbk(text, len, out) == count) return r;
   }
   // A code page 936 byte never gives more than one unit, so len + 1 units always suffice.
-  plat::Handle ph = plat::GetProcessHeap();
-  auto* tmp = static_cast<char16_t*>(plat::HeapAlloc(ph, 0, 2 * (len + 1)));
-  if (tmp == nullptr) return Utf16ByteString::empty();
+  auto* tmp = static_cast<char16_t*>(processHeapBlock(2 * (len + 1)));
   // The NUL is converted too: the result is the units before it and one NUL unit.
   const int n = widenGbk(text, len + 1, tmp);
   Utf16ByteString r = n > 0 ? Utf16ByteString::ofUnits(tmp, n - 1) : Utf16ByteString::empty();
-  plat::HeapFree(ph, 0, tmp);
+  heapFree(tmp);
   return r;
 }
 
@@ -218,8 +224,7 @@ char* utf16UnitsToGbk(const char16_t* units, int32_t n) {
   // Code page 936 needs at most two bytes per unit; one more for the NUL.
   plat::Handle ph = plat::GetProcessHeap();
   const size_t cap = 2 * static_cast<size_t>(n) + 1;
-  auto* t = static_cast<char*>(plat::HeapAlloc(ph, 0, cap));
-  if (t == nullptr) return nullptr;
+  auto* t = static_cast<char*>(processHeapBlock(cap));
   const int m = narrowGbk(units, n, t, cap - 1);
   if (m <= 0) {
     t[0] = 0;
