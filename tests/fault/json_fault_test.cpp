@@ -324,3 +324,39 @@ TEST_F(JsonHeapFaults, SerializerGivesTheWholeTextOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source that lies inside the value a copying method writes: the method must copy it before
+// the write walk frees it, also when memory runs out while it looks at the path. (Reading the
+// freed source is what the sanitizer build reports.)
+TEST_F(JsonHeapFaults, SourceInsideTheTargetIsCopiedBeforeItIsFreed) {
+  const char* methods[] = {"SetCopy", "PutMemberCopy", "MergeMembers"};
+  for (const char* method : methods) {
+    uint32_t n = 1;
+    for (; n < kSweepLimit; n++) {
+      SCOPED_TRACE(std::string(method) + " n " + std::to_string(n));
+      load("{\"a\":[{\"b\":1}]}");
+      JsonNodeRef item = doc.GetNode("a[0]");
+      ASSERT_TRUE(item.HasValue());
+      bool ok = false;
+      // Following a.x makes a an object: the array holding the source goes.
+      const bool hit = withFault(n, JsonHeap, [&] {
+        if (method[0] == 'S') ok = doc.SetCopy("a.x", &item);
+        if (method[0] == 'P') ok = doc.PutMemberCopy("a", "x", &item);
+        if (method[0] == 'M') ok = doc.MergeMembers("a.x", &item);
+      });
+      if (ok) {
+        // The copy is an object; a member it could not copy is left out.
+        EXPECT_EQ(kindOf(resolveForRead(nodeOf(doc), Utf16ByteView::ofText(u"a.x"))), kJsonObject);
+      }
+      if (!hit) {
+        EXPECT_TRUE(ok);
+        break;
+      }
+    }
+    EXPECT_GT(n, 2u);
+  }
+}
+
+}  // namespace

@@ -62,11 +62,8 @@ TEST(LibraryUnload, AReloadStartsWithoutTheOldKeyAndTable) {
     ASSERT_EQ(hostCalls().size(), 1u);  // 取框架QQ; its answer does not parse
     whileLoaded = mappedLines();
   }
-  // Unloaded: nothing of the library is mapped any more (where the map can be read).
-  if (whileLoaded >= 0) {
-    EXPECT_GT(whileLoaded, 0);
-    EXPECT_EQ(mappedLines(), 0);
-  }
+  // Unloaded: nothing of the library is mapped any more (where the map names it: Linux).
+  if (whileLoaded > 0) EXPECT_EQ(mappedLines(), 0);
 
   PluginLibrary again;
   std::string error;
