@@ -89,33 +89,40 @@ struct Path {
 };
 
 const Path kPaths[] = {
-    {"private record copy", [] {}, [] {
+    {"private record copy", [] {},
+     [] {
        PrivateMessageRecord r{};
        KS_PRIVATE_MESSAGE_FIELDS(KS_FILL_FIELD)
        copyAndFree(r);
      }},
-    {"group record copy", [] {}, [] {
+    {"group record copy", [] {},
+     [] {
        GroupMessageRecord r{};
        KS_GROUP_MESSAGE_FIELDS(KS_FILL_FIELD)
        copyAndFree(r);
      }},
-    {"guild record copy", [] {}, [] {
+    {"guild record copy", [] {},
+     [] {
        GuildMessageRecord r{};
        KS_GUILD_MESSAGE_FIELDS(KS_FILL_FIELD)
        copyAndFree(r);
      }},
-    {"event record copy", [] {}, [] {
+    {"event record copy", [] {},
+     [] {
        EventRecord r{};
        KS_EVENT_FIELDS(KS_FILL_FIELD)
        copyAndFree(r);
      }},
-    {"plug-in message record copy", [] {}, [] {
+    {"plug-in message record copy", [] {},
+     [] {
        PluginMessageRecord r{};
        KS_PLUGIN_MESSAGE_FIELDS(KS_FILL_FIELD)
        copyAndFree(r);
      }},
     {"manifest build", [] { pluginLoad(); },
-     [] { pluginInitialize("{\"取框架QQ\":1}", "key", EntryPoints{1, 2, 3, 4, 5, 6, 7, 8}); }},
+     [] {
+       pluginInitialize("{\"取框架QQ\":1}", "key", EntryPoints{1, 2, 3, 4, 5, 6, 7, 8});
+     }},
     {"host call with a text answer", [] { fake_host::install(kAccounts); },
      [] { HeapText answer(hostApi().取框架QQ().release()); }},
     {"JSON texts for the caller", [] {},
@@ -167,8 +174,8 @@ std::string gProgram;
 std::string runChild(int path, uint32_t n) {
   const std::string file = "fatal_fault_" + std::to_string(path) + ".txt";
   remove(file.c_str());
-  const std::string cmd = "\"" + gProgram + "\" --child " + std::to_string(path) + " " +
-                          std::to_string(n) + " " + file;
+  const std::string cmd =
+      "\"" + gProgram + "\" --child " + std::to_string(path) + " " + std::to_string(n) + " " + file;
   std::system(cmd.c_str());
   std::ifstream in(file, std::ios::binary);
   std::stringstream s;

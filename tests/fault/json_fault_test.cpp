@@ -80,7 +80,8 @@ std::string nested(int depth) {
 // parser's first stack sizes.
 std::string bigTree() {
   std::string t = "{\"m\":{";
-  for (char c = 'a'; c <= 'l'; c++) t += std::string(c == 'a' ? "" : ",") + '"' + c + "\":" + std::to_string(c - 'a');
+  for (char c = 'a'; c <= 'l'; c++)
+    t += std::string(c == 'a' ? "" : ",") + '"' + c + "\":" + std::to_string(c - 'a');
   t += "},\"list\":[1,2.5,true,null,\"x\",[],{},\"long text for the token\",4,5,6],";
   t += "\"deep\":" + nested(70) + "}";
   return t;
@@ -93,8 +94,8 @@ class JsonHeapFaults : public DocumentTest {};
 // parse cannot make its stack, which are the first allocations of each.
 TEST_F(JsonHeapFaults, ParseGivesTheTreeOrNoMemory) {
   enum Form { kParseText, kParseUtf16, kLoadText, kLoadUtf16 };
-  const std::string texts[] = {bigTree(), "[" + nested(1100) + "]", "{a:'it',b:\"\\u0041\"}", " 42 ",
-                               "\"a string\""};
+  const std::string texts[] = {bigTree(), "[" + nested(1100) + "]", "{a:'it',b:\"\\u0041\"}",
+                               " 42 ", "\"a string\""};
   const std::string old = "{\"old\":[1,2]}";
   for (const std::string& text : texts) {
     JsonDocument want;
@@ -104,17 +105,26 @@ TEST_F(JsonHeapFaults, ParseGivesTheTreeOrNoMemory) {
     for (Form form : {kParseText, kParseUtf16, kLoadText, kLoadUtf16}) {
       uint32_t n = 1;
       for (; n < kSweepLimit; n++) {
-        SCOPED_TRACE(text.substr(0, 40) + " form " + std::to_string(form) + " n " + std::to_string(n));
+        SCOPED_TRACE(text.substr(0, 40) + " form " + std::to_string(form) + " n " +
+                     std::to_string(n));
         JsonDocument d;
         ASSERT_TRUE(d.LoadText(old.c_str()));
         int32_t status = 99;
         bool ok = false;
         const bool hit = withFault(n, JsonHeap, [&] {
           switch (form) {
-            case kParseText: ok = d.ParseText(text.c_str(), {}, &status); break;
-            case kParseUtf16: ok = d.ParseUtf16(view(wide), {}, &status); break;
-            case kLoadText: ok = d.LoadText(text.c_str(), {}, &status); break;
-            case kLoadUtf16: ok = d.LoadUtf16(view(wide), {}, &status); break;
+            case kParseText:
+              ok = d.ParseText(text.c_str(), {}, &status);
+              break;
+            case kParseUtf16:
+              ok = d.ParseUtf16(view(wide), {}, &status);
+              break;
+            case kLoadText:
+              ok = d.LoadText(text.c_str(), {}, &status);
+              break;
+            case kLoadUtf16:
+              ok = d.LoadUtf16(view(wide), {}, &status);
+              break;
           }
         });
         EXPECT_EQ(ok, status == ParseOk);
@@ -210,9 +220,15 @@ TEST_F(JsonHeapFaults, MergeAndAppendKeepWhatWasPut) {
       bool ok = false;
       const bool hit = withFault(n, JsonHeap, [&] {
         switch (row.op) {
-          case kMergeMembers: ok = target.MergeMembers(row.path, &source); break;
-          case kAppendItems: ok = target.AppendItems(row.path, &source); break;
-          case kMergeJson: ok = target.MergeJson(row.path, row.source, {}, true); break;
+          case kMergeMembers:
+            ok = target.MergeMembers(row.path, &source);
+            break;
+          case kAppendItems:
+            ok = target.AppendItems(row.path, &source);
+            break;
+          case kMergeJson:
+            ok = target.MergeJson(row.path, row.source, {}, true);
+            break;
         }
       });
       if (ok) {
@@ -285,8 +301,10 @@ TEST_F(JsonHeapFaults, AddAndInsertMemberAtTheThreshold) {
       });
       const std::string now = json();
       if (r.HasValue()) {
-        EXPECT_EQ(now, insert ? "{\"i\":[],\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5,\"f\":6,\"g\":7,\"h\":8}"
-                              : "{\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5,\"f\":6,\"g\":7,\"h\":8,\"i\":[]}");
+        EXPECT_EQ(
+            now,
+            insert ? "{\"i\":[],\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5,\"f\":6,\"g\":7,\"h\":8}"
+                   : "{\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5,\"f\":6,\"g\":7,\"h\":8,\"i\":[]}");
       } else {
         EXPECT_TRUE(hit);
         EXPECT_EQ(now, eight) << n;

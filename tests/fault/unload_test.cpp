@@ -13,7 +13,7 @@
 #ifdef _WIN32
 // The heaps of the process (kernel32), to see that the plug-in's JSON heap goes at unload.
 extern "C" __declspec(dllimport) unsigned long __stdcall GetProcessHeaps(unsigned long count,
-                                                                        void** heaps);
+                                                                         void** heaps);
 #endif
 
 namespace {
@@ -63,7 +63,9 @@ TEST(LibraryUnload, AReloadStartsWithoutTheOldKeyAndTable) {
     whileLoaded = mappedLines();
   }
   // Unloaded: nothing of the library is mapped any more (where the map names it: Linux).
-  if (whileLoaded > 0) EXPECT_EQ(mappedLines(), 0);
+  if (whileLoaded > 0) {
+    EXPECT_EQ(mappedLines(), 0);
+  }
 
   PluginLibrary again;
   std::string error;
