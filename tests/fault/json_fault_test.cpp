@@ -315,6 +315,38 @@ TEST_F(JsonHeapFaults, AddAndInsertMemberAtTheThreshold) {
   }
 }
 
+// Writers that follow a path: when memory runs out they fail, or write where the path leads;
+// never on a node above it (the values beside the path stay as they were).
+TEST_F(JsonHeapFaults, PathWritesNeverLandElsewhere) {
+  const char* start = "{\"a\":{\"b\":{\"c\":1},\"keep\":[1]},\"keep\":2}";
+  const struct {
+    const char* name;
+    bool (*write)(JsonDocument&);
+  } writers[] = {
+      {"SetText", [](JsonDocument& d) { return d.SetText("a.b.c", "x"); }},
+      {"SetInt", [](JsonDocument& d) { return d.SetInt("a.b.c", 7); }},
+      {"AppendNew", [](JsonDocument& d) { return d.AppendNew("a.b.c", 0).HasValue(); }},
+      {"RemoveMember", [](JsonDocument& d) { return d.RemoveMember("a.b", "c"); }},
+  };
+  for (const auto& w : writers) {
+    uint32_t n = 1;
+    for (; n < kSweepLimit; n++) {
+      SCOPED_TRACE(std::string(w.name) + " n " + std::to_string(n));
+      load(start);
+      bool ok = false;
+      const bool hit = withFault(n, JsonHeap, [&] { ok = w.write(doc); });
+      EXPECT_EQ(doc.GetInt("keep"), 2);
+      EXPECT_EQ(doc.GetCount("a.keep"), 1);
+      EXPECT_EQ(doc.GetKind("a.b"), kJsonObject);
+      if (!ok) {
+        EXPECT_TRUE(hit);
+      }
+      if (!hit) break;
+    }
+    EXPECT_GT(n, 1u);
+  }
+}
+
 // A buffer that cannot grow gives the empty result, never a shortened text.
 TEST_F(JsonHeapFaults, SerializerGivesTheWholeTextOrNothing) {
   load(bigTree().c_str());
