@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -146,6 +147,9 @@ constexpr int kPathCount = sizeof kPaths / sizeof kPaths[0];
 // The child: names the plug-in (which installs the error report), sets the path up, runs it
 // with its nth process-heap allocation failing. A fatal error ends it inside the report.
 int child(int path, uint32_t n, const char* reportFile) {
+  // Made absolute first: the manifest build's load-time set-up moves to the program's folder.
+  static const std::string report = std::filesystem::absolute(reportFile).string();
+  reportFile = report.c_str();
   gReportFile = reportFile;
   setErrorReportMessageBox(writingBox);
   PluginManifest* m = createPluginManifest();
