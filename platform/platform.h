@@ -63,6 +63,21 @@ void* HeapReAlloc(Handle heap, uint32_t flags, void* p, size_t n);
 bool HeapFree(Handle heap, uint32_t flags, void* p);
 // Size of the block p: the size asked for on Windows, at least that on Linux.
 size_t HeapSize(Handle heap, uint32_t flags, const void* p);
+// Destroys a heap made by HeapCreate; false for a null heap. Windows frees every block still
+// in it; on Linux the blocks belong to the C allocator and stay (a block left in a destroyed
+// heap is a leak the sanitizers report).
+bool HeapDestroy(Handle heap);
+
+// Allocation faults, for tests only: after FailNthAllocation(n, heap) the nth HeapAlloc or
+// HeapReAlloc from then on that asks `heap` (null: any heap) fails as on exhaustion (null; a
+// block given to HeapReAlloc stays as it was). Only that one call fails; n = 0 disarms. The
+// product never arms it: unarmed, a call reads one atomic word and behaves as without the
+// switch. Each program and each library has its own switch (the platform layer is linked into
+// each); arm it on the thread whose calls are counted, as other threads' calls count too.
+void FailNthAllocation(uint32_t n, Handle heap = nullptr);
+// Calls counted since the last FailNthAllocation, the failed one included: a sweep over n is
+// done once an operation makes fewer than n counted calls.
+uint32_t CountedAllocations();
 
 // ---- synchronisation ----------------------------------------------------
 // Same size as the 32-bit Windows record (24 bytes) so object records keep their layout.

@@ -53,6 +53,7 @@ void pluginUnload() {
   keep(gLastPhoneCodeReply, nullptr);
   keep(gLastPluginMessageReply, nullptr);
   releasePluginName();
+  destroyJsonHeap();
   // The folder stays the current directory; its text goes with the library.
   textFree(gHostFolder);
   gHostFolder = nullptr;

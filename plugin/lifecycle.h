@@ -36,8 +36,8 @@ const PluginIdentity& kestruneIdentity();
 // creates JsonHeap. Always succeeds.
 void pluginLoad();
 // Unload clean-up: destroys the HostApi, frees the data folder, every kept text, the
-// plug-in's name and the host folder's text (the current directory stays). JsonHeap stays.
-// Safe after a load with no other call.
+// plug-in's name and the host folder's text (the current directory stays), and destroys
+// JsonHeap. Safe after a load with no other call.
 void pluginUnload();
 
 // The init handshake: stores the key and the API table text in the HostApi, builds the

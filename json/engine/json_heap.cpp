@@ -5,3 +5,8 @@ plat::Handle JsonHeap = nullptr;
 void createJsonHeap() {
   if (JsonHeap == nullptr) JsonHeap = plat::HeapCreate(0, 0, 0);
 }
+
+void destroyJsonHeap() {
+  plat::HeapDestroy(JsonHeap);
+  JsonHeap = nullptr;
+}

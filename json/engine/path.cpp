@@ -43,6 +43,7 @@ JsonNode* walkForRead(JsonNode* start, Utf16ByteView path, bool* found) {
   *found = false;
   if (start == nullptr) return nullptr;
   PtrList* segs = parsePath(start->heap, path);
+  if (segs == nullptr && textUnits(path) > 0) return nullptr;  // no memory for the steps
   if (segs == nullptr || segs->count == 0) {
     *found = segs != nullptr;
     freePath(segs);
@@ -68,7 +69,10 @@ PtrList* parsePath(plat::Handle heap, Utf16ByteView path) {
   // The path with its escaping backslashes removed, built as the cursor advances; positions
   // below (start, open, j) are positions in this text.
   auto* t = static_cast<char16_t*>(plat::HeapAlloc(heap, 0, 2 * static_cast<size_t>(len) + 2));
-  if (t == nullptr) return segs;
+  if (t == nullptr) {
+    listFree(segs);
+    return nullptr;
+  }
   const auto* src = reinterpret_cast<const char16_t*>(path.bytes);
   int32_t start = 0, open = 0, j = 0;
   bool inBracket = false;
@@ -112,6 +116,10 @@ PtrList* parsePath(plat::Handle heap, Utf16ByteView path) {
     }
   }
   plat::HeapFree(heap, 0, t);
+  if (!ok) {
+    freePath(segs);
+    return nullptr;
+  }
   return segs;
 }
 
@@ -140,7 +148,7 @@ bool pathExists(JsonNode* start, Utf16ByteView path) {
 JsonNode* resolveForWrite(JsonNode* start, Utf16ByteView path) {
   if (start == nullptr) return nullptr;
   PtrList* segs = parsePath(start->heap, path);
-  if (segs == nullptr) return start;
+  if (segs == nullptr) return textUnits(path) > 0 ? nullptr : start;  // no memory, or no path
   JsonNode* node = start;
   for (int32_t i = 0; i < segs->count && node != nullptr; i++) {
     const PathSegment* s = segAt(segs, i);

@@ -26,19 +26,19 @@ struct PathSegment {
 static_assert(sizeof(PathSegment) == 12, "PathSegment layout");
 
 // A PtrList of PathSegment* in path order, allocated from heap. Null when the path is empty
-// (no bytes, or no unit before its NUL) or the list cannot be made; an allocation failure
-// later stops the parse and keeps the steps made so far. Free with freePath.
+// (no bytes, or no unit before its NUL) or when any allocation fails (nothing is kept: a
+// shortened path would lead to another node). Free with freePath.
 PtrList* parsePath(plat::Handle heap, Utf16ByteView path);
 void freePath(PtrList* segments);
 
 // Follows the path without creating anything: members by exact name, indexes into arrays or
-// (by insertion order) objects. Null start or a failed step gives null; an empty path gives
-// start itself.
+// (by insertion order) objects. Null start, a failed step or no memory for the path's steps
+// gives null; an empty path gives start itself.
 JsonNode* resolveForRead(JsonNode* start, Utf16ByteView path);
 // Follows the path creating what is missing: a non-object before a member step becomes an
 // empty object, missing members become Null, an index step extends (or makes) an array, and
-// a negative index means "one past the end". Null start or a failed allocation gives null
-// (what was created stays). An empty path gives start itself.
+// a negative index means "one past the end". Null start or a failed allocation (the path's
+// own steps included) gives null (what was created stays). An empty path gives start itself.
 JsonNode* resolveForWrite(JsonNode* start, Utf16ByteView path);
 // Whether every step of a read walk finds a node; false for an empty path (no units) or a
 // null start. A path of separators alone (".") has no steps and is true.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/error_report.h"
 #include "base/text.h"
 
 #ifdef __SSE2__
@@ -11,12 +12,17 @@
 
 namespace {
 
-void* zalloc(plat::Handle heap, size_t n) {
-  return plat::HeapAlloc(heap, plat::kHeapZeroMemory, n);
+// Texts handed to callers live on the process heap, where running out of memory is fatal
+// (error report) as for every other plug-in text: these results are never null.
+char* emptyGbk() {
+  return static_cast<char*>(heapAllocZero(1));
 }
 
-char* emptyGbk() {
-  return static_cast<char*>(zalloc(plat::GetProcessHeap(), 1));
+// A process-heap block whose bytes the caller fills.
+void* processHeapBlock(size_t n) {
+  void* p = plat::HeapAlloc(plat::GetProcessHeap(), 0, n);
+  if (p == nullptr) fatalOutOfMemory(n);
+  return p;
 }
 
 }  // namespace
@@ -268,10 +274,9 @@ int64_t widen(const char* text, size_t len, char16_t* out) {
 namespace {
 
 // A process-heap block of n bytes, not zeroed; running out of memory is fatal as for every
-// plug-in text (heapAllocZero reports it).
+// plug-in text.
 void* resultBlock(size_t n) {
-  void* p = plat::HeapAlloc(plat::GetProcessHeap(), 0, n);
-  return p != nullptr ? p : heapAllocZero(n);
+  return processHeapBlock(n);
 }
 
 // Gives a result block its final size of `used` bytes: a large unused end is given back, a small
@@ -330,8 +335,7 @@ char* utf16UnitsToGbk(const char16_t* units, int32_t n) {
   if (n > 0x3FFFFFFF) return emptyGbk();
   // Code page 936 needs at most two bytes per unit; one more for the NUL.
   const size_t cap = 2 * static_cast<size_t>(n) + 1;
-  auto* t = static_cast<char*>(plat::HeapAlloc(plat::GetProcessHeap(), 0, cap));
-  if (t == nullptr) return nullptr;
+  auto* t = static_cast<char*>(processHeapBlock(cap));
   char* end = ks::gbk::narrow(units, n, t);
   if (end == nullptr) {
     memset(t, 0, cap);

@@ -28,14 +28,15 @@ inline int32_t bucketOf(int32_t hash, int32_t bucketCount) {
 }
 
 // Code page 936 text → UTF-16 byte string ending with one NUL unit (null text counts as
-// empty). A failed conversion gives the empty byte string (2 zero bytes).
+// empty). A failed conversion gives the empty byte string (2 zero bytes). The result is on the
+// process heap: running out of memory there is fatal.
 Utf16ByteString gbkToUtf16(const char* text);
 // The same conversion into a NUL-terminated text on heap; null when it fails. The empty text
 // gives a block holding one NUL.
 char16_t* gbkToHeapUtf16(const char* text, plat::Handle heap);
 // NUL-terminated units → new code page 936 text on the process heap (free with textFree or
 // plat::HeapFree(plat::GetProcessHeap(), 0, p)). Null units give the empty text; unmappable
-// characters become '?'. Null only when memory runs out.
+// characters become '?'. Never null: running out of memory is fatal (error report).
 char* utf16ToGbk(const char16_t* units);
 // n units (NULs included) → code page 936 text as utf16ToGbk; the text ends at its first NUL.
 char* utf16UnitsToGbk(const char16_t* units, int32_t n);

@@ -1,9 +1,12 @@
-// Heaps on POSIX: every heap is the C allocator, so sanitizers see each block.
+// Heaps on POSIX: every heap is the C allocator, so sanitizers see each block. A created heap
+// is a small record of its own, so heaps stay distinct handles (the fault switch tells them
+// apart) and one that is never destroyed shows up as a leak.
 // The bytes a block has beyond the size asked for (malloc's slack) are kept zero, so that
 // growing a block with kHeapZeroMemory can zero from the old usable size and still give
 // zeros after the old size, also when the block had been shrunk before.
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,11 +15,27 @@
 namespace plat {
 namespace {
 int processHeapTag;
-int createdHeapTag;
+
+struct CreatedHeap {
+  uint32_t options;
+};
 
 void zeroSlack(void* p, size_t n) {
   size_t usable = malloc_usable_size(p);
   if (usable > n) memset(static_cast<char*>(p) + n, 0, usable - n);
+}
+
+// The allocation fault switch: failAt 0 is unarmed.
+std::atomic<uint32_t> failAt{0};
+std::atomic<Handle> failHeap{nullptr};
+std::atomic<uint32_t> counted{0};
+
+bool injectedFailure(Handle heap) {
+  const uint32_t at = failAt.load(std::memory_order_acquire);
+  if (at == 0) return false;
+  const Handle only = failHeap.load(std::memory_order_relaxed);
+  if (only != nullptr && only != heap) return false;
+  return counted.fetch_add(1) + 1 == at;
 }
 }  // namespace
 
@@ -24,12 +43,14 @@ Handle GetProcessHeap() {
   return &processHeapTag;
 }
 
-Handle HeapCreate(uint32_t, size_t, size_t) {
-  return &createdHeapTag;
+Handle HeapCreate(uint32_t options, size_t, size_t) {
+  auto* h = static_cast<CreatedHeap*>(malloc(sizeof(CreatedHeap)));
+  if (h != nullptr) h->options = options;
+  return h;
 }
 
 void* HeapAlloc(Handle heap, uint32_t flags, size_t n) {
-  if (heap == nullptr) return nullptr;
+  if (heap == nullptr || injectedFailure(heap)) return nullptr;
   if (n == 0) n = 1;
   if (flags & kHeapZeroMemory) return calloc(1, n);
   void* p = malloc(n);
@@ -38,7 +59,7 @@ void* HeapAlloc(Handle heap, uint32_t flags, size_t n) {
 }
 
 void* HeapReAlloc(Handle heap, uint32_t flags, void* p, size_t n) {
-  if (heap == nullptr || p == nullptr) return nullptr;
+  if (heap == nullptr || p == nullptr || injectedFailure(heap)) return nullptr;
   if (n == 0) n = 1;
   size_t old = malloc_usable_size(p);
   void* q = realloc(p, n);
@@ -55,6 +76,23 @@ bool HeapFree(Handle, uint32_t, void* p) {
 
 size_t HeapSize(Handle, uint32_t, const void* p) {
   return malloc_usable_size(const_cast<void*>(p));
+}
+
+bool HeapDestroy(Handle heap) {
+  if (heap == nullptr || heap == GetProcessHeap()) return false;
+  free(heap);
+  return true;
+}
+
+void FailNthAllocation(uint32_t n, Handle heap) {
+  failAt.store(0, std::memory_order_release);
+  failHeap.store(heap, std::memory_order_relaxed);
+  counted.store(0, std::memory_order_relaxed);
+  failAt.store(n, std::memory_order_release);
+}
+
+uint32_t CountedAllocations() {
+  return counted.load();
 }
 
 }  // namespace plat

@@ -1,7 +1,7 @@
 // UTF-16 text functions and code page conversions on POSIX.
 // Code page 936 uses two tables built once from iconv's "CP936" (plus the user-defined
 // areas and best-fit mappings Windows has and iconv lacks); UTF-8 is converted by hand.
-// Linguistic order comes from ICU's root collation, one collator per thread.
+// Linguistic order comes from ICU's root collation, one collator for the process.
 #include <iconv.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
@@ -300,9 +300,14 @@ struct Collator {
   }
 };
 
+// One collator for the process, shared by every thread (ICU compares through a const
+// collator safely). It lives in static storage, closed when the library that holds it is
+// unloaded: a thread_local one would register a thread exit handler that keeps the library
+// mapped after its host unloads it, so its unload clean-up would never run and the next load
+// would find the old instance's state.
 UCollator* collator() {
-  thread_local Collator perThread;
-  return perThread.c;
+  static const Collator shared;
+  return shared.c;
 }
 
 int sign(int v) {

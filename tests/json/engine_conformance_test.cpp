@@ -15,9 +15,6 @@
 
 #include "engine_test_util.h"
 
-#ifndef KS_JSONTESTSUITE_DIR
-#define KS_JSONTESTSUITE_DIR ""
-#endif
 
 namespace {
 
@@ -113,7 +110,7 @@ TEST_F(EngineTest, JsonTestSuite) {
   namespace fs = std::filesystem;
   const fs::path dir(KS_JSONTESTSUITE_DIR);
   std::error_code ec;
-  if (dir.empty() || !fs::is_directory(dir, ec)) GTEST_SKIP() << "no test suite at " << dir;
+  ASSERT_TRUE(fs::is_directory(dir, ec)) << "the test suite's files belong at " << dir;
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(dir, ec)) files.push_back(e.path());
   std::sort(files.begin(), files.end());
@@ -182,6 +179,10 @@ TEST_F(EngineTest, JsonTestSuite) {
       yEqual, yTotal, ruleDiffs.size(), nAccepted, nTotal, iAccepted, iTotal);
   for (const std::string& r : ruleDiffs) printf("  by rule: %s\n", r.c_str());
   EXPECT_EQ(yTotal + nTotal + iTotal, static_cast<int>(files.size()));
+  // The whole suite: a lost file would quietly drop its case.
+  EXPECT_EQ(yTotal, 95);
+  EXPECT_EQ(nTotal, 188);
+  EXPECT_EQ(iTotal, 35);
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST_F(EngineTest, DifferentialTestSuiteFiles) {
   namespace fs = std::filesystem;
   fs::path dir(KS_CONFORMANCE_DIR);
   std::error_code ec;
-  if (dir.empty() || !fs::is_directory(dir, ec)) GTEST_SKIP() << "no test suite at " << dir;
+  ASSERT_TRUE(!dir.empty() && fs::is_directory(dir, ec)) << "no test suite at " << dir;
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(dir, ec)) files.push_back(e.path());
   std::sort(files.begin(), files.end());

@@ -42,6 +42,7 @@ TEST(Heap, ZeroedBlocks) {
     EXPECT_TRUE(plat::HeapFree(heap, 0, empty));
     EXPECT_TRUE(plat::HeapFree(heap, 0, nullptr));
   }
+  EXPECT_TRUE(plat::HeapDestroy(heaps[1]));
   EXPECT_EQ(plat::HeapAlloc(nullptr, 0, 8), nullptr);
 }
 
