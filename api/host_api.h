@@ -25,10 +25,10 @@ class HostApi {
   ~HostApi();
 
   // The method table, in slot order: destroy, copy, LookupAddress, SetKeyAndTable, then one
-  // slot per line of host_functions.def. Each slot is a stdcall routine taking the object
-  // first and then the method's arguments.
+  // slot per line of host_functions.def (stack form below).
   const void* const* methodTable() const { return methods_; }
   static constexpr int kFirstFunctionSlot = 4;
+  static constexpr int kSlotCount = 400;
 
   const char* pluginKey() const { return pluginKey_ ? pluginKey_ : ""; }
   const char* apiTable() const { return apiTable_ ? apiTable_ : ""; }
@@ -49,6 +49,7 @@ class HostApi {
   char* apiTable_ = nullptr;
 };
 static_assert(sizeof(HostApi) == 3 * sizeof(void*), "method table, pluginKey, apiTable");
+extern const void* const kHostApiMethods[HostApi::kSlotCount];
 
 // The value between the first startMarker in source and the next endMarker after it, as a
 // new text (empty when either is missing). "#引号" in a marker stands for a double quote.

@@ -6,6 +6,7 @@
 #include "api/host_call.h"
 #include "api/host_functions.h"
 #include "api/text_code_parser.h"
+#include "base/method_table.h"
 
 #define KS_OWN_plain(...)
 #define KS_OWN_own(...)
@@ -24,39 +25,36 @@
 
 namespace {
 
-// A method-table slot: a stdcall routine taking the object first, then the method's arguments.
-template <auto M>
-struct Slot;
-template <class R, class... A, R (HostApi::*M)(A...)>
-struct Slot<M> {
-  static R KS_STDCALL call(HostApi* self, A... a) { return (self->*M)(a...); }
-};
-template <class R, class... A, R (HostApi::*M)(A...) const>
-struct Slot<M> {
-  static R KS_STDCALL call(const HostApi* self, A... a) { return (self->*M)(a...); }
-};
-
 void KS_STDCALL destroySlot(HostApi* self) {
   self->~HostApi();
 }
-HostApi* KS_STDCALL copySlot(const HostApi* self) {
+HostApi* KS_STDCALL copySlot(HostApi* self) {
   return new (heapAllocZero(sizeof(HostApi))) HostApi(*self);
 }
 
-template <class F>
-const void* slot(F f) {
-  return reinterpret_cast<const void*>(f);
-}
+// Slot numbers by method name, for the checks below: kSlot_发送群消息 and so on.
+enum HostSlot : int {
+  kSlotBeforeFunctions = HostApi::kFirstFunctionSlot - 1,
+#define KS_HOST_FN(name, res, rule, ...) kSlot_##name,
+#include "api/host_functions.def"
+#undef KS_HOST_FN
+  kHostSlotCount
+};
+static_assert(kHostSlotCount == HostApi::kSlotCount, "400 slots: 4 fixed, 396 methods");
+// The host functions other parts of the plug-in call, and both ends of the list.
+static_assert(kSlot_输出日志 == 4 && kSlot_发送群消息 == 6 && kSlot_取框架QQ == 30 &&
+                  kSlot_取插件数据目录 == 72 && kSlot_取插件文件名 == 161 &&
+                  kSlot_创建Ferrowin文本代码解析类对象 == 239 && kSlot_ark消息签名 == 399,
+              "host functions in their slots");
 
 }  // namespace
 
-extern const void* const kHostApiMethods[];
-const void* const kHostApiMethods[] = {
-    slot(&destroySlot),
-    slot(&copySlot),
-    slot(&Slot<&HostApi::LookupAddress>::call),
-    slot(&Slot<&HostApi::SetKeyAndTable>::call),
-#define KS_HOST_FN(name, res, rule, ...) slot(&Slot<&HostApi::name>::call),
+const void* const kHostApiMethods[HostApi::kSlotCount] = {
+    ks::slot(&destroySlot),
+    ks::slot(&copySlot),
+    ks::methodSlot<ks::PlainSlotForm, &HostApi::LookupAddress>(),
+    ks::methodSlot<ks::PlainSlotForm, &HostApi::SetKeyAndTable>(),
+#define KS_HOST_FN(name, res, rule, ...) ks::methodSlot<ks::PlainSlotForm, &HostApi::name>(),
 #include "api/host_functions.def"
 #undef KS_HOST_FN
 };
@@ -69,6 +67,6 @@ const HostFunctionInfo kHostFunctions[] = {
 #undef KS_HOST_FN
 };
 const int kHostFunctionCount = sizeof kHostFunctions / sizeof kHostFunctions[0];
-static_assert(sizeof kHostApiMethods / sizeof kHostApiMethods[0] ==
-                  HostApi::kFirstFunctionSlot + sizeof kHostFunctions / sizeof kHostFunctions[0],
+static_assert(sizeof kHostFunctions / sizeof kHostFunctions[0] ==
+                  HostApi::kSlotCount - HostApi::kFirstFunctionSlot,
               "one slot per host function");

@@ -248,11 +248,11 @@ TEST_F(JsonObject, ParseKeepsTheRoot) {
 
 template <auto M>
 const void* thunkOf() {
-  return reinterpret_cast<const void*>(JsonThunk<M>::call);
+  return ks::slot(jsonSlotRoutine<M>());
 }
 template <auto M>
 auto slotFn(const JsonNodeRef& o, int slot) {
-  return reinterpret_cast<decltype(JsonThunk<M>::call)>(o.methodTable()[slot]);
+  return reinterpret_cast<decltype(jsonSlotRoutine<M>())>(const_cast<void*>(o.methodTable()[slot]));
 }
 
 TEST(JsonMethodTable, SlotsHoldTheirMethods) {
