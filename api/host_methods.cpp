@@ -5,14 +5,28 @@
 #include "api/host_api.h"
 #include "api/host_call.h"
 #include "api/host_functions.h"
+#include "api/host_name.h"
 #include "api/text_code_parser.h"
 #include "base/method_table.h"
+
+// The host's name of a function, as the GBK bytes the lookup searches for.
+#define KS_HOST_NAME(name) ks::hostNameGbk<u8"" #name>()
+
+// Where the compiler writes narrow texts in GBK, the names made from the character table
+// are the compiler's own: a check of the table.
+#define KS_PP_TEXT(x) #x
+constexpr bool kNarrowTextIsGbk = sizeof(KS_PP_TEXT(一)) == 3;
+#define KS_HOST_FN(name, res, rule, ...) \
+  static_assert(!kNarrowTextIsGbk || ks::hostNameGbkIs<u8"" #name>(#name), #name);
+#include "api/host_functions.def"
+#undef KS_HOST_FN
 
 #define KS_OWN_plain(...)
 #define KS_OWN_own(...)
 #define KS_PLAIN_plain(name, res, ...)                                                  \
   hk::r_##res HostApi::name(KS_PP_EACH(KS_HF_PARAM_DEF, __VA_ARGS__)) {                 \
-    return hostcall::hostCall<hk::r_##res>(*this, #name KS_PP_EACH_COMMA(__VA_ARGS__)); \
+    return hostcall::hostCall<hk::r_##res>(*this, KS_HOST_NAME(name)                    \
+                                               KS_PP_EACH_COMMA(__VA_ARGS__));      \
   }
 #define KS_PLAIN_own(...)
 // Parameters of a definition: no default arguments here.
@@ -60,7 +74,8 @@ const void* const kHostApiMethods[HostApi::kSlotCount] = {
 };
 
 const HostFunctionInfo kHostFunctions[] = {
-#define KS_HOST_FN(name, res, rule, ...) {#name, u8"" #name, #res, #__VA_ARGS__, KS_IS_OWN_##rule},
+#define KS_HOST_FN(name, res, rule, ...) \
+  {KS_HOST_NAME(name), u8"" #name, #res, #__VA_ARGS__, KS_IS_OWN_##rule},
 #define KS_IS_OWN_plain false
 #define KS_IS_OWN_own true
 #include "api/host_functions.def"
