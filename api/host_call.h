@@ -242,7 +242,8 @@ struct Invoke<Answer, Params<P...>> {
 // parameters.
 template <class R, class... A>
 constexpr HostInvoker invokerOf() {
-  using List = typename Join<Params<const char*>, typename HostParams<std::decay_t<A>>::type...>::type;
+  using List =
+      typename Join<Params<const char*>, typename HostParams<std::decay_t<A>>::type...>::type;
   using I = Invoke<typename HostAnswer<R>::type, List>;
   static_assert(I::kWords == wordsOf<A...>(), "the host function's parameters fill the words");
   return &I::invoke;

@@ -95,8 +95,9 @@ constexpr std::pair<std::array<char, N>, bool> toGbk(const char8_t (&s)[N]) {
 template <Utf8Name S>
 struct Gbk {
   static constexpr auto kResult = toGbk(S.bytes);
-  static_assert(kResult.second, "a host function name with a character missing from "
-                                "api/host_name_chars.inc");
+  static_assert(kResult.second,
+                "a host function name with a character missing from "
+                "api/host_name_chars.inc");
   static constexpr std::array<char, sizeof(S.bytes)> kText = kResult.first;
 };
 

@@ -19,7 +19,7 @@ namespace ks {
 
 // A routine's address as a slot.
 template <class F>
-  requires std::is_function_v<F>
+requires std::is_function_v<F>
 const void* slot(F* routine) {
   return reinterpret_cast<const void*>(routine);
 }
@@ -27,8 +27,7 @@ const void* slot(F* routine) {
 // Slot `index` of a table, as a pointer to a routine of type Fn (a function type). The caller
 // names the routine's exact type: the one methodSlot gives for that method.
 template <class Fn>
-  requires std::is_function_v<Fn>
-Fn* slotRoutine(const void* const* table, int index) {
+requires std::is_function_v<Fn> Fn* slotRoutine(const void* const* table, int index) {
   return reinterpret_cast<Fn*>(const_cast<void*>(table[index]));
 }
 

@@ -26,6 +26,9 @@ if(KS_SANITIZE_UB)
   add_compile_options(-fsanitize=undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without the check of dynamic types: its cache in the runtime is shared by all threads
+    # without a lock, which the thread checkers of the valgrind tests report.
+    add_compile_options(-fno-sanitize=vptr)
     # The plug-in library and the programs that load it share one runtime, a shared one, as
     # the library is linked with --no-undefined.
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -m32 -print-runtime-dir
