@@ -1,14 +1,10 @@
 #include "api/host_api.h"
 
-#include <array>
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "api/host_call.h"
 #include "platform/platform.h"
-
-extern const void* const kHostApiMethods[];
 
 HostApi::HostApi() : methods_(kHostApiMethods) {}
 
@@ -103,36 +99,9 @@ int32_t HostApi::LookupAddress(const char* name) const {
 // ---- the call ---------------------------------------------------------------------------
 
 namespace hostcall {
-namespace {
-
-// A host function's parameters as one by-value record of N words: the caller pushes exactly
-// N words and the stdcall callee pops them, as for N separate 32-bit arguments.
-template <int N>
-struct Words {
-  uint32_t w[N];
-};
-
-template <int N>
-uint64_t invokeWords(uint32_t address, const uint32_t* words) {
-  Words<N> ws;
-  memcpy(ws.w, words, sizeof ws.w);
-  using Fn = uint64_t(KS_STDCALL*)(Words<N>);
-  return reinterpret_cast<Fn>(static_cast<uintptr_t>(address))(ws);
-}
-
-using Invoker = uint64_t (*)(uint32_t, const uint32_t*);
-
-template <int... N>
-constexpr auto makeInvokers(std::integer_sequence<int, N...>) {
-  return std::array<Invoker, sizeof...(N)>{&invokeWords<N + 1>...};
-}
-// kInvokers[n - 1] calls with n words.
-constexpr auto kInvokers = makeInvokers(std::make_integer_sequence<int, kMaxWords>{});
-
-}  // namespace
 
 uint64_t callHostWords(const HostApi& api, const char* name, uint32_t* words,
-                       const uint8_t* scratch, int count) {
+                       const uint8_t* scratch, int count, HostInvoker invoke) {
   int32_t address = api.LookupAddress(name);
   if (address == 0 || count < 1 || count > kMaxWords) return 0;
   words[0] = addressWord(api.pluginKey());
@@ -156,8 +125,7 @@ uint64_t callHostWords(const HostApi& api, const char* name, uint32_t* words,
         break;
     }
   }
-  uint64_t answer =
-      kInvokers[static_cast<size_t>(count - 1)](static_cast<uint32_t>(address), words);
+  uint64_t answer = invoke(static_cast<uint32_t>(address), words);
   for (int k = 1; k < count; k++) {
     heapFree(pointers[k]);
     heapFree(records[k]);
@@ -166,8 +134,8 @@ uint64_t callHostWords(const HostApi& api, const char* name, uint32_t* words,
 }
 
 HeapText callHostText(const HostApi& api, const char* name, uint32_t* words, const uint8_t* scratch,
-                      int count) {
-  uint64_t answer = callHostWords(api, name, words, scratch, count);
+                      int count, HostInvoker invoke) {
+  uint64_t answer = callHostWords(api, name, words, scratch, count, invoke);
   // The host's text stays the host's: copied at once, never freed here.
   const char* text =
       reinterpret_cast<const char*>(static_cast<uintptr_t>(static_cast<uint32_t>(answer)));

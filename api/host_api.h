@@ -25,10 +25,32 @@ class HostApi {
   ~HostApi();
 
   // The method table, in slot order: destroy, copy, LookupAddress, SetKeyAndTable, then one
-  // slot per line of host_functions.def. Each slot is a stdcall routine taking the object
-  // first and then the method's arguments.
+  // slot per line of host_functions.def (400 slots). Each slot is a stdcall routine (made with
+  // base/method_table.h, plain form); its stack words, in order:
+  // - for a method whose result is a text (t) or a byte array (y): first the address of one
+  //   word of uninitialised storage, where the routine stores the result (a process-heap
+  //   text, or a process-heap byte block or null, which the caller frees); the routine
+  //   answers that address in EAX;
+  // - the object's address;
+  // - each argument, in the method's order:
+  //     L, d      two words (low word first; a double's IEEE bytes)
+  //     i         one word
+  //     b         one word: 1 or 0 in its low byte, the other bytes undefined
+  //     t         one word: the text's address (null counts as the empty text)
+  //     y         two words: the bytes' address (null when there are none), the count
+  //     p         one word: the routine's address
+  //     &L &i &t &y &L[] &R &R[]   one word: the variable's address (null: a scratch one)
+  //     optional (?)  the value's words as above, then its given flag, 1 or 0, in the low
+  //               byte of one more word (b?: one word, value in byte 0 and flag in byte 1);
+  //               on Windows an L? or d? has a fourth, unused word after the flag
+  // - the answer: b in AL (1 or 0; the rest of EAX undefined), i in EAX, L in EDX:EAX, parser in EAX (the object's
+  //   address), - none.
+  // Slot 0, destroy (object): frees both texts; the object's storage stays the caller's.
+  // Slot 1, copy (object) → EAX: a new object on the process heap with copies of both texts.
+  // Slot 2, LookupAddress (object, name) → EAX. Slot 3, SetKeyAndTable (object, key, table).
   const void* const* methodTable() const { return methods_; }
   static constexpr int kFirstFunctionSlot = 4;
+  static constexpr int kSlotCount = 400;
 
   const char* pluginKey() const { return pluginKey_ ? pluginKey_ : ""; }
   const char* apiTable() const { return apiTable_ ? apiTable_ : ""; }
@@ -49,6 +71,7 @@ class HostApi {
   char* apiTable_ = nullptr;
 };
 static_assert(sizeof(HostApi) == 3 * sizeof(void*), "method table, pluginKey, apiTable");
+extern const void* const kHostApiMethods[HostApi::kSlotCount];
 
 // The value between the first startMarker in source and the next endMarker after it, as a
 // new text (empty when either is missing). "#引号" in a marker stands for a double quote.

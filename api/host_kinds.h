@@ -3,6 +3,7 @@
 // (host_call.h) maps each type to the stack words the host function receives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -84,6 +85,21 @@ KS_HK_OPTIONAL(rLa)
 KS_HK_OPTIONAL(rR)
 KS_HK_OPTIONAL(rRa)
 #undef KS_HK_OPTIONAL
+
+// An optional argument reaches a method-table slot as its value's bytes, then the given flag
+// (the stack form of api/host_api.h): one word more than the value, two for an 8-byte value
+// where 8-byte values are 8-aligned (Windows).
+template <class T>
+constexpr bool kOptIsValueThenFlag =
+    std::is_standard_layout_v<Opt<T>> && offsetof(Opt<T>, given) == sizeof(T) &&
+    (sizeof(Opt<T>) == sizeof(T) + 4 || (sizeof(T) == 8 && sizeof(Opt<T>) == 16));
+static_assert(kOptIsValueThenFlag<L> && kOptIsValueThenFlag<i> && kOptIsValueThenFlag<d> &&
+                  kOptIsValueThenFlag<t> && kOptIsValueThenFlag<y> && kOptIsValueThenFlag<p> &&
+                  kOptIsValueThenFlag<rL> && kOptIsValueThenFlag<ri> && kOptIsValueThenFlag<rt> &&
+                  kOptIsValueThenFlag<ry> && kOptIsValueThenFlag<rLa> && kOptIsValueThenFlag<rR> &&
+                  kOptIsValueThenFlag<rRa>,
+              "optional arguments: the value, then the flag in one more word");
+static_assert(sizeof(Opt<b>) == 2 && offsetof(Opt<b>, given) == 1, "b?: value byte, flag byte");
 
 // The host stores a text pointer straight into a &t variable.
 static_assert(sizeof(HeapText) == sizeof(char*) && std::is_standard_layout_v<HeapText>,

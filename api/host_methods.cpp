@@ -5,13 +5,28 @@
 #include "api/host_api.h"
 #include "api/host_call.h"
 #include "api/host_functions.h"
+#include "api/host_name.h"
 #include "api/text_code_parser.h"
+#include "base/method_table.h"
+
+// The host's name of a function, as the GBK bytes the lookup searches for.
+#define KS_HOST_NAME(name) ks::hostNameGbk<u8"" #name>()
+
+// Where the compiler writes narrow texts in GBK, the names made from the character table
+// are the compiler's own: a check of the table.
+#define KS_PP_TEXT(x) #x
+constexpr bool kNarrowTextIsGbk = sizeof(KS_PP_TEXT(一)) == 3;
+#define KS_HOST_FN(name, res, rule, ...) \
+  static_assert(!kNarrowTextIsGbk || ks::hostNameGbkIs<u8"" #name>(#name), #name);
+#include "api/host_functions.def"
+#undef KS_HOST_FN
 
 #define KS_OWN_plain(...)
 #define KS_OWN_own(...)
 #define KS_PLAIN_plain(name, res, ...)                                                  \
   hk::r_##res HostApi::name(KS_PP_EACH(KS_HF_PARAM_DEF, __VA_ARGS__)) {                 \
-    return hostcall::hostCall<hk::r_##res>(*this, #name KS_PP_EACH_COMMA(__VA_ARGS__)); \
+    return hostcall::hostCall<hk::r_##res>(*this, KS_HOST_NAME(name)                    \
+                                               KS_PP_EACH_COMMA(__VA_ARGS__));      \
   }
 #define KS_PLAIN_own(...)
 // Parameters of a definition: no default arguments here.
@@ -24,51 +39,49 @@
 
 namespace {
 
-// A method-table slot: a stdcall routine taking the object first, then the method's arguments.
-template <auto M>
-struct Slot;
-template <class R, class... A, R (HostApi::*M)(A...)>
-struct Slot<M> {
-  static R KS_STDCALL call(HostApi* self, A... a) { return (self->*M)(a...); }
-};
-template <class R, class... A, R (HostApi::*M)(A...) const>
-struct Slot<M> {
-  static R KS_STDCALL call(const HostApi* self, A... a) { return (self->*M)(a...); }
-};
-
 void KS_STDCALL destroySlot(HostApi* self) {
   self->~HostApi();
 }
-HostApi* KS_STDCALL copySlot(const HostApi* self) {
+HostApi* KS_STDCALL copySlot(HostApi* self) {
   return new (heapAllocZero(sizeof(HostApi))) HostApi(*self);
 }
 
-template <class F>
-const void* slot(F f) {
-  return reinterpret_cast<const void*>(f);
-}
+// Slot numbers by method name, for the checks below: kSlot_发送群消息 and so on.
+enum HostSlot : int {
+  kSlotBeforeFunctions = HostApi::kFirstFunctionSlot - 1,
+#define KS_HOST_FN(name, res, rule, ...) kSlot_##name,
+#include "api/host_functions.def"
+#undef KS_HOST_FN
+  kHostSlotCount
+};
+static_assert(kHostSlotCount == HostApi::kSlotCount, "400 slots: 4 fixed, 396 methods");
+// The host functions other parts of the plug-in call, and both ends of the list.
+static_assert(kSlot_输出日志 == 4 && kSlot_发送群消息 == 6 && kSlot_取框架QQ == 30 &&
+                  kSlot_取插件数据目录 == 72 && kSlot_取插件文件名 == 161 &&
+                  kSlot_创建Ferrowin文本代码解析类对象 == 239 && kSlot_ark消息签名 == 399,
+              "host functions in their slots");
 
 }  // namespace
 
-extern const void* const kHostApiMethods[];
-const void* const kHostApiMethods[] = {
-    slot(&destroySlot),
-    slot(&copySlot),
-    slot(&Slot<&HostApi::LookupAddress>::call),
-    slot(&Slot<&HostApi::SetKeyAndTable>::call),
-#define KS_HOST_FN(name, res, rule, ...) slot(&Slot<&HostApi::name>::call),
+const void* const kHostApiMethods[HostApi::kSlotCount] = {
+    ks::slot(&destroySlot),
+    ks::slot(&copySlot),
+    ks::methodSlot<ks::PlainSlotForm, &HostApi::LookupAddress>(),
+    ks::methodSlot<ks::PlainSlotForm, &HostApi::SetKeyAndTable>(),
+#define KS_HOST_FN(name, res, rule, ...) ks::methodSlot<ks::PlainSlotForm, &HostApi::name>(),
 #include "api/host_functions.def"
 #undef KS_HOST_FN
 };
 
 const HostFunctionInfo kHostFunctions[] = {
-#define KS_HOST_FN(name, res, rule, ...) {#name, u8"" #name, #res, #__VA_ARGS__, KS_IS_OWN_##rule},
+#define KS_HOST_FN(name, res, rule, ...) \
+  {KS_HOST_NAME(name), u8"" #name, #res, #__VA_ARGS__, KS_IS_OWN_##rule},
 #define KS_IS_OWN_plain false
 #define KS_IS_OWN_own true
 #include "api/host_functions.def"
 #undef KS_HOST_FN
 };
 const int kHostFunctionCount = sizeof kHostFunctions / sizeof kHostFunctions[0];
-static_assert(sizeof kHostApiMethods / sizeof kHostApiMethods[0] ==
-                  HostApi::kFirstFunctionSlot + sizeof kHostFunctions / sizeof kHostFunctions[0],
+static_assert(sizeof kHostFunctions / sizeof kHostFunctions[0] ==
+                  HostApi::kSlotCount - HostApi::kFirstFunctionSlot,
               "one slot per host function");

@@ -1,58 +1,57 @@
 #include "api/text_code_parser.h"
 
+#include <iterator>
 #include <new>
 
+#include "base/method_table.h"
 #include "base/text.h"
 #include "platform/platform.h"
 
-namespace {
-
-using Destroy = void(KS_STDCALL*)(TextCodeParser*);
-using Copy = TextCodeParser*(KS_STDCALL*)(TextCodeParser*);
-
-void KS_STDCALL ownDestroy(TextCodeParser*) {}
-TextCodeParser* KS_STDCALL ownCopy(TextCodeParser* self) {
-  return new (heapAllocZero(sizeof(TextCodeParser))) TextCodeParser{self->table};
+void TextCodeParser::ownDestroy() {}
+TextCodeParser* TextCodeParser::ownCopy() {
+  return new (heapAllocZero(sizeof(TextCodeParser))) TextCodeParser{table};
 }
-int32_t KS_STDCALL ownZero(TextCodeParser*, int32_t, int32_t) {
+int32_t TextCodeParser::ownZero(int32_t, int32_t) {
   return 0;
 }
-char* KS_STDCALL ownEmptyText2(TextCodeParser*, int32_t, int32_t) {
+char* TextCodeParser::ownEmptyText(int32_t, int32_t) {
   return textCopy("");
 }
-char* KS_STDCALL ownCopyText(TextCodeParser*, const char* text) {
+char* TextCodeParser::ownCopyText(const char* text) {
   return textCopy(text);
 }
-char* KS_STDCALL ownEmptyText1(TextCodeParser*, int32_t) {
+char* TextCodeParser::ownEmptyTextOf(int32_t) {
   return textCopy("");
 }
 
-template <class F>
-const void* slot(F f) {
-  return reinterpret_cast<const void*>(f);
-}
-
-const void* const kOwnTable[TextCodeParser::kSlotCount] = {
-    slot(&ownDestroy), slot(&ownCopy), slot(&ownZero),     slot(&ownEmptyText2),
-    slot(&ownZero),    slot(&ownZero), slot(&ownCopyText), slot(&ownEmptyText1),
+struct TextCodeParserSlots {
+  template <auto M>
+  static const void* of() {
+    return ks::methodSlot<ks::PlainSlotForm, M>();
+  }
+  static inline const void* const kOwn[] = {
+      of<&TextCodeParser::ownDestroy>(),   of<&TextCodeParser::ownCopy>(),
+      of<&TextCodeParser::ownZero>(),      of<&TextCodeParser::ownEmptyText>(),
+      of<&TextCodeParser::ownZero>(),      of<&TextCodeParser::ownZero>(),
+      of<&TextCodeParser::ownCopyText>(),  of<&TextCodeParser::ownEmptyTextOf>(),
+  };
+  static_assert(std::size(kOwn) == TextCodeParser::kSlotCount, "8 slots");
 };
 
-}  // namespace
-
 const void* const* TextCodeParser::ownTable() {
-  return kOwnTable;
+  return TextCodeParserSlots::kOwn;
 }
 
 TextCodeParser* TextCodeParser::newOwn() {
-  return new (heapAllocZero(sizeof(TextCodeParser))) TextCodeParser{kOwnTable};
+  return new (heapAllocZero(sizeof(TextCodeParser))) TextCodeParser{ownTable()};
 }
 
 TextCodeParser* TextCodeParser::copy() {
-  return reinterpret_cast<Copy>(table[1])(this);
+  return ks::slotRoutine<TextCodeParser* KS_STDCALL(TextCodeParser*)>(table, 1)(this);
 }
 
 void TextCodeParser::destroy() {
-  reinterpret_cast<Destroy>(table[0])(this);
+  ks::slotRoutine<void KS_STDCALL(TextCodeParser*)>(table, 0)(this);
 }
 
 void releaseTextCodeParser(TextCodeParser* parser) {

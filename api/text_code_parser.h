@@ -10,9 +10,10 @@
 
 class TextCodeParser {
  public:
-  // Slots: 0 destroy (object), 1 copy (object) → new object, 2..5 (object, word, word) →
-  // word, 6 (object, text) → text, 7 (object, word) → text. Texts answered by the plug-in's
-  // own operations are new plug-in texts.
+  // Slots (base/method_table.h, plain form): 0 destroy (object), 1 copy (object) → new
+  // object, 2..5 (object, word, word) → word (3: → text), 6 (object, text) → text,
+  // 7 (object, word) → text. Texts answered by the plug-in's own operations are new plug-in
+  // texts.
   static constexpr int kSlotCount = 8;
   const void* const* table;
 
@@ -25,6 +26,17 @@ class TextCodeParser {
   TextCodeParser* copy();
   // Calls slot 0 of this object's table.
   void destroy();
+
+ private:
+  // The plug-in's own operations, slots 0 to 7.
+  void ownDestroy();
+  TextCodeParser* ownCopy();
+  int32_t ownZero(int32_t, int32_t);
+  char* ownEmptyText(int32_t, int32_t);
+  char* ownCopyText(const char* text);
+  char* ownEmptyTextOf(int32_t);
+
+  friend struct TextCodeParserSlots;
 };
 static_assert(sizeof(TextCodeParser) == sizeof(void*), "one word: the table reference");
 

@@ -1,18 +1,51 @@
 # Flags shared by every target of both builds, and the helpers to add targets.
 
 # Doubles behave the same in both builds; narrow literals are GBK in the binary.
-add_compile_options(-msse2 -mfpmath=sse -fexec-charset=GBK -Wall -Wextra)
+add_compile_options(-msse2 -mfpmath=sse -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # clang writes narrow literals as UTF-8 and has no other execution character set: a literal
+  # whose bytes matter is written as escapes, so it is GBK under either compiler.
+else()
+  add_compile_options(-fexec-charset=GBK)
+  # g++ 12 reports false overlaps in std::basic_string copies at -O2 (GCC bug 105329).
+  add_compile_options(-Wno-restrict)
+endif()
 if(KS_WERROR)
   add_compile_options(-Werror)
 endif()
-# g++ 12 reports false overlaps in std::basic_string copies at -O2 (GCC bug 105329).
-add_compile_options(-Wno-restrict)
 include_directories(${PROJECT_SOURCE_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/KestruneDeps.cmake)
 
 if(KS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+# UndefinedBehaviorSanitizer alone; under clang it includes the check that every call through
+# a function pointer (a host function, a method-table slot) uses the callee's own type.
+option(KS_SANITIZE_UB "Build with UndefinedBehaviorSanitizer alone" OFF)
+if(KS_SANITIZE_UB)
+  add_compile_options(-fsanitize=undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without the check of dynamic types: its cache in the runtime is shared by all threads
+    # without a lock, which the thread checkers of the valgrind tests report.
+    add_compile_options(-fno-sanitize=vptr)
+    # The plug-in library and the programs that load it share one runtime, a shared one, as
+    # the library is linked with --no-undefined.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -m32 -print-runtime-dir
+                    OUTPUT_VARIABLE KS_CLANG_RUNTIME_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+    add_link_options(-shared-libsan -Wl,-rpath,${KS_CLANG_RUNTIME_DIR})
+  endif()
+endif()
+
+# Functions on either side of the host boundary that are called through another view of their
+# type than their C++ one are compiled with these options, so clang's check of a called
+# function's type does not apply to them: the plug-in's exports, which the host calls with
+# its own types (a record's address), and a fake host whose functions take the raw stack
+# words of any call (the development host's).
+set(KS_FOREIGN_CALLEE_OPTIONS "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (KS_SANITIZE OR KS_SANITIZE_UB))
+  set(KS_FOREIGN_CALLEE_OPTIONS -fno-sanitize=function)
 endif()
 
 if(WIN32)
@@ -41,4 +74,44 @@ function(ks_add_test name)
     list(APPEND labels wine)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 900)
+endfunction()
+
+# ks_gbk_literal(<out> <text>): the UTF-8 text as the body of a narrow C++ literal whose bytes
+# are GBK under any compiler: each byte of a non-ASCII character written as \xNN (converted
+# with iconv at configure time), ASCII as it is. For texts that reach the code from CMake.
+function(ks_gbk_literal out text)
+  if(text STREQUAL "")
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  set(in ${CMAKE_BINARY_DIR}/ks_gbk_literal.txt)
+  file(WRITE ${in} "${text}")
+  execute_process(COMMAND iconv -f UTF-8 -t GBK ${in} OUTPUT_FILE ${in}.gbk
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "iconv cannot write \"${text}\" in GBK")
+  endif()
+  file(READ ${in}.gbk hex HEX)
+  string(LENGTH "${hex}" n)
+  math(EXPR last "${n} - 2")
+  set(literal "")
+  set(afterEscape FALSE)
+  foreach(i RANGE 0 ${last} 2)
+    string(SUBSTRING "${hex}" ${i} 2 byte)
+    math(EXPR value "0x${byte}")
+    if(value GREATER_EQUAL 128)
+      string(TOUPPER "${byte}" byte)
+      string(APPEND literal "\\x${byte}")
+      set(afterEscape TRUE)
+    else()
+      string(ASCII ${value} c)
+      # A hex digit right after an escape would extend it: the literal is split there.
+      if(afterEscape AND c MATCHES "[0-9A-Fa-f]")
+        string(APPEND literal "\" \"")
+      endif()
+      string(APPEND literal "${c}")
+      set(afterEscape FALSE)
+    endif()
+  endforeach()
+  set(${out} "${literal}" PARENT_SCOPE)
 endfunction()

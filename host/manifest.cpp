@@ -1,10 +1,12 @@
 #include "host/manifest.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string_view>
 
 #include "base/error_report.h"
+#include "base/method_table.h"
 #include "host/permissions.h"
 
 namespace {
@@ -58,6 +60,11 @@ void setTextValue(PluginManifest* self, int32_t index, const char* const* text) 
   replaceText(&self->textValues[index - 1], self->EscapeJsonText(text));
 }
 
+void setEntry(PluginManifest* self, int32_t entry, int32_t address) {
+  if (entry > self->entryCount) arrayIndexFault();
+  self->entryAddresses[entry - 1] = address;
+}
+
 // Leading and trailing blanks of d removed: the ASCII space and the ideographic space A1 A1.
 std::string_view trimBlanks(std::string_view d) {
   size_t begin = 0, end = 0, i = 0;
@@ -75,7 +82,7 @@ std::string_view trimBlanks(std::string_view d) {
   return seenOther ? d.substr(begin, end - begin) : std::string_view();
 }
 
-// ---- the methods ------------------------------------------------------------
+// ---- slots 0 and 1 -----------------------------------------------------------
 
 void KS_STDCALL manifestDestroy(PluginManifest* self) {
   if (self == nullptr) return;
@@ -105,7 +112,43 @@ PluginManifest* KS_STDCALL manifestCopy(const PluginManifest* self) {
   return copy;
 }
 
-void KS_STDCALL manifestStripNameChars(PluginManifest*, char** text) {
+// The slot numbers of the list run 2 to 22 without a gap.
+constexpr int kListedSlots[] = {
+#define KS_MANIFEST_SLOT_NUMBER(n, m) n,
+    KS_PLUGIN_MANIFEST_SLOTS(KS_MANIFEST_SLOT_NUMBER)
+#undef KS_MANIFEST_SLOT_NUMBER
+};
+static_assert(ks::slotsRunFrom(kListedSlots, 2), "manifest slots in order");
+static_assert(2 + std::size(kListedSlots) == PluginManifest::kSlotCount, "23 manifest slots");
+
+const void* const kMethods[PluginManifest::kSlotCount] = {
+    ks::slot(&manifestDestroy),
+    ks::slot(&manifestCopy),
+#define KS_MANIFEST_METHOD_SLOT(n, m) ks::methodSlot<ks::PlainSlotForm, &PluginManifest::m>(),
+    KS_PLUGIN_MANIFEST_SLOTS(KS_MANIFEST_METHOD_SLOT)
+#undef KS_MANIFEST_METHOD_SLOT
+};
+
+PluginManifest* allocateManifest() {
+  auto* m = static_cast<PluginManifest*>(heapAllocZero(sizeof(PluginManifest)));
+  new (&m->requestBuffer) TextBuilder();
+  m->methods = kMethods;
+  return m;
+}
+
+}  // namespace
+
+// ---- the methods ------------------------------------------------------------
+
+void PluginManifest::Destroy() {
+  ks::slotRoutine<void KS_STDCALL(PluginManifest*)>(methods, 0)(this);
+}
+
+PluginManifest* PluginManifest::Copy() const {
+  return ks::slotRoutine<PluginManifest* KS_STDCALL(const PluginManifest*)>(methods, 1)(this);
+}
+
+void PluginManifest::StripNameChars(char** text) {
   if (text == nullptr || *text == nullptr) return;
   char* s = *text;
   size_t n = strlen(s);
@@ -125,101 +168,81 @@ void KS_STDCALL manifestStripNameChars(PluginManifest*, char** text) {
   }
 }
 
-char* KS_STDCALL manifestEscapeJsonText(PluginManifest*, const char* const* text) {
+char* PluginManifest::EscapeJsonText(const char* const* text) {
   TextBuilder out;
   out.appendJsonEscaped(deref(text));
   return out.take();
 }
 
-void KS_STDCALL manifestSetName(PluginManifest* self, char** text) {
-  self->StripNameChars(text);
+void PluginManifest::SetName(char** text) {
+  StripNameChars(text);
   setPluginName(text != nullptr ? *text : nullptr);
   installErrorReportHandler();
 }
 
-void KS_STDCALL manifestSetAuthor(PluginManifest* self, const char* const* text) {
-  setTextValue(self, 1, text);
+void PluginManifest::SetAuthor(const char* const* text) {
+  setTextValue(this, 1, text);
 }
-void KS_STDCALL manifestSetVersion(PluginManifest* self, const char* const* text) {
-  setTextValue(self, 2, text);
+void PluginManifest::SetVersion(const char* const* text) {
+  setTextValue(this, 2, text);
 }
-void KS_STDCALL manifestSetDescription(PluginManifest* self, const char* const* text) {
-  setTextValue(self, 3, text);
-}
-
-template <int32_t kEntry>
-void KS_STDCALL manifestSetEntry(PluginManifest* self, int32_t address) {
-  if (kEntry > self->entryCount) arrayIndexFault();
-  self->entryAddresses[kEntry - 1] = address;
+void PluginManifest::SetDescription(const char* const* text) {
+  setTextValue(this, 3, text);
 }
 
-void KS_STDCALL manifestRequestPermission(PluginManifest* self, int32_t index,
-                                          const char* const* reason) {
-  if (index < 1 || index > self->permissionCount) return;
-  HeapText escaped(self->EscapeJsonText(reason));
+#define KS_MANIFEST_ENTRY_SETTER(name, entry) \
+  void PluginManifest::name(int32_t address) { setEntry(this, entry, address); }
+KS_MANIFEST_ENTRY_SETTER(SetTicketEntry, 1)
+KS_MANIFEST_ENTRY_SETTER(SetPhoneCodeEntry, 2)
+KS_MANIFEST_ENTRY_SETTER(SetEnableEntry, 3)
+KS_MANIFEST_ENTRY_SETTER(SetDisableEntry, 4)
+KS_MANIFEST_ENTRY_SETTER(SetUnloadEntry, 5)
+KS_MANIFEST_ENTRY_SETTER(SetSettingsEntry, 6)
+KS_MANIFEST_ENTRY_SETTER(SetPrivateEntry, 7)
+KS_MANIFEST_ENTRY_SETTER(SetGroupEntry, 8)
+KS_MANIFEST_ENTRY_SETTER(SetGuildEntry, 9)
+KS_MANIFEST_ENTRY_SETTER(SetEventEntry, 10)
+KS_MANIFEST_ENTRY_SETTER(SetPluginMessageEntry, 11)
+#undef KS_MANIFEST_ENTRY_SETTER
+
+void PluginManifest::RequestPermission(int32_t index, const char* const* reason) {
+  if (index < 1 || index > permissionCount) return;
+  HeapText escaped(EscapeJsonText(reason));
   std::string_view d = trimBlanks(escaped.view());
   if (d.empty()) return;
-  self->requestBuffer.append('"')
-      .append(self->permissionNames[index - 1])
+  requestBuffer.append('"')
+      .append(permissionNames[index - 1])
       .append("\":{\"desc\":\"")
       .append(d)
       .append("\"},");
 }
 
-void KS_STDCALL manifestRequestPermissions(PluginManifest* self, const int32_t* indexes,
-                                           int32_t count, const char* const* reason) {
-  for (int32_t i = 0; indexes != nullptr && i < count; i++) {
-    self->RequestPermission(indexes[i], reason);
-  }
+void PluginManifest::RequestPermissions(const int32_t* indexes, int32_t count,
+                                        const char* const* reason) {
+  for (int32_t i = 0; indexes != nullptr && i < count; i++) RequestPermission(indexes[i], reason);
 }
 
-void KS_STDCALL manifestRequestAllPermissions(PluginManifest* self, const char* const* reason) {
-  for (int32_t i = 1; i <= self->permissionCount; i++) self->RequestPermission(i, reason);
+void PluginManifest::RequestAllPermissions(const char* const* reason) {
+  for (int32_t i = 1; i <= permissionCount; i++) RequestPermission(i, reason);
 }
 
-char* KS_STDCALL manifestBuildManifest(PluginManifest* self) {
+char* PluginManifest::BuildManifest() {
   TextBuilder out;
   out.append("{\"sdkv\":\"5.1.7\",\"appname\":\"").append(pluginName()).append('"');
-  for (int32_t i = 1; i <= self->textCount + self->entryCount; i++) {
-    out.append(",\"").append(self->keyNames[i - 1]).append("\":");
-    if (i <= self->textCount) {
-      out.append('"').append(self->textValues[i - 1]).append('"');
+  for (int32_t i = 1; i <= textCount + entryCount; i++) {
+    out.append(",\"").append(keyNames[i - 1]).append("\":");
+    if (i <= textCount) {
+      out.append('"').append(textValues[i - 1]).append('"');
     } else {
-      out.appendInt(self->entryAddresses[i - self->textCount - 1]);
+      out.appendInt(entryAddresses[i - textCount - 1]);
     }
   }
   out.append(",\"data\":{\"needapilist\":{");
-  std::string_view requests = self->requestBuffer.view();
+  std::string_view requests = requestBuffer.view();
   if (!requests.empty() && requests.back() == ',') requests.remove_suffix(1);
   out.append(requests).append("}}}");
   return out.take();
 }
-
-#define KS_MANIFEST_SLOT(slot, result, name, params, args) manifest##name,
-#define KS_MANIFEST_ENTRY_SLOT(slot, name, entry) manifestSetEntry<entry>,
-const PluginManifestMethods kMethods = {
-    manifestDestroy, manifestCopy,
-    KS_PLUGIN_MANIFEST_METHODS(KS_MANIFEST_SLOT, KS_MANIFEST_ENTRY_SLOT)};
-#undef KS_MANIFEST_SLOT
-#undef KS_MANIFEST_ENTRY_SLOT
-
-// Each method sits in the slot the list gives it.
-#define KS_MANIFEST_CHECK_SLOT(slot, result, name, params, args) \
-  static_assert(offsetof(PluginManifestMethods, name) == (slot)*4, #name);
-#define KS_MANIFEST_CHECK_ENTRY_SLOT(slot, name, entry) \
-  static_assert(offsetof(PluginManifestMethods, name) == (slot)*4, #name);
-KS_PLUGIN_MANIFEST_METHODS(KS_MANIFEST_CHECK_SLOT, KS_MANIFEST_CHECK_ENTRY_SLOT)
-#undef KS_MANIFEST_CHECK_SLOT
-#undef KS_MANIFEST_CHECK_ENTRY_SLOT
-
-PluginManifest* allocateManifest() {
-  auto* m = static_cast<PluginManifest*>(heapAllocZero(sizeof(PluginManifest)));
-  new (&m->requestBuffer) TextBuilder();
-  m->methods = &kMethods;
-  return m;
-}
-
-}  // namespace
 
 PluginManifest* createPluginManifest() {
   PluginManifest* m = allocateManifest();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <new>
 
 namespace {
 
@@ -17,11 +18,6 @@ void KS_STDCALL destroyDocument(JsonDocument* self) {
 }
 void KS_STDCALL copyDocument(const JsonDocument* self, JsonDocument* storage) {
   new (storage) JsonDocument(*self);
-}
-
-template <class F>
-const void* slot(F f) {
-  return reinterpret_cast<const void*>(f);
 }
 
 // The slot numbers of the list run 2, 3, ... without a gap.
@@ -39,15 +35,8 @@ constexpr int kListedDocSlots[] = {
 #undef KS_REF_SLOT
 #undef KS_DOC_SLOT
 };
-template <size_t N>
-constexpr bool consecutiveFrom(const int (&slots)[N], int first) {
-  for (size_t i = 0; i < N; ++i) {
-    if (slots[i] != first + static_cast<int>(i)) return false;
-  }
-  return true;
-}
-static_assert(consecutiveFrom(kListedRefSlots, 2), "reference slots in order");
-static_assert(consecutiveFrom(kListedDocSlots, kJsonNodeRefSlots), "document slots in order");
+static_assert(ks::slotsRunFrom(kListedRefSlots, 2), "reference slots in order");
+static_assert(ks::slotsRunFrom(kListedDocSlots, kJsonNodeRefSlots), "document slots in order");
 static_assert(2 + std::size(kListedRefSlots) == kJsonNodeRefSlots, "96 reference slots");
 static_assert(kJsonNodeRefSlots + std::size(kListedDocSlots) == kJsonDocumentSlots,
               "101 document slots");
@@ -55,9 +44,9 @@ static_assert(kJsonNodeRefSlots + std::size(kListedDocSlots) == kJsonDocumentSlo
 }  // namespace
 
 const void* const kJsonNodeRefMethods[kJsonNodeRefSlots] = {
-    slot(&destroyRef),
-    slot(&copyRef),
-#define KS_REF_SLOT(n, m) slot(JsonThunk<&JsonNodeRef::m>::call),
+    ks::slot(&destroyRef),
+    ks::slot(&copyRef),
+#define KS_REF_SLOT(n, m) ks::methodSlot<JsonSlotForm, &JsonNodeRef::m>(),
 #define KS_DOC_SLOT(n, m)
 #include "json/document_slots.def"
 #undef KS_REF_SLOT
@@ -65,10 +54,10 @@ const void* const kJsonNodeRefMethods[kJsonNodeRefSlots] = {
 };
 
 const void* const kJsonDocumentMethods[kJsonDocumentSlots] = {
-    slot(&destroyDocument),
-    slot(&copyDocument),
-#define KS_REF_SLOT(n, m) slot(JsonThunk<&JsonNodeRef::m>::call),
-#define KS_DOC_SLOT(n, m) slot(JsonThunk<&JsonDocument::m>::call),
+    ks::slot(&destroyDocument),
+    ks::slot(&copyDocument),
+#define KS_REF_SLOT(n, m) ks::methodSlot<JsonSlotForm, &JsonNodeRef::m>(),
+#define KS_DOC_SLOT(n, m) ks::methodSlot<JsonSlotForm, &JsonDocument::m>(),
 #include "json/document_slots.def"
 #undef KS_REF_SLOT
 #undef KS_DOC_SLOT

@@ -1,6 +1,7 @@
 // The method tables of JsonNodeRef (96 slots) and JsonDocument (101 slots), and the stdcall
-// form of each slot. Every slot is a stdcall routine whose first argument is the object;
-// the rest follow from the C++ method of that slot (json/node_ref.h, json/document.h):
+// form of each slot (made with base/method_table.h). Every slot is a stdcall routine whose
+// first argument is the object; the rest follow from the C++ method of that slot
+// (json/node_ref.h, json/document.h):
 // - bool arguments and results are 32-bit words, 0 or 1;
 // - an optional argument JsonOpt<T> is a pointer to T (bool: to a 32-bit word), null
 //   when omitted; a JsonOpt<Utf16ByteView> is a pointer to the view;
@@ -14,10 +15,9 @@
 // Slot 1, copy (object, storage): builds a copy of the object in the given 36 bytes.
 #pragma once
 
-#include <new>
-#include <optional>
-#include <type_traits>
+#include <cstdint>
 
+#include "base/method_table.h"
 #include "json/document.h"
 
 constexpr int kJsonNodeRefSlots = 96;
@@ -25,67 +25,35 @@ constexpr int kJsonDocumentSlots = 101;
 extern const void* const kJsonNodeRefMethods[kJsonNodeRefSlots];
 extern const void* const kJsonDocumentMethods[kJsonDocumentSlots];
 
-// Stack form of one C++ argument type.
-template <class T>
-struct JsonAbiArg {
-  using type = T;
-  static T in(type v) { return v; }
+// The stack-form rules of the two tables.
+struct JsonSlotForm {
+  static constexpr ks::ClassResult kClassResult = ks::ClassResult::kAfterObject;
 };
+
+namespace ks {
 template <>
-struct JsonAbiArg<bool> {
+struct SlotArg<JsonSlotForm, bool> {
   using type = int32_t;
   static bool in(type v) { return v != 0; }
 };
 template <class T>
-struct JsonAbiArg<JsonOpt<T>> {
-  using type = const typename JsonAbiArg<T>::type*;
+struct SlotArg<JsonSlotForm, JsonOpt<T>> {
+  using type = const typename SlotArg<JsonSlotForm, T>::type*;
   static JsonOpt<T> in(type p) {
     if (p == nullptr) return JsonOpt<T>();
-    return JsonOpt<T>(JsonAbiArg<T>::in(*p));
+    return JsonOpt<T>(SlotArg<JsonSlotForm, T>::in(*p));
   }
 };
-
-// Result form: objects go to caller storage, bool becomes a word.
-template <class R>
-struct JsonAbiResult {
-  static constexpr bool kToStorage = std::is_class_v<R>;
-  using type = std::conditional_t<std::is_same_v<R, bool>, int32_t, R>;
+template <>
+struct SlotResult<JsonSlotForm, bool> {
+  using type = int32_t;
+  static type out(bool v) { return v ? 1 : 0; }
 };
+}  // namespace ks
 
-template <class C, bool kToStorage, class R, class... A>
-struct JsonThunkBody;
-
-template <class C, class R, class... A>
-struct JsonThunkBody<C, false, R, A...> {
-  template <auto M>
-  static typename JsonAbiResult<R>::type KS_STDCALL call(C* self,
-                                                         typename JsonAbiArg<A>::type... a) {
-    if constexpr (std::is_void_v<R>) {
-      (self->*M)(JsonAbiArg<A>::in(a)...);
-    } else {
-      return static_cast<typename JsonAbiResult<R>::type>((self->*M)(JsonAbiArg<A>::in(a)...));
-    }
-  }
-};
-
-template <class C, class R, class... A>
-struct JsonThunkBody<C, true, R, A...> {
-  template <auto M>
-  static void KS_STDCALL call(C* self, R* storage, typename JsonAbiArg<A>::type... a) {
-    new (storage) R((self->*M)(JsonAbiArg<A>::in(a)...));
-  }
-};
-
-// JsonThunk<&JsonNodeRef::GetText>::call is the table routine of that method.
+// The slot routine of a JSON method: jsonSlotRoutine<&JsonNodeRef::GetText>() is the
+// routine in GetText's slot, of its exact type.
 template <auto M>
-struct JsonThunk;
-template <class C, class R, class... A, R (C::*M)(A...)>
-struct JsonThunk<M> {
-  static constexpr auto call =
-      &JsonThunkBody<C, JsonAbiResult<R>::kToStorage, R, A...>::template call<M>;
-};
-template <class C, class R, class... A, R (C::*M)(A...) const>
-struct JsonThunk<M> {
-  static constexpr auto call =
-      &JsonThunkBody<const C, JsonAbiResult<R>::kToStorage, R, A...>::template call<M>;
-};
+constexpr auto jsonSlotRoutine() {
+  return ks::slotRoutineOf<JsonSlotForm, M>();
+}

@@ -301,7 +301,7 @@ struct Invoker<R (HostApi::*)(A...)> {
   static Outcome callWith(HostApi& api, const void* slot, Env& env, bool given,
                           std::index_sequence<I...>) {
     using Fn = R(KS_STDCALL*)(HostApi*, A...);
-    Fn fn = reinterpret_cast<Fn>(slot);
+    Fn fn = reinterpret_cast<Fn>(const_cast<void*>(slot));
     if constexpr (std::is_void_v<R>) {
       fn(&api, Arg<A>::get(env, static_cast<int>(I) + 1, given)...);
       return {"-", "", 0};

@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "api/host_api.h"
+#include "api/host_functions.h"
 #include "base/text.h"
 #include "tests/api/api_test_support.h"
 
@@ -114,14 +116,73 @@ TEST(HostApiObject, MethodTableSlotsRunTheObjectsRoutines) {
   using LookupFn = int32_t(KS_STDCALL*)(HostApi*, const char*);
   using CopyFn = HostApi*(KS_STDCALL*)(HostApi*);
   using DestroyFn = void(KS_STDCALL*)(HostApi*);
-  reinterpret_cast<SetFn>(t[3])(&api, "key", "{\"f\":42}");
-  EXPECT_EQ(reinterpret_cast<LookupFn>(t[2])(&api, "f"), 42);
-  HostApi* copy = reinterpret_cast<CopyFn>(t[1])(&api);
+  reinterpret_cast<SetFn>(const_cast<void*>(t[3]))(&api, "key", "{\"f\":42}");
+  EXPECT_EQ(reinterpret_cast<LookupFn>(const_cast<void*>(t[2]))(&api, "f"), 42);
+  HostApi* copy = reinterpret_cast<CopyFn>(const_cast<void*>(t[1]))(&api);
   api.SetKeyAndTable("other", "{}");
   EXPECT_STREQ(copy->pluginKey(), "key") << "the copy has texts of its own";
   EXPECT_EQ(copy->LookupAddress("f"), 42);
-  reinterpret_cast<DestroyFn>(t[0])(copy);
+  reinterpret_cast<DestroyFn>(const_cast<void*>(t[0]))(copy);
   heapFree(copy);
+}
+
+// The slot of the host function called utf8Name.
+const void* slotOf(const HostApi& api, const char8_t* utf8Name) {
+  for (int i = 0; i < kHostFunctionCount; i++) {
+    if (std::u8string_view(kHostFunctions[i].nameUtf8) == utf8Name)
+      return api.methodTable()[HostApi::kFirstFunctionSlot + i];
+  }
+  ADD_FAILURE() << "no such host function";
+  return nullptr;
+}
+
+// The stack forms host_api.h documents, written out word by word as a foreign caller would.
+TEST(HostApiObject, DocumentedStackForms) {
+  FakeHost host;
+  devhost::RecordingStub* send = host.add("发送群消息", 7);
+  devhost::RecordingStub* muted = host.add("是否被禁言", 5);
+  devhost::RecordingStub* avatar = host.add("上传头像", 5);
+  send->answerText("sent");
+  muted->answer(0x8000000100000002ull);
+  avatar->answerText("up");
+
+  // A text result: storage for the text first, then the object; b? is one word, the value in
+  // byte 0 and the given flag in byte 1.
+  using SendFn = char** (KS_STDCALL*)(char** result, HostApi* self, uint32_t, uint32_t, uint32_t,
+                                      uint32_t, const char* text, uint32_t flag);
+  const void* sendSlot = slotOf(host.api, u8"发送群消息");
+  for (uint32_t flag : {0x0101u, 0x0001u, 0x0100u}) {
+    char* text = nullptr;
+    EXPECT_EQ(foreignCall<SendFn>(sendSlot, &text, &host.api, 10001u, 0u, 0xFFFFFFFEu, 0xFFFFFFFFu,
+                                  "hi", flag),
+              &text);
+    EXPECT_STREQ(text, "sent") << "the caller's own copy";
+    heapFree(text);
+  }
+  auto calls = send->calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].word64(1), 10001u);
+  EXPECT_EQ(static_cast<int64_t>(calls[0].word64(3)), -2);
+  EXPECT_EQ(calls[0].words[6], 1u) << "given true";
+  EXPECT_EQ(calls[1].words[6], 0u) << "left out: false, whatever the value byte says";
+  EXPECT_EQ(calls[2].words[6], 0u) << "given false";
+
+  // An L result in EDX:EAX.
+  using MutedFn = uint64_t(KS_STDCALL*)(HostApi*, uint32_t, uint32_t, uint32_t, uint32_t);
+  EXPECT_EQ(foreignCall<MutedFn>(slotOf(host.api, u8"是否被禁言"), &host.api, 1u, 0u, 2u, 0u),
+            0x8000000100000002ull);
+
+  // y: the bytes' address, then the count.
+  using AvatarFn = char** (KS_STDCALL*)(char** result, HostApi*, uint32_t, uint32_t,
+                                        const uint8_t* bytes, int32_t count);
+  const uint8_t png[3] = {1, 2, 3};
+  char* text = nullptr;
+  foreignCall<AvatarFn>(slotOf(host.api, u8"上传头像"), &text, &host.api, 7u, 0u, png, 3);
+  EXPECT_STREQ(text, "up");
+  heapFree(text);
+  ASSERT_EQ(avatar->callCount(), 1);
+  EXPECT_EQ(avatar->calls()[0].words[3], static_cast<uint32_t>(reinterpret_cast<uintptr_t>(png)));
+  EXPECT_EQ(avatar->calls()[0].words[4], 3u);
 }
 
 TEST(HostApiObject, SingleObjectLivesFromSetUpToCleanUp) {

@@ -270,7 +270,7 @@ TEST(TextCodeParserObject, CopiedFromTheHostsObjectThroughItsOwnRoutines) {
   EXPECT_EQ(CountingParser::destroys, 1) << "the intermediate copy is destroyed";
   EXPECT_EQ(hostVariable, &hostObject) << "the host's variable is not changed";
   using Op = int32_t(KS_STDCALL*)(TextCodeParser*, int32_t, int32_t);
-  EXPECT_EQ(reinterpret_cast<Op>(p->table[2])(p, 2, 3), 5);
+  EXPECT_EQ(reinterpret_cast<Op>(const_cast<void*>(p->table[2]))(p, 2, 3), 5);
   releaseTextCodeParser(p);
   EXPECT_EQ(CountingParser::destroys, 2);
 }
@@ -286,10 +286,10 @@ TEST(TextCodeParserObject, OwnObjectWhenTheHostGivesNone) {
     using Text2 = char*(KS_STDCALL*)(TextCodeParser*, int32_t, int32_t);
     using Text1 = char*(KS_STDCALL*)(TextCodeParser*, const char*);
     using TextW = char*(KS_STDCALL*)(TextCodeParser*, int32_t);
-    for (int s : {2, 4, 5}) EXPECT_EQ(reinterpret_cast<Word2>(p->table[s])(p, 1, 2), 0);
-    HeapText t3(reinterpret_cast<Text2>(p->table[3])(p, 1, 2));
-    HeapText t6(reinterpret_cast<Text1>(p->table[6])(p, "code"));
-    HeapText t7(reinterpret_cast<TextW>(p->table[7])(p, 1));
+    for (int s : {2, 4, 5}) EXPECT_EQ(reinterpret_cast<Word2>(const_cast<void*>(p->table[s]))(p, 1, 2), 0);
+    HeapText t3(reinterpret_cast<Text2>(const_cast<void*>(p->table[3]))(p, 1, 2));
+    HeapText t6(reinterpret_cast<Text1>(const_cast<void*>(p->table[6]))(p, "code"));
+    HeapText t7(reinterpret_cast<TextW>(const_cast<void*>(p->table[7]))(p, 1));
     EXPECT_STREQ(t3.get(), "");
     EXPECT_STREQ(t6.get(), "code");
     EXPECT_STREQ(t7.get(), "");

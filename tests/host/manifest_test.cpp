@@ -40,15 +40,15 @@ struct Builder {
 
 TEST(PluginManifest, MethodTableHoldsTwentyThreeSlotsInOrder) {
   Builder b;
-  auto slots = reinterpret_cast<void* const*>(b.m->methods);
+  const void* const* slots = b.m->methods;
   // Slot 2 strips, 4 sets the name, 22 builds: calling through the raw slots reaches them.
   using Strip = void(KS_STDCALL*)(PluginManifest*, char**);
   using Build = char*(KS_STDCALL*)(PluginManifest*);
   char* name = textCopy("a/b");
-  reinterpret_cast<Strip>(slots[2])(b.m, &name);
+  reinterpret_cast<Strip>(const_cast<void*>(slots[2]))(b.m, &name);
   EXPECT_STREQ(name, "ab");
   textFree(name);
-  HeapText built(reinterpret_cast<Build>(slots[22])(b.m));
+  HeapText built(reinterpret_cast<Build>(const_cast<void*>(slots[22]))(b.m));
   EXPECT_EQ(built.view(), b.build());
   EXPECT_EQ(b.m->entryCount, 11);
   EXPECT_EQ(b.m->textCount, 3);

@@ -248,11 +248,11 @@ TEST_F(JsonObject, ParseKeepsTheRoot) {
 
 template <auto M>
 const void* thunkOf() {
-  return reinterpret_cast<const void*>(JsonThunk<M>::call);
+  return ks::slot(jsonSlotRoutine<M>());
 }
 template <auto M>
 auto slotFn(const JsonNodeRef& o, int slot) {
-  return reinterpret_cast<decltype(JsonThunk<M>::call)>(o.methodTable()[slot]);
+  return reinterpret_cast<decltype(jsonSlotRoutine<M>())>(const_cast<void*>(o.methodTable()[slot]));
 }
 
 TEST(JsonMethodTable, SlotsHoldTheirMethods) {
@@ -324,7 +324,7 @@ TEST(JsonMethodTable, CallsThroughTheTableMatchDirectCalls) {
   EXPECT_TRUE(ref->HasValue());
   EXPECT_EQ(ref->methodTable(), kJsonNodeRefMethods);
   EXPECT_EQ(d->GetKind("o.list"), 5);
-  reinterpret_cast<void(KS_STDCALL*)(JsonNodeRef*)>(ref->methodTable()[0])(ref);
+  reinterpret_cast<void(KS_STDCALL*)(JsonNodeRef*)>(const_cast<void*>(ref->methodTable()[0]))(ref);
 
   // 9 GetJsonUtf16 (storage, path view, pretty*, escape*, initialChars*) → byte string.
   alignas(4) unsigned char strStorage[8];
@@ -344,17 +344,17 @@ TEST(JsonMethodTable, CallsThroughTheTableMatchDirectCalls) {
   // either document would free the tree.
   alignas(4) unsigned char copyStorage[36];
   JsonDocument* copy = reinterpret_cast<JsonDocument*>(copyStorage);
-  reinterpret_cast<void(KS_STDCALL*)(const JsonDocument*, JsonDocument*)>(t[1])(d, copy);
+  reinterpret_cast<void(KS_STDCALL*)(const JsonDocument*, JsonDocument*)>(const_cast<void*>(t[1]))(d, copy);
   EXPECT_EQ(copy->GetNodeHandle(), d->GetNodeHandle());
   EXPECT_EQ(copy->methodTable(), kJsonDocumentMethods);
   EXPECT_EQ(copy->GetInt("o.k"), 1);
   copy->SetNodeHandle(0);
-  reinterpret_cast<void(KS_STDCALL*)(JsonDocument*)>(t[0])(copy);
+  reinterpret_cast<void(KS_STDCALL*)(JsonDocument*)>(const_cast<void*>(t[0]))(copy);
 
   // 98 Release, then 0 destroy of the document itself.
   slotFn<&JsonDocument::Release>(*d, 98)(d);
   EXPECT_FALSE(d->HasValue());
-  reinterpret_cast<void(KS_STDCALL*)(JsonDocument*)>(t[0])(d);
+  reinterpret_cast<void(KS_STDCALL*)(JsonDocument*)>(const_cast<void*>(t[0]))(d);
 }
 
 }  // namespace
@@ -411,6 +411,18 @@ TEST_F(JsonObject, OddInputGivesFailureValues) {
 
 namespace {
 
+// Calls a slot through a routine type of the caller's own, as a foreign caller does; clang's
+// check of the callee's C++ type does not apply to such a caller.
+#if defined(__clang__)
+#define KS_FOREIGN_CALLER __attribute__((no_sanitize("function")))
+#else
+#define KS_FOREIGN_CALLER
+#endif
+template <class Fn, class... A>
+KS_FOREIGN_CALLER auto foreign(const void* slot, A... a) {
+  return reinterpret_cast<Fn>(const_cast<void*>(slot))(a...);
+}
+
 // The stack forms the table header documents, written out by hand as a foreign caller would.
 TEST(JsonMethodTable, DocumentedStackForms) {
   createJsonHeap();
@@ -428,28 +440,28 @@ TEST(JsonMethodTable, DocumentedStackForms) {
 
   const Utf16ByteView text = u16(u"{\"a\":{\"名\":1}}");
   int32_t status = 7, pos = 7;
-  EXPECT_EQ(reinterpret_cast<LoadUtf16Fn>(t[97])(&d, &text, nullptr, &status, &pos), 1);
+  EXPECT_EQ(foreign<LoadUtf16Fn>(t[97], &d, &text, nullptr, &status, &pos), 1);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(reinterpret_cast<LoadUtf16Fn>(t[97])(&d, nullptr, nullptr, &status, &pos), 1)
+  EXPECT_EQ(foreign<LoadUtf16Fn>(t[97], &d, nullptr, nullptr, &status, &pos), 1)
       << "no text: a new empty root";
-  EXPECT_EQ(reinterpret_cast<LoadUtf16Fn>(t[97])(&d, &text, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(foreign<LoadUtf16Fn>(t[97], &d, &text, nullptr, nullptr, nullptr), 1);
 
-  EXPECT_EQ(reinterpret_cast<SetBoolFn>(t[59])(&d, "b", 1), 1);
-  EXPECT_EQ(reinterpret_cast<GetBoolFn>(t[75])(&d, "b"), 1);
+  EXPECT_EQ(foreign<SetBoolFn>(t[59], &d, "b", 1), 1);
+  EXPECT_EQ(foreign<GetBoolFn>(t[75], &d, "b"), 1);
   const int32_t yes = 1, no = 0, small = 4;
-  EXPECT_EQ(take(reinterpret_cast<GetJsonFn>(t[10])(&d, nullptr, nullptr, &no, &small)),
+  EXPECT_EQ(take(foreign<GetJsonFn>(t[10], &d, nullptr, nullptr, &no, &small)),
             R"({"a":{"名":1},"b":true})");
-  EXPECT_EQ(take(reinterpret_cast<GetJsonFn>(t[10])(&d, "a", &yes, nullptr, nullptr)),
+  EXPECT_EQ(take(foreign<GetJsonFn>(t[10], &d, "a", &yes, nullptr, nullptr)),
             "{\r\n\t\"名\":1\r\n}");
 
   alignas(4) unsigned char ref[36];
-  reinterpret_cast<GetMemberFn>(t[32])(&d, ref, nullptr, "a");
+  foreign<GetMemberFn>(t[32], &d, ref, nullptr, "a");
   EXPECT_EQ(reinterpret_cast<JsonNodeRef*>(ref)->GetCount(), 1);
   alignas(4) unsigned char name[8];
-  reinterpret_cast<GetNameUtf16Fn>(t[34])(ref, name, reinterpret_cast<const uint8_t*>(u"名"), 2);
+  foreign<GetNameUtf16Fn>(t[34], ref, name, reinterpret_cast<const uint8_t*>(u"名"), 2);
   EXPECT_EQ(units(*reinterpret_cast<Utf16ByteString*>(name)), u"名");
   reinterpret_cast<Utf16ByteString*>(name)->~Utf16ByteString();
-  reinterpret_cast<DestroyFn>(reinterpret_cast<JsonNodeRef*>(ref)->methodTable()[0])(ref);
+  foreign<DestroyFn>(reinterpret_cast<JsonNodeRef*>(ref)->methodTable()[0], ref);
 }
 
 }  // namespace
