@@ -226,13 +226,6 @@ class JsonNodeRef {
  protected:
   explicit JsonNodeRef(const void* const* table);
   JsonNodeRef(const void* const* table, const JsonNodeRef& o);
-  JsonNode* nodeForWrite(Utf16ByteView path);
-  // A new reference to n (none when n is null), its lock set up under this object's lock.
-  static JsonNodeRef refTo(const JsonNode* n);
-  // AddMember, InsertMember, AppendNew, InsertNew (how), under the lock.
-  JsonNodeRef addNew(Utf16ByteView path, int32_t how, const void* name, int32_t index,
-                     JsonOpt<int32_t> kind);
-  JsonNode* nodeForRead(Utf16ByteView path);
 
   const void* const* methods;
   JsonNode* node;

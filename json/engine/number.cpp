@@ -14,45 +14,9 @@ bool isDecimalDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The end of the longest prefix of s that atof reads as a decimal number: white space, an
-// optional sign, digits with at most one point (at least one digit), then an exponent when
-// digits follow its mark. s itself when there is none.
-char* decimalPrefixEnd(char* s) {
-  char* p = s;
-  while (*p == ' ' || (*p >= 9 && *p <= 13)) ++p;
-  if (*p == '+' || *p == '-') ++p;
-  bool digits = false;
-  while (isDecimalDigit(*p)) {
-    ++p;
-    digits = true;
-  }
-  if (*p == '.') {
-    ++p;
-    while (isDecimalDigit(*p)) {
-      ++p;
-      digits = true;
-    }
-  }
-  if (!digits) return s;
-  if (*p == 'e' || *p == 'E') {
-    char* q = p + 1;
-    if (*q == '+' || *q == '-') ++q;
-    if (isDecimalDigit(*q)) {
-      while (isDecimalDigit(*q)) ++q;
-      p = q;
-    }
-  }
-  return p;
-}
-
 }  // namespace
 
-double readDecimalAtof(char* s) {
-  // Only a decimal number is read: the C library's atof of the development build would also
-  // take hexadecimal numbers, inf and nan, which the product's runtime reads as 0.
-  *decimalPrefixEnd(s) = 0;
-  return std::atof(s);
-}
+namespace ks {
 
 double readDecimal(const char* s, int32_t n) {
   const char* p = s;
@@ -93,3 +57,5 @@ double readDecimalUnits(const char16_t* t, int32_t n) {
   if (buf != small) free(buf);
   return v;
 }
+
+}  // namespace ks

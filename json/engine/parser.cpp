@@ -1,6 +1,5 @@
 #include "json/engine/parser.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #endif
 
 #include "json/engine/node_block.h"
+#include "json/engine/number.h"
 #include "json/engine/text.h"
 
 namespace {
@@ -127,44 +127,6 @@ int32_t classifyUnits(const char16_t* t, int32_t n) {
   bool floating = false;
   if (!numericUnits(t, n, &floating)) return -1;
   return floating ? 1 : 2;
-}
-
-// atof of the token's code page 936 form. A numeric token holds only ASCII units, which code
-// page 936 keeps as they are, so the narrowing is done here; the value is read with
-// std::from_chars (correctly rounded, as strtod) under atof's rules: leading white space,
-// an optional sign, the longest valid prefix, 0 when there is none.
-double atofUnits(const char16_t* t, int32_t n) {
-  char small[64];
-  char* buf = small;
-  if (n >= static_cast<int32_t>(sizeof small)) {
-    buf = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
-    if (buf == nullptr) return 0;
-  }
-  int32_t i = 0;
-#ifdef __SSE2__
-  for (; i + 8 <= n; i += 8) {  // the units are ASCII: pack eight at a time
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(buf + i), _mm_packus_epi16(v, v));
-  }
-#endif
-  for (; i < n; i++) buf[i] = static_cast<char>(t[i]);
-  buf[n] = 0;
-  const char* p = buf;
-  const char* end = buf + n;
-  while (p < end && (*p == ' ' || (*p >= 9 && *p <= 13))) p++;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  double v = 0;
-  if (p < end && (isDigit(static_cast<char16_t>(*p)) || *p == '.')) {
-    auto r = std::from_chars(p, end, v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-      v = strtod(p, nullptr);  // HUGE_VAL or the underflowed value, as atof gives it
-    } else if (r.ec != std::errc()) {
-      v = 0;
-    }
-  }
-  if (buf != small) free(buf);
-  return negative ? -v : v;
 }
 
 // _wtoi64 of the token; plain short decimal tokens are read here directly.
@@ -644,7 +606,7 @@ NodeBlock Parser::makeValue(int32_t g, int32_t n, bool escapes, int32_t* status,
     const int32_t tn = cls == 0 ? 0 : cls == 3 ? (truth ? 4 : 5) : n;
     b = newNodeBlock(target_, kKind[cls], text, tn, keyUnits);
     if (b.node != nullptr) {
-      if (cls == 1) b.node->setDouble(atofUnits(tok_, n));
+      if (cls == 1) b.node->setDouble(ks::readDecimalUnits(tok_, n));
       if (cls == 2) b.node->setInt64(wtoi64Units(tok_, n));
       if (cls == 3) b.node->value.halves[0] = truth ? 1 : 0;
     }
@@ -654,7 +616,7 @@ NodeBlock Parser::makeValue(int32_t g, int32_t n, bool escapes, int32_t* status,
         b.node = newNull(target_);
         break;
       case 1:
-        b.node = newDoubleUnits(target_, atofUnits(tok_, n), tok_, n);
+        b.node = newDoubleUnits(target_, ks::readDecimalUnits(tok_, n), tok_, n);
         break;
       case 2:
         b.node = newInt64Units(target_, wtoi64Units(tok_, n), tok_, n);
