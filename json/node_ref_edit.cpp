@@ -475,7 +475,8 @@ bool retypeAt(JsonNode* start, const Text16& path, int32_t kind, int32_t room) {
     appendCopy(node, path, sourceNode(source))) \
   X(bool, SetItemCopy, (KS_TEXT path, int32_t index, const JsonNodeRef* source), \
     setItemCopy(node, path, index, sourceNode(source))) \
-  X(bool, SetCopy, (KS_TEXT path, const JsonNodeRef* source), setCopy(node, path, sourceNode(source))) \
+  X(bool, SetCopy, (KS_TEXT path, const JsonNodeRef* source), \
+    setCopy(node, path, sourceNode(source))) \
   X(bool, RemoveMember, (KS_TEXT path, KS_TEXT name), removeNamed(writeAt(node, path), name)) \
   X(bool, RemoveItem, (KS_TEXT path, int32_t index), removeItemAt(writeAt(node, path), index)) \
   X(void, Clear, (KS_TEXT path), clearContent(writeAt(node, path))) \
@@ -483,7 +484,8 @@ bool retypeAt(JsonNode* start, const Text16& path, int32_t kind, int32_t room) {
     retypeAt(node, path, kJsonObject, buckets.value_or(kDefaultBuckets))) \
   X(bool, SetArray, (KS_TEXT path, JsonOpt<int32_t> capacity), \
     retypeAt(node, path, kJsonArray, capacity.value_or(kDefaultListCapacity))) \
-  X(bool, MergeJson, (KS_TEXT path, KS_TEXT json, JsonOpt<int32_t> options, JsonOpt<bool> addMissing), \
+  X(bool, MergeJson, (KS_TEXT path, KS_TEXT json, JsonOpt<int32_t> options, \
+    JsonOpt<bool> addMissing), \
     mergeJsonAt(node, path, json, options, addMissing)) \
   X(bool, SortByName, (KS_TEXT path, JsonOpt<bool> descending, JsonOpt<bool> ignoreCase), \
     sortByKey(readAt(node, path), descending.value_or(false), ignoreCase.value_or(false))) \

@@ -72,8 +72,10 @@ int32_t memberNames(const JsonNode* n, Names* names) {
   X(int32_t, GetChildren, (KS_TEXT path, JsonRefArray* children), \
     fillRefs(readAt(node, path), children)) \
   X(JsonNodeRef, GetParent, (KS_TEXT path), refTo(parentIn(readAt(node, path)))) \
-  X(JsonNodeRef, GetMember, (KS_TEXT path, KS_TEXT name), refTo(memberIn(readAt(node, path), name))) \
-  X(JsonNodeRef, GetItem, (KS_TEXT path, int32_t index), refTo(childAt(readAt(node, path), index))) \
+  X(JsonNodeRef, GetMember, (KS_TEXT path, KS_TEXT name), \
+    refTo(memberIn(readAt(node, path), name))) \
+  X(JsonNodeRef, GetItem, (KS_TEXT path, int32_t index), \
+    refTo(childAt(readAt(node, path), index))) \
   X(JsonNodeRef, GetNode, (KS_TEXT path), refTo(writeAt(node, path))) \
   X(JsonNodeRef, Clone, (KS_TEXT path), refTo(deepCopy(writeAt(node, path))))
 // clang-format on

@@ -197,10 +197,14 @@ bool setJsonAt(JsonNode* start, const Text16& path, const Text16& json, JsonOpt<
     JsonOpt<int32_t> initialChars), Form::json(readAt(node, path), pretty.value_or(false), \
     escape.value_or(true), initialCharsOf(initialChars))) \
   X(bool, SetNull, (KS_TEXT path), storeAt(node, path, storeNull)) \
-  X(bool, SetBool, (KS_TEXT path, bool b), storeAt(node, path, [b](JsonNode* n) { storeBool(n, b); })) \
-  X(bool, SetInt, (KS_TEXT path, int32_t v), storeAt(node, path, [v](JsonNode* n) { storeInt64(n, v); })) \
-  X(bool, SetInt64, (KS_TEXT path, int64_t v), storeAt(node, path, [v](JsonNode* n) { storeInt64(n, v); })) \
-  X(bool, SetDouble, (KS_TEXT path, double v), storeAt(node, path, [v](JsonNode* n) { storeDouble(n, v); })) \
+  X(bool, SetBool, (KS_TEXT path, bool b), \
+    storeAt(node, path, [b](JsonNode* n) { storeBool(n, b); })) \
+  X(bool, SetInt, (KS_TEXT path, int32_t v), \
+    storeAt(node, path, [v](JsonNode* n) { storeInt64(n, v); })) \
+  X(bool, SetInt64, (KS_TEXT path, int64_t v), \
+    storeAt(node, path, [v](JsonNode* n) { storeInt64(n, v); })) \
+  X(bool, SetDouble, (KS_TEXT path, double v), \
+    storeAt(node, path, [v](JsonNode* n) { storeDouble(n, v); })) \
   X(bool, SetText, (KS_TEXT path, KS_TEXT text), storeTextAt(node, path, text)) \
   X(bool, SetJson, (KS_TEXT path, KS_TEXT json, JsonOpt<int32_t> options), \
     setJsonAt(node, path, json, options))
