@@ -154,7 +154,8 @@ class JsonNodeRef {
   // index beyond the end pads the array with nulls; index < 0 gives false.
   bool SetItemCopy(const char* path, int32_t index, const JsonNodeRef* source);
   bool SetItemCopyUtf16(Utf16ByteView path, int32_t index, const JsonNodeRef* source);
-  // The value at the path keeps its place and name and takes a copy of the source's content.
+  // The value at the path keeps its place and name and takes a copy of the source's content;
+  // a source that is that value itself, or lies inside it, is copied before the value changes.
   bool SetCopy(const char* path, const JsonNodeRef* source);
   bool SetCopyUtf16(Utf16ByteView path, const JsonNodeRef* source);
   bool MergeMembers(const char* path, const JsonNodeRef* source);

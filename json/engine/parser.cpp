@@ -296,7 +296,7 @@ class Parser {
   int32_t scanBare();
   NodeBlock makeValue(int32_t g, int32_t n, bool escapes, const Token* scanned, int32_t* status,
                       int32_t keyUnits, bool inBlock);
-  int32_t classifyScanned(const Token& t);
+  int32_t classifyScanned(const Token& t, int32_t n);
   int32_t putNamed(JsonNode* object, NodeBlock child, int32_t nameStart, int32_t nameLen,
                    bool nameEscapes);
   bool applyBare();
@@ -630,19 +630,21 @@ int32_t Parser::scanObject(int32_t& pos) {
   return ParseOk;
 }
 
-// The classifyToken code of a token read by scanToken (not a quoted string). A plain token is
-// classified from what the scan saw: a number by its shape, a keyword by its units; other
-// tokens (and a plain one without digits that is not spelled as a keyword, which lstrcmpW
-// may still find equal to one) are copied and classified as written.
-int32_t Parser::classifyScanned(const Token& t) {
+// The classifyToken code of a token read by scanToken (not a quoted string) whose units within
+// the text are the n at t.g (an escape at the very end counts past the text); -2 when the
+// token buffer cannot grow. A plain token is classified from what the scan saw: a number by
+// its shape, a keyword by its units. Other tokens (and a plain one without digits that is not
+// spelled as a keyword, which lstrcmpW may still find equal to one) are copied and classified
+// as written.
+int32_t Parser::classifyScanned(const Token& t, int32_t n) {
   if (t.plain) {
     if (t.shape.hasDigit()) return t.shape.numberClass();
     const char16_t* u = s_ + t.g;
     if (sameUnits(u, t.n, u"null", 4)) return 0;
     if (sameUnits(u, t.n, u"true", 4) || sameUnits(u, t.n, u"false", 5)) return 3;
   }
-  if (loadToken(t.g, t.n, false) < 0) return -2;
-  return classifyUnits(tok_, t.n);
+  if (loadToken(t.g, n, false) < 0) return -2;
+  return classifyUnits(tok_, n);
 }
 
 // The node for the n units at g (clamped to the text), or none with *status set. scanned: what
@@ -684,7 +686,7 @@ NodeBlock Parser::makeValue(int32_t g, int32_t n, bool escapes, const Token* sca
   }
   int32_t cls;
   if (scanned != nullptr) {
-    cls = classifyScanned(*scanned);
+    cls = classifyScanned(*scanned, n);
   } else {
     cls = loadToken(g, n, false) < 0 ? -2 : classifyUnits(tok_, n);
   }

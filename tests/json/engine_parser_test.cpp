@@ -230,6 +230,13 @@ TEST_F(EngineTest, ScannedTokensGetTheKindOfTheirText) {
       }
     }
   }
+  // An escape at the very end reaches past the text; the token ends with the text.
+  for (const std::u16string& text : {std::u16string(u"[1\\"), std::u16string(u"{\"k\":1\\u")}) {
+    Tree t;
+    int32_t pos = -1;
+    EXPECT_EQ(parse(t.get(), text, 1, &pos), ParseBadValue) << ascii(text);
+    EXPECT_EQ(pos, text[0] == u'[' ? 1 : 5) << ascii(text);
+  }
 }
 
 TEST_F(EngineTest, ParsedDoublesAreCorrectlyRounded) {
