@@ -13,7 +13,8 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 flags=(-m32 -std=c++20 -O1 -g -msse2 -mfpmath=sse -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
-engine=(json/engine/json_heap.cpp json/engine/node.cpp json/engine/text.cpp json/engine/path.cpp json/engine/parser.cpp
+engine=(json/engine/json_heap.cpp json/engine/node.cpp json/engine/member_map.cpp json/engine/ptr_list.cpp
+        json/engine/number.cpp json/engine/text.cpp json/engine/path.cpp json/engine/parser.cpp
         json/engine/serializer.cpp json/engine/sort.cpp json/utf16_bytes.cpp base/text.cpp base/plugin_name.cpp
         platform/posix/memory.cpp platform/posix/text.cpp fuzz/fuzz_support.cpp)
 objs=()

@@ -29,6 +29,8 @@ JsonDocument::~JsonDocument() {
 }
 
 void JsonDocument::Release() {
+  // Without a tree there is nothing to free: a lock that is not set up is not set up for it.
+  if (node == nullptr && lockSetUp != 1) return;
   bool freed = false;
   {
     JsonLockGuard g(this);

@@ -37,8 +37,9 @@ class JsonDocument : public JsonNodeRef {
                  int32_t* errorPos = nullptr);
   bool ParseUtf16(Utf16ByteView bytes, JsonOpt<int32_t> options = {}, int32_t* status = nullptr,
                   int32_t* errorPos = nullptr);
-  // With a root and a set-up lock: frees the tree, the document has no value, and the lock is
-  // deleted. Otherwise nothing changes.
+  // With a root: frees the tree under the lock (set up first when it is not), the document
+  // has no value, and the lock is deleted. Without a root nothing changes: the lock stays as
+  // it was, set up or not.
   void Release();
 
  private:

@@ -154,7 +154,8 @@ class JsonNodeRef {
   // index beyond the end pads the array with nulls; index < 0 gives false.
   bool SetItemCopy(const char* path, int32_t index, const JsonNodeRef* source);
   bool SetItemCopyUtf16(Utf16ByteView path, int32_t index, const JsonNodeRef* source);
-  // The value at the path keeps its place and name and takes a copy of the source's content.
+  // The value at the path keeps its place and name and takes a copy of the source's content;
+  // a source that is that value itself, or lies inside it, is copied before the value changes.
   bool SetCopy(const char* path, const JsonNodeRef* source);
   bool SetCopyUtf16(Utf16ByteView path, const JsonNodeRef* source);
   bool MergeMembers(const char* path, const JsonNodeRef* source);
@@ -226,13 +227,6 @@ class JsonNodeRef {
  protected:
   explicit JsonNodeRef(const void* const* table);
   JsonNodeRef(const void* const* table, const JsonNodeRef& o);
-  JsonNode* nodeForWrite(Utf16ByteView path);
-  // A new reference to n (none when n is null), its lock set up under this object's lock.
-  static JsonNodeRef refTo(const JsonNode* n);
-  // AddMember, InsertMember, AppendNew, InsertNew (how), under the lock.
-  JsonNodeRef addNew(Utf16ByteView path, int32_t how, const void* name, int32_t index,
-                     JsonOpt<int32_t> kind);
-  JsonNode* nodeForRead(Utf16ByteView path);
 
   const void* const* methods;
   JsonNode* node;

@@ -1,6 +1,5 @@
 #include "json/engine/parser.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #endif
 
 #include "json/engine/node_block.h"
+#include "json/engine/number.h"
 #include "json/engine/text.h"
 
 namespace {
@@ -129,54 +129,93 @@ int32_t classifyUnits(const char16_t* t, int32_t n) {
   return floating ? 1 : 2;
 }
 
-// atof of the token's code page 936 form. A numeric token holds only ASCII units, which code
-// page 936 keeps as they are, so the narrowing is done here; the value is read with
-// std::from_chars (correctly rounded, as strtod) under atof's rules: leading white space,
-// an optional sign, the longest valid prefix, 0 when there is none.
-double atofUnits(const char16_t* t, int32_t n) {
-  char small[64];
-  char* buf = small;
-  if (n >= static_cast<int32_t>(sizeof small)) {
-    buf = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
-    if (buf == nullptr) return 0;
-  }
-  int32_t i = 0;
-#ifdef __SSE2__
-  for (; i + 8 <= n; i += 8) {  // the units are ASCII: pack eight at a time
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(buf + i), _mm_packus_epi16(v, v));
-  }
-#endif
-  for (; i < n; i++) buf[i] = static_cast<char>(t[i]);
-  buf[n] = 0;
-  const char* p = buf;
-  const char* end = buf + n;
-  while (p < end && (*p == ' ' || (*p >= 9 && *p <= 13))) p++;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  double v = 0;
-  if (p < end && (isDigit(static_cast<char16_t>(*p)) || *p == '.')) {
-    auto r = std::from_chars(p, end, v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-      v = strtod(p, nullptr);  // HUGE_VAL or the underflowed value, as atof gives it
-    } else if (r.ec != std::errc()) {
-      v = 0;
-    }
-  }
-  if (buf != small) free(buf);
-  return negative ? -v : v;
+// A plain decimal token of 1 to 18 digits after an optional minus, read directly (exactly what
+// _wtoi64 gives for it); false for any other token.
+bool shortDecimal(const char16_t* t, int32_t n, int64_t* v) {
+  int32_t i = t[0] == u'-' ? 1 : 0;
+  if (n - i < 1 || n - i > 18) return false;
+  int64_t r = 0;
+  for (; i < n && isDigit(t[i]); i++) r = r * 10 + (t[i] - u'0');
+  if (i != n) return false;
+  *v = t[0] == u'-' ? -r : r;
+  return true;
 }
 
-// _wtoi64 of the token; plain short decimal tokens are read here directly.
-int64_t wtoi64Units(const char16_t* t, int32_t n) {
-  int32_t i = t[0] == u'-' ? 1 : 0;
-  if (n - i >= 1 && n - i <= 18) {
-    int64_t v = 0;
-    for (; i < n && isDigit(t[i]); i++) v = v * 10 + (t[i] - u'0');
-    if (i == n) return t[0] == u'-' ? -v : v;
+// Number shapes of the ASCII units, for NumberShape (made from looksNumeric's rules): a point,
+// an exponent mark and a sign after the first unit may each come once; a unit of code 32 or
+// less is passed over; any other unit is not part of a number.
+constexpr uint8_t kShapePoint = 1, kShapeExp = 2, kShapeSign = 4, kShapeDigit = 8,
+                  kShapeSkip = 16, kShapeOther = 32;
+struct ShapeTable {
+  uint8_t c[128] = {};
+  constexpr ShapeTable() {
+    for (int i = 0; i < 128; i++) c[i] = i <= 32 ? kShapeSkip : kShapeOther;
+    for (int i = '0'; i <= '9'; i++) c[i] = kShapeDigit;
+    c[u'.'] = kShapePoint;
+    c[u'e'] = c[u'E'] = kShapeExp;
+    c[u'+'] = c[u'-'] = kShapeSign;
   }
-  return plat::wtoi64(t);
-}
+};
+constexpr ShapeTable kShape;
+
+// looksNumeric one unit at a time: a token read straight from the text is classified while it
+// is scanned, so it is not walked again. first() takes the token's first unit, next() each
+// later one, and run() a whole run of number units at once (the body of a number).
+class NumberShape {
+ public:
+  void first(char16_t u) {
+    const uint8_t c = shapeOf(u);
+    if (c == kShapeDigit || c == kShapePoint) {
+      seen_ = c;
+    } else if (c != kShapeSign && c != kShapeSkip) {
+      seen_ = kShapeOther;
+    }
+  }
+  void next(char16_t u) { step(shapeOf(u)); }
+  // Takes the units from p while they are digits, points, exponent marks or signs; returns
+  // the position of the first other unit (or len).
+  int32_t run(const char16_t* s, int32_t p, int32_t len) {
+    for (; p < len && s[p] < 128; p++) {
+      const uint8_t c = kShape.c[s[p]];
+      if ((c & (kShapeDigit | kMarks)) == 0) break;
+      step(c);
+    }
+    return p;
+  }
+  bool hasDigit() const { return (seen_ & kShapeDigit) != 0; }
+  // The classifyToken code of a token holding a digit: 1 Double, 2 Int64, -1 not a number.
+  int32_t numberClass() const {
+    if ((seen_ & kShapeOther) != 0 || twice_ != 0) return -1;
+    return (seen_ & kMarks) != 0 ? 1 : 2;
+  }
+
+ private:
+  static constexpr uint8_t kMarks = kShapePoint | kShapeExp | kShapeSign;
+  static uint8_t shapeOf(char16_t u) { return u < 128 ? kShape.c[u] : kShapeOther; }
+  void step(uint8_t c) {
+    twice_ |= seen_ & c & kMarks;
+    seen_ |= c;
+  }
+
+  uint8_t seen_ = 0;   // the shapes seen (a sign as the first unit is not a mark)
+  uint8_t twice_ = 0;  // marks seen a second time
+};
+
+// One value token of an array item or of a member's value: the n units counted from g, and
+// what the scan saw of them. plain: the counted units are exactly the n units at g (no layout
+// after the start, no escape, no quote after the first unit), so shape describes the token.
+struct Token {
+  int32_t g = 0;
+  int32_t n = 0;
+  char16_t q = 0;  // the quote still open
+  bool escapes = false;
+  bool plain = true;
+  NumberShape shape;
+};
+
+// Where a token scan stopped: at a comma, at the container's closing unit, at an opening
+// brace or bracket, or at the end of the text.
+enum class Stop { Comma, Close, Open, End };
 
 struct Entry {
   JsonNode* node;
@@ -251,11 +290,13 @@ class Parser {
 
   int32_t openContainer(bool object, int32_t pos, int32_t nameStart, int32_t nameLen,
                         bool nameEscapes);
+  Stop scanToken(int32_t& pos, char16_t closer, Token& t);
   int32_t scanArray(int32_t& pos);
   int32_t scanObject(int32_t& pos);
   int32_t scanBare();
-  NodeBlock makeValue(int32_t g, int32_t n, bool escapes, int32_t* status, int32_t keyUnits,
-                      bool inBlock);
+  NodeBlock makeValue(int32_t g, int32_t n, bool escapes, const Token* scanned, int32_t* status,
+                      int32_t keyUnits, bool inBlock);
+  int32_t classifyScanned(const Token& t, int32_t n);
   int32_t putNamed(JsonNode* object, NodeBlock child, int32_t nameStart, int32_t nameLen,
                    bool nameEscapes);
   bool applyBare();
@@ -361,6 +402,82 @@ int32_t Parser::openContainer(bool object, int32_t pos, int32_t nameStart, int32
   return ParseOk;
 }
 
+// Reads one value token from pos (an array item, or a member's value after its colon) and
+// stops on the unit that ends it, which pos is left on: a comma, closer, an opening brace or
+// bracket outside a quote, or the end of the text. Whitespace outside a quote before the
+// token moves its start; quotes, escapes and every other unit are counted into it. Units
+// outside a quote are classified as they go by.
+Stop Parser::scanToken(int32_t& pos, char16_t closer, Token& t) {
+  const char16_t* s = s_;
+  const int32_t len = len_;
+  while (pos < len) {
+    if (t.q != 0) {
+      const int32_t e = skipQuoted(s, pos, len, t.q);
+      t.n += e - pos;
+      pos = e;
+      if (pos >= len) break;
+    }
+    const char16_t u = s[pos];
+    const uint8_t cls = classOf(u);
+    if (cls == 0 && t.q == 0) {
+      if (t.n == 0) {
+        t.shape.first(u);
+        const int32_t e = t.shape.run(s, pos + 1, len);
+        t.n = e - pos;
+        pos = e;
+        continue;
+      }
+      t.shape.next(u);
+      pos++;
+      t.n++;
+      continue;
+    }
+    if (cls == kSlash) {  // inside a quote or not
+      const int32_t k = pos + 1 < len && s[pos + 1] == u'u' ? 6 : 2;
+      pos += k;
+      t.n += k;
+      t.escapes = true;
+      t.plain = false;
+      continue;
+    }
+    if (t.q != 0) {
+      // Inside a quote only the backslash and the closing quote matter.
+      if (u == t.q) t.q = 0;
+      pos++;
+      t.n++;
+      continue;
+    }
+    if (cls == kWs) {
+      pos++;
+      if (t.n == 0) {
+        t.g = pos;
+      } else {
+        t.plain = false;
+      }
+      continue;
+    }
+    if (cls == kQuote) {
+      if (t.n > 0) t.plain = false;
+      t.q = u;
+      pos++;
+      t.n++;
+      continue;
+    }
+    if (u == u'{' || u == u'[') return Stop::Open;
+    if (u == closer) return Stop::Close;
+    if (u == u',') return Stop::Comma;
+    // ':' and the other container's closer are ordinary units in a value.
+    if (t.n == 0) {
+      t.shape.first(u);
+    } else {
+      t.shape.next(u);
+    }
+    pos++;
+    t.n++;
+  }
+  return Stop::End;
+}
+
 // An item of the array on top of the stack, from pos.
 int32_t Parser::scanArray(int32_t& pos) {
   Entry& e = stack_[count_ - 1];
@@ -370,78 +487,25 @@ int32_t Parser::scanArray(int32_t& pos) {
     if (s_[pos] == u',') return ParseOk;
   }
   if (e.state != kExpectValue) return fail(ParseBadValue, pos);
-  const char16_t* s = s_;
-  const int32_t len = len_;
-  int32_t g = pos, n = 0;
-  char16_t q = 0;
-  bool escapes = false;
-  while (pos < len) {
-    if (q != 0) {
-      const int32_t e = skipQuoted(s, pos, len, q);
-      n += e - pos;
-      pos = e;
-      if (pos >= len) break;
-    }
-    const char16_t u = s[pos];
-    const uint8_t cls = classOf(u);
-    if (cls == 0) {
-      pos++;
-      n++;
-      continue;
-    }
-    if (q != 0) {
-      // Inside a quote only the backslash and the closing quote matter.
-      if (cls == kSlash) {
-        const int32_t k = pos + 1 < len && s[pos + 1] == u'u' ? 6 : 2;
-        pos += k;
-        n += k;
-        escapes = true;
-        continue;
-      }
-      if (u == q) q = 0;
-      pos++;
-      n++;
-      continue;
-    }
-    if (cls == kWs) {
-      pos++;
-      if (n == 0) g = pos;
-      continue;
-    }
-    if (cls == kSlash) {
-      const int32_t k = pos + 1 < len && s[pos + 1] == u'u' ? 6 : 2;
-      pos += k;
-      n += k;
-      escapes = true;
-      continue;
-    }
-    if (cls == kQuote) {
-      q = u;
-      pos++;
-      n++;
-      continue;
-    }
-    if (u == u'{' || u == u'[') {
-      if (n == 0) return openContainer(u == u'{', pos, -1, 0, false);
-      return fail(ParseBadValue, g);
-    }
-    if (u == u']') {
-      popTop();
-      if (n == 0) return ParseOk;
-      break;
-    }
-    if (u == u',') break;
-    pos++;  // ':' and '}' are ordinary units in an item
-    n++;
+  Token t;
+  t.g = pos;
+  const Stop stop = scanToken(pos, u']', t);
+  if (stop == Stop::Open) {
+    if (t.n == 0) return openContainer(s_[pos] == u'{', pos, -1, 0, false);
+    return fail(ParseBadValue, t.g);
   }
-  if (q != 0) return fail(ParseOpenQuote, g);
-  if (n == 0) return ParseOk;
+  if (stop == Stop::Close) {
+    popTop();
+    if (t.n == 0) return ParseOk;  // otherwise the item belongs to the popped array
+  }
+  if (t.q != 0) return fail(ParseOpenQuote, t.g);
+  if (t.n == 0) return ParseOk;
   int32_t status;
-  JsonNode* node = makeValue(g, n, escapes, &status, 0, true).node;
-  if (node == nullptr) return fail(status, g);
+  JsonNode* node = makeValue(t.g, t.n, t.escapes, &t, &status, 0, true).node;
+  if (node == nullptr) return fail(status, t.g);
   if (!appendChild(array, node)) {
     freeNode(node);
-    return fail(ParseNoMemory, g);
+    return fail(ParseNoMemory, t.g);
   }
   return ParseOk;
 }
@@ -458,18 +522,13 @@ int32_t Parser::scanObject(int32_t& pos) {
   const char16_t* s = s_;
   const int32_t len = len_;
   int32_t nameStart = pos, nameLen = 0;
-  bool nameClosed = false, valuePhase = false, popped = false;
-  bool nameEscapes = false, escapes = false;
+  bool nameClosed = false, nameEscapes = false, colon = false, popped = false;
   char16_t q = 0;
-  int32_t g = 0, n = 0;
+  // The name, up to its colon.
   while (pos < len) {
-    if (q != 0 && (valuePhase || !nameClosed)) {
+    if (q != 0 && !nameClosed) {
       const int32_t e = skipQuoted(s, pos, len, q);
-      if (valuePhase) {
-        n += e - pos;
-      } else {
-        nameLen += e - pos;
-      }
+      nameLen += e - pos;
       pos = e;
       if (pos >= len) break;
     }
@@ -479,24 +538,13 @@ int32_t Parser::scanObject(int32_t& pos) {
       if (cls == kSlash) {
         const int32_t k = pos + 1 < len && s[pos + 1] == u'u' ? 6 : 2;
         pos += k;
-        if (valuePhase) {
-          n += k;
-          escapes = true;
-        } else {
-          nameLen += k;
-          nameEscapes = true;
-        }
+        nameLen += k;
+        nameEscapes = true;
         continue;
       }
       if (u == q) {
         q = 0;
-        if (valuePhase) {
-          n++;
-        } else {
-          nameClosed = true;
-        }
-      } else if (valuePhase) {
-        n++;
+        nameClosed = true;
       } else {
         // After a closed name ("" then a second quote) any unit but a quote is an error.
         if (nameClosed && cls != kQuote) return fail(ParseBadStructure, pos);
@@ -506,62 +554,40 @@ int32_t Parser::scanObject(int32_t& pos) {
       continue;
     }
     if (cls == 0) {
-      if (!valuePhase) {
-        if (nameClosed) return fail(ParseBadStructure, pos);
-        nameLen++;
-      } else {
-        n++;
-      }
+      if (nameClosed) return fail(ParseBadStructure, pos);
+      nameLen++;
       pos++;
       continue;
     }
-    switch (cls) {
-      case kWs:
-        pos++;
-        if (!valuePhase) {
-          if (nameLen == 0) nameStart = pos;
-        } else if (n == 0) {
-          g = pos;
-        }
-        continue;
-      case kQuote:
-        // A quote after unquoted name units is reported at the quote itself.
-        if (!valuePhase && nameLen > 0) return fail(ParseBadStructure, pos);
-        pos++;
-        q = u;
-        if (!valuePhase) {
-          nameStart = pos;
-        } else {
-          n++;
-        }
-        continue;
-      case kSlash: {
-        const int32_t k = pos + 1 < len && s[pos + 1] == u'u' ? 6 : 2;
-        pos += k;
-        if (valuePhase) {
-          n += k;
-          escapes = true;
-        } else {
-          nameLen += k;
-          nameEscapes = true;
-        }
-        continue;
-      }
-      default:
-        break;
+    if (cls == kWs) {
+      pos++;
+      if (nameLen == 0) nameStart = pos;
+      continue;
     }
-    if (u == u':' && !valuePhase) {
+    if (cls == kQuote) {
+      // A quote after unquoted name units is reported at the quote itself.
+      if (nameLen > 0) return fail(ParseBadStructure, pos);
+      pos++;
+      q = u;
+      nameStart = pos;
+      continue;
+    }
+    if (cls == kSlash) {
+      const int32_t k = pos + 1 < len && s[pos + 1] == u'u' ? 6 : 2;
+      pos += k;
+      nameLen += k;
+      nameEscapes = true;
+      continue;
+    }
+    if (u == u':') {
       if (nameLen == 0) return fail(ParseBadStructure, pos);
       pos++;
-      g = pos;
-      n = 0;
-      valuePhase = true;
+      colon = true;
       e.state = kExpectValue;
-      continue;
+      break;
     }
     if (u == u'{' || u == u'[') {
-      if (n == 0) return openContainer(u == u'{', pos, nameStart, nameLen, nameEscapes);
-      return fail(ParseBadValue, g);
+      return openContainer(u == u'{', pos, nameStart, nameLen, nameEscapes);
     }
     if (u == u'}') {
       popTop();
@@ -570,34 +596,63 @@ int32_t Parser::scanObject(int32_t& pos) {
       break;
     }
     if (u == u',') break;
-    // ']' and a ':' in the value are ordinary units.
-    if (!valuePhase) {
-      if (nameClosed) return fail(ParseBadStructure, pos);
-      nameLen++;
-    } else {
-      n++;
-    }
+    // ']' is an ordinary unit in a name.
+    if (nameClosed) return fail(ParseBadStructure, pos);
+    nameLen++;
     pos++;
   }
-  if (nameLen == 0 && n > 0) return fail(ParseBadStructure, nameStart);
-  if (nameLen > 0 && n == 0) return fail(ParseBadValue, g);
-  if (q != 0) return fail(ParseOpenQuote, nameLen > 0 ? nameStart : g);
+  // The value, after the colon.
+  Token t;
+  if (colon) {
+    t.g = pos;
+    const Stop stop = scanToken(pos, u'}', t);
+    if (stop == Stop::Open) {
+      if (t.n == 0) return openContainer(s_[pos] == u'{', pos, nameStart, nameLen, nameEscapes);
+      return fail(ParseBadValue, t.g);
+    }
+    if (stop == Stop::Close) {
+      popTop();
+      popped = true;  // the member belongs to the popped object
+    }
+    q = t.q;
+  }
+  if (nameLen == 0 && t.n > 0) return fail(ParseBadStructure, nameStart);
+  if (nameLen > 0 && t.n == 0) return fail(ParseBadValue, t.g);
+  if (q != 0) return fail(ParseOpenQuote, nameLen > 0 ? nameStart : t.g);
   if (!popped) e.state = kExpectName;
   int32_t status;
-  const NodeBlock node = makeValue(g, n, escapes, &status, nameLen, true);
-  if (node.node == nullptr) return fail(status, g);
+  const NodeBlock node = makeValue(t.g, t.n, t.escapes, &t, &status, nameLen, true);
+  if (node.node == nullptr) return fail(status, t.g);
   if (putNamed(object, node, nameStart, nameLen, nameEscapes) != ParseOk) {
     freeNode(node.node);
-    return fail(ParseNoMemory, g);
+    return fail(ParseNoMemory, t.g);
   }
   return ParseOk;
 }
 
-// The node for the n units at g (clamped to the text), or none with *status set. inBlock:
-// one block holding the node, its text and room for a name of keyUnits units; otherwise the
-// plain constructors (the bare value hands its parts over to the target).
-NodeBlock Parser::makeValue(int32_t g, int32_t n, bool escapes, int32_t* status, int32_t keyUnits,
-                            bool inBlock) {
+// The classifyToken code of a token read by scanToken (not a quoted string) whose units within
+// the text are the n at t.g (an escape at the very end counts past the text); -2 when the
+// token buffer cannot grow. A plain token is classified from what the scan saw: a number by
+// its shape, a keyword by its units. Other tokens (and a plain one without digits that is not
+// spelled as a keyword, which lstrcmpW may still find equal to one) are copied and classified
+// as written.
+int32_t Parser::classifyScanned(const Token& t, int32_t n) {
+  if (t.plain) {
+    if (t.shape.hasDigit()) return t.shape.numberClass();
+    const char16_t* u = s_ + t.g;
+    if (sameUnits(u, t.n, u"null", 4)) return 0;
+    if (sameUnits(u, t.n, u"true", 4) || sameUnits(u, t.n, u"false", 5)) return 3;
+  }
+  if (loadToken(t.g, n, false) < 0) return -2;
+  return classifyUnits(tok_, n);
+}
+
+// The node for the n units at g (clamped to the text), or none with *status set. scanned: what
+// scanToken saw of them, or null (the bare value). inBlock: one block holding the node, its
+// text and room for a name of keyUnits units; otherwise the plain constructors (the bare value
+// hands its parts over to the target).
+NodeBlock Parser::makeValue(int32_t g, int32_t n, bool escapes, const Token* scanned,
+                            int32_t* status, int32_t keyUnits, bool inBlock) {
   NodeBlock none{nullptr, nullptr};
   if (n > len_ - g) n = len_ - g;
   const char16_t* t = s_ + g;
@@ -629,23 +684,39 @@ NodeBlock Parser::makeValue(int32_t g, int32_t n, bool escapes, int32_t* status,
     if (b.node == nullptr) *status = ParseNoMemory;
     return b;
   }
-  // Scalars are read from a NUL-terminated copy; classification needs the terminator.
-  if (loadToken(g, n, false) < 0) {
+  int32_t cls;
+  if (scanned != nullptr) {
+    cls = classifyScanned(*scanned, n);
+  } else {
+    cls = loadToken(g, n, false) < 0 ? -2 : classifyUnits(tok_, n);
+  }
+  if (cls == -2) {
     *status = ParseNoMemory;
     return none;
   }
-  const int32_t cls = classifyUnits(tok_, n);
   if (cls < 0) return none;
+  // A number is converted once, here, from its written units; _wtoi64 beyond the short plain
+  // form reads a NUL-terminated copy.
+  double d = 0;
+  int64_t i = 0;
+  if (cls == 1) d = ks::readDecimalUnits(t, n);
+  if (cls == 2 && !shortDecimal(t, n, &i)) {
+    if (loadToken(g, n, false) < 0) {
+      *status = ParseNoMemory;
+      return none;
+    }
+    i = plat::wtoi64(tok_);
+  }
+  const bool truth = t[0] == u't';
   NodeBlock b{nullptr, nullptr};
   if (inBlock) {
     static constexpr int32_t kKind[] = {kJsonNull, kJsonDouble, kJsonInt64, kJsonBool};
-    const bool truth = tok_[0] == u't';
-    const char16_t* text = cls == 0 ? nullptr : cls == 3 ? (truth ? u"true" : u"false") : tok_;
+    const char16_t* text = cls == 0 ? nullptr : cls == 3 ? (truth ? u"true" : u"false") : t;
     const int32_t tn = cls == 0 ? 0 : cls == 3 ? (truth ? 4 : 5) : n;
     b = newNodeBlock(target_, kKind[cls], text, tn, keyUnits);
     if (b.node != nullptr) {
-      if (cls == 1) b.node->setDouble(atofUnits(tok_, n));
-      if (cls == 2) b.node->setInt64(wtoi64Units(tok_, n));
+      if (cls == 1) b.node->setDouble(d);
+      if (cls == 2) b.node->setInt64(i);
       if (cls == 3) b.node->value.halves[0] = truth ? 1 : 0;
     }
   } else {
@@ -654,13 +725,13 @@ NodeBlock Parser::makeValue(int32_t g, int32_t n, bool escapes, int32_t* status,
         b.node = newNull(target_);
         break;
       case 1:
-        b.node = newDoubleUnits(target_, atofUnits(tok_, n), tok_, n);
+        b.node = newDoubleUnits(target_, d, t, n);
         break;
       case 2:
-        b.node = newInt64Units(target_, wtoi64Units(tok_, n), tok_, n);
+        b.node = newInt64Units(target_, i, t, n);
         break;
       default:
-        b.node = newBool(target_, tok_[0] == u't');
+        b.node = newBool(target_, truth);
         break;
     }
     if (b.node != nullptr && b.node->kind != kJsonNull && b.node->numText == nullptr) {
@@ -679,7 +750,7 @@ int32_t Parser::scanBare() {
     int32_t status;
     bool escapes = false;
     for (int32_t i = 0; i < len_ && !escapes; i++) escapes = s_[i] == u'\\';
-    JsonNode* node = makeValue(0, len_, escapes, &status, 0, true).node;
+    JsonNode* node = makeValue(0, len_, escapes, nullptr, &status, 0, true).node;
     bareVerdict_ = node != nullptr ? 0 : status;
     freeNode(node);
   }
@@ -694,7 +765,7 @@ bool Parser::applyBare() {
   bool escapes = false;
   for (int32_t i = 0; i < len_ && !escapes; i++) escapes = s_[i] == u'\\';
   int32_t status;
-  JsonNode* node = makeValue(0, len_, escapes, &status, 0, false).node;
+  JsonNode* node = makeValue(0, len_, escapes, nullptr, &status, 0, false).node;
   if (node == nullptr) return false;
   clearContent(target_);
   target_->kind = node->kind;

@@ -186,9 +186,16 @@ TEST_F(JsonCopy, CopyingWithinOneTree) {
   load("[1,2]");
   EXPECT_TRUE(doc.AppendItems(nullptr, &doc));
   EXPECT_EQ(json(), "[1,2,1,2]");
+  // A container copied onto itself is copied before it changes, so it stays as it was.
   load(R"({"a":1,"b":{"c":2}})");
   EXPECT_TRUE(doc.SetCopy(nullptr, &doc));
-  EXPECT_EQ(json(), "{}") << "copying a container onto itself empties it";
+  EXPECT_EQ(json(), R"({"a":1,"b":{"c":2}})");
+  load(R"({"a":[1,[2]],"b":3})");
+  JsonNodeRef list = doc.GetNode("a");
+  EXPECT_TRUE(doc.SetCopyUtf16(u16(u"a"), &list));
+  EXPECT_EQ(json(), R"({"a":[1,[2]],"b":3})");
+  EXPECT_TRUE(list.SetCopy(nullptr, &list));
+  EXPECT_EQ(json(), R"({"a":[1,[2]],"b":3})");
   load(R"({"a":1,"m":{"x":2}})");
   EXPECT_TRUE(doc.SetCopy("m", &doc));
   EXPECT_EQ(json(), R"({"a":1,"m":{"a":1,"m":{}}})") << "the member is copied after emptying";

@@ -159,13 +159,16 @@ TEST_F(JsonObject, HandedOutReferenceHasItsOwnLockSetUp) {
 }
 
 TEST_F(JsonObject, ReleaseFreesTreeAndDeletesLock) {
-  doc.Release();  // nothing to free: the lock stays as the method set it up
+  doc.Release();  // no tree: nothing changes, the lock is not set up either
   EXPECT_FALSE(doc.HasValue());
+  EXPECT_EQ(doc.IsLockSetUp(), 0);
   load(R"({"a":[1,2]})");
   doc.Release();
   EXPECT_FALSE(doc.HasValue());
   EXPECT_EQ(doc.IsLockSetUp(), 0);
-  EXPECT_EQ(doc.GetKind(), -1);
+  EXPECT_EQ(doc.GetKind(), -1);  // sets the lock up again
+  doc.Release();                 // no tree: the set-up lock stays
+  EXPECT_EQ(doc.IsLockSetUp(), 1);
 }
 
 // ---- load methods -----------------------------------------------------------------------------

@@ -193,6 +193,52 @@ TEST_F(EngineTest, ParserNumbers) {
   EXPECT_FALSE(looksNumeric(u"", &floating));
 }
 
+// A token is classified while it is scanned; the kind it gets, in an array and as a member's
+// value, is the one classifyToken gives the units stored for it (its written text).
+TEST_F(EngineTest, ScannedTokensGetTheKindOfTheirText) {
+  struct Row {
+    std::u16string item;   // as written between the brackets or after the colon
+    std::u16string token;  // the units stored for it
+  } rows[] = {
+      {u"1", u"1"}, {u"-1", u"-1"}, {u"+5", u"+5"}, {u".5", u".5"}, {u"5.", u"5."},
+      {u"-1e-5", u"-1e-5"}, {u"1E+2", u"1E+2"}, {u"1+2", u"1+2"}, {u"--1", u"--1"},
+      {u"1.2.3", u"1.2.3"}, {u"1e5e5", u"1e5e5"}, {u"1++2", u"1++2"}, {u"e5", u"e5"},
+      {u"0x10", u"0x10"}, {u"\x01-5", u"\x01-5"}, {u"-\x01" u"5", u"-\x01" u"5"},
+      {u"1\x7f", u"1\x7f"}, {u"\xFF11", u"\xFF11"}, {u"1:2", u"1:2"},
+      {u"null", u"null"}, {u"true", u"true"}, {u"false", u"false"}, {u"nul", u"nul"},
+      {u"NULL", u"NULL"}, {u"nu\x00ADll", u"nu\x00ADll"}, {u"1'2'", u"1'2'"},
+      {u"n'ul'l", u"n'ul'l"}, {u"1\\n", u"1\\n"},
+      // Layout after the start is not counted, so the stored units end early.
+      {u"1 2", u"1 "}, {u" 7 ", u"7"}, {u"1 e5", u"1 e"}, {u"tr ue", u"tr u"},
+  };
+  for (const Row& r : rows) {
+    const int32_t cls = classifyToken(r.token.c_str());
+    static const int32_t kKinds[] = {kJsonNull, kJsonDouble, kJsonInt64, kJsonBool};
+    for (const std::u16string& text : {u"[" + r.item + u"]", u"{\"k\":" + r.item + u"}"}) {
+      Tree t;
+      const int32_t status = parse(t.get(), text);
+      if (cls < 0) {
+        EXPECT_EQ(status, ParseBadValue) << ascii(text);
+        continue;
+      }
+      ASSERT_EQ(status, ParseOk) << ascii(text);
+      const JsonNode* n = childAt(t.get(), 0);
+      ASSERT_NE(n, nullptr) << ascii(text);
+      EXPECT_EQ(n->kind, kKinds[cls]) << ascii(text);
+      if (cls == 1 || cls == 2) {
+        EXPECT_EQ(textOf(n->numText), r.token) << ascii(text);
+      }
+    }
+  }
+  // An escape at the very end reaches past the text; the token ends with the text.
+  for (const std::u16string& text : {std::u16string(u"[1\\"), std::u16string(u"{\"k\":1\\u")}) {
+    Tree t;
+    int32_t pos = -1;
+    EXPECT_EQ(parse(t.get(), text, 1, &pos), ParseBadValue) << ascii(text);
+    EXPECT_EQ(pos, text[0] == u'[' ? 1 : 5) << ascii(text);
+  }
+}
+
 TEST_F(EngineTest, ParsedDoublesAreCorrectlyRounded) {
   // Random decimal texts of up to 20 digits with points and exponents; the value must be the
   // correctly rounded double that std::from_chars reads.
