@@ -11,6 +11,7 @@
 #include "devhost/host_side.h"
 #include "devhost/plugin_library.h"
 #include "devhost/text_convert.h"
+#include "platform/gbk.h"
 
 namespace {
 
@@ -228,7 +229,8 @@ std::string stringMember(const std::string& m, const std::string& key) {
   size_t at = m.find(pattern);
   if (at == std::string::npos) return std::string();
   size_t begin = at + pattern.size(), i = begin;
-  while (i < m.size() && m[i] != '"') i += m[i] == '\\' ? 2 : 1;
+  while (i < m.size() && m[i] != '"')
+    i += m[i] == '\\' ? 2 : ks::gbk::charLength(m.data(), i, m.size());
   return m.substr(begin, i - begin);
 }
 

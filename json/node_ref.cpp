@@ -17,6 +17,7 @@
 #include "json/engine/serializer.h"
 #include "json/engine/sort.h"
 #include "json/engine/text.h"
+#include "platform/gbk.h"
 
 static_assert(sizeof(void*) == 4, "node handles are 32-bit addresses");
 
@@ -154,7 +155,7 @@ double stringToDouble(const char16_t* text) {
   unsigned char* in = reinterpret_cast<unsigned char*>(gbk);
   unsigned char* out = in;
   while (*in != 0) {
-    if (in[0] >= 0x81 && in[1] != 0) {
+    if (ks::gbk::isPair(in[0], in[1])) {
       if (in[0] == 0xA3 && in[1] >= 0xA1 && in[1] <= 0xFE) {
         *out++ = static_cast<unsigned char>(in[1] - 0x80);
       } else if (in[0] == 0xA1 && in[1] == 0xA1) {

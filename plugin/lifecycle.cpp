@@ -15,7 +15,6 @@ namespace {
 constexpr const char kAuthorSetting[] = KS_AUTHOR_TEXT;
 constexpr const char kDescriptionSetting[] = KS_DESCRIPTION_TEXT;
 
-char* gHostFolder = nullptr;
 char* gPluginDataDir = nullptr;
 const char* gLastManifest = nullptr;
 const char* gLastTicketReply = nullptr;
@@ -32,9 +31,11 @@ const char* keep(const char*& slot, const char* fresh) {
 }  // namespace
 
 void pluginLoad() {
-  textFree(gHostFolder);
-  gHostFolder = executableFolder();
-  if (*gHostFolder) plat::SetCurrentDirectoryA(gHostFolder);
+  {
+    HeapText folder(ks::executableFolder());
+    ks::setHostFolder(folder.get());
+  }
+  if (*ks::hostFolder()) plat::SetCurrentDirectoryA(ks::hostFolder());
   createHostApi();
   createJsonHeap();
 }
@@ -49,8 +50,7 @@ void pluginUnload() {
   keep(gLastPluginMessageReply, nullptr);
   releasePluginName();
   // The folder stays the current directory; its text goes with the library.
-  textFree(gHostFolder);
-  gHostFolder = nullptr;
+  ks::setHostFolder(nullptr);
 }
 
 const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText,
@@ -111,9 +111,6 @@ const char* phoneCodeReply(const char* text) {
   return keep(gLastPhoneCodeReply, kSharedEmptyText);
 }
 
-const char* hostFolder() {
-  return gHostFolder != nullptr ? gHostFolder : "";
-}
 const char* pluginDataDir() {
   return gPluginDataDir;
 }

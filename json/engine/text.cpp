@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/gbk.h"
+
 namespace {
 
 void* zalloc(plat::Handle heap, size_t n) {
@@ -90,8 +92,8 @@ int widenGbk(const char* src, size_t len, char16_t* out) {
     if (i >= len) break;
     size_t j = i;
     while (j < len && b[j] >= 0x40) {
-      if (b[j] >= 0x81 && b[j] <= 0xFE) {
-        if (j + 1 >= len || b[j + 1] < 0x40 || b[j + 1] == 0x7F || b[j + 1] == 0xFF) {
+      if (ks::gbk::isLeadByte(b[j])) {
+        if (ks::gbk::charLength(src, j, len) == 1) {
           const int n = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, src, static_cast<int>(len),
                                                   out, static_cast<int>(len));
           return n > 0 ? n : -1;
@@ -128,8 +130,8 @@ int64_t countGbkUnits(const char* src, size_t len) {
 #endif
     if (i >= len) break;
     const unsigned char c = b[i];
-    if (c >= 0x81 && c <= 0xFE) {
-      if (i + 1 >= len || b[i + 1] < 0x40 || b[i + 1] == 0x7F || b[i + 1] == 0xFF) return -1;
+    if (ks::gbk::isLeadByte(c)) {
+      if (ks::gbk::charLength(src, i, len) == 1) return -1;
       i += 2;
     } else {
       i++;
