@@ -9,6 +9,17 @@ endif()
 add_compile_options(-Wno-restrict)
 include_directories(${PROJECT_SOURCE_DIR})
 
+# ks_gbk_text(var text): text, the inside of a string literal, with the characters outside
+# ASCII written as \x escapes of their GBK bytes (tools/gbk_literals.py), so that a build
+# setting gives the same bytes whatever the compiler's execution character set.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+function(ks_gbk_text var text)
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gbk_literals.py "--escape=${text}"
+    OUTPUT_VARIABLE out OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(${var} "${out}" PARENT_SCOPE)
+endfunction()
+
 if(KS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
