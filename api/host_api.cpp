@@ -4,6 +4,7 @@
 #include <new>
 
 #include "api/host_call.h"
+#include "base/gbk_text.h"
 #include "platform/platform.h"
 
 HostApi::HostApi() : methods_(kHostApiMethods) {}
@@ -30,11 +31,6 @@ void HostApi::SetKeyAndTable(const char* key, const char* table) {
 
 namespace {
 
-// GBK lead bytes take the next byte with them.
-inline bool isLeadByte(unsigned char c) {
-  return c >= 0x81 && c <= 0xFE;
-}
-
 // "#引号" (GBK) in a marker stands for a double quote.
 constexpr char kQuoteWord[] = "#\xD2\xFD\xBA\xC5";
 
@@ -53,38 +49,19 @@ HeapText markerText(const char* marker) {
   return HeapText(b.take());
 }
 
-// Position of the first match of needle in hay[from, len) that starts on a character,
-// stepping from `from` by GBK characters; -1 when there is none. An empty needle matches at
-// once.
-ptrdiff_t findByChars(const char* hay, size_t len, size_t from, std::string_view needle) {
-  if (needle.empty()) return from <= len ? static_cast<ptrdiff_t>(from) : -1;
-  const auto* h = reinterpret_cast<const unsigned char*>(hay);
-  const auto first = static_cast<unsigned char>(needle[0]);
-  const size_t n = needle.size();
-  if (len < n) return -1;
-  const size_t last = len - n;  // the last position a match can start at
-  size_t p = from;
-  while (p <= last) {
-    unsigned char c = h[p];
-    if (c == first && memcmp(hay + p, needle.data(), n) == 0) return static_cast<ptrdiff_t>(p);
-    p += (isLeadByte(c) && p + 1 < len) ? 2 : 1;
-  }
-  return -1;
-}
-
 }  // namespace
 
 HeapText TextBetween(const char* source, const char* startMarker, const char* endMarker) {
   HeapText start = markerText(startMarker);
   HeapText end = markerText(endMarker);
-  const char* src = source ? source : "";
-  size_t len = strlen(src);
-  ptrdiff_t a = findByChars(src, len, 0, start.view());
-  if (a < 0) return HeapText(textCopy(""));
-  size_t valueStart = static_cast<size_t>(a) + start.size();
-  ptrdiff_t b = findByChars(src, len, valueStart, end.view());
-  if (b < 0) return HeapText(textCopy(""));
-  return HeapText(textCopyN(src + valueStart, static_cast<size_t>(b) - valueStart));
+  // Both markers are looked for at character starts only, stepping by GBK characters.
+  const std::string_view src(source ? source : "");
+  size_t a = ks::gbkFind(src, start.view());
+  if (a == std::string_view::npos) return HeapText(textCopy(""));
+  size_t valueStart = a + start.size();
+  size_t b = ks::gbkFind(src, end.view(), valueStart);
+  if (b == std::string_view::npos) return HeapText(textCopy(""));
+  return HeapText(textCopyN(src.data() + valueStart, b - valueStart));
 }
 
 int32_t HostApi::LookupAddress(const char* name) const {

@@ -5,21 +5,12 @@
 #include "api/host_api.h"
 #include "api/host_call.h"
 #include "api/host_functions.h"
-#include "api/host_name.h"
 #include "api/text_code_parser.h"
+#include "base/gbk_literal.h"
 #include "base/method_table.h"
 
 // The host's name of a function, as the GBK bytes the lookup searches for.
-#define KS_HOST_NAME(name) ks::hostNameGbk<u8"" #name>()
-
-// Where the compiler writes narrow texts in GBK, the names made from the character table
-// are the compiler's own: a check of the table.
-#define KS_PP_TEXT(x) #x
-constexpr bool kNarrowTextIsGbk = sizeof(KS_PP_TEXT(一)) == 3;
-#define KS_HOST_FN(name, res, rule, ...) \
-  static_assert(!kNarrowTextIsGbk || ks::hostNameGbkIs<u8"" #name>(#name), #name);
-#include "api/host_functions.def"
-#undef KS_HOST_FN
+#define KS_HOST_NAME(name) KS_GBK(#name)
 
 #define KS_OWN_plain(...)
 #define KS_OWN_own(...)

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "api/host_api.h"
+#include "base/gbk_text.h"
 #include "base/host_folder.h"
 #include "base/text.h"
 #include "platform/platform.h"
@@ -69,8 +70,6 @@ constexpr Recipe kAmrEncode = {
     {".wav", ".amr"},
 };
 
-HeapText gHostFolderOverride;
-
 void logText(HostApi& api, const char* text) {
   api.输出日志(text);  // the answer is a text of ours, freed here unread
 }
@@ -98,7 +97,7 @@ bool usableInput(const char* path) {
 uint64_t seed() {
   uint64_t s = static_cast<uint64_t>(time(nullptr)) << 20;
   s ^= static_cast<uint64_t>(clock());
-  s ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&gHostFolderOverride)) << 32;
+  s ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&kSilkDecode)) << 32;
   return s;
 }
 
@@ -113,15 +112,16 @@ uint32_t tempNumber() {
   return static_cast<uint32_t>(1000 + z % 999000);
 }
 
-// The voice folder, a backslash, the random number and the input's file name, cut before
-// the last dot wherever it is; empty when there is no dot at all.
-HeapText stemFor(const char* voiceFolder, const char* path) {
-  const char* name = strrchr(path, '\\');
-  name = name ? name + 1 : path;
+// The voice folder, a backslash, the random number and the input's file name (what follows
+// its last backslash, found by characters), cut before the last dot wherever it is; empty
+// when there is no dot at all.
+HeapText stemFor(const char* voiceFolder, std::string_view path) {
+  size_t slash = ks::gbkFindLast(path, '\\');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   TextBuilder f;
   f.append(voiceFolder).append('\\').appendInt(tempNumber()).append(name);
   std::string_view full = f.view();
-  size_t dot = full.rfind('.');
+  size_t dot = ks::gbkFindLast(full, '.');
   if (dot == std::string_view::npos) return HeapText(textCopy(""));
   return HeapText(textCopyN(full.data(), dot));
 }
@@ -167,7 +167,7 @@ ByteArray readBack(const HeapText& file) {
 }
 
 ByteArray convert(HostApi& api, const Recipe& r, const char* path) {
-  const char* host = voiceHostFolder();
+  const char* host = ks::hostFolder();
   bool tools = plat::FileExists(join(host, kFfmpeg).get());
   if (tools && r.secondTool != nullptr) tools = plat::FileExists(join(host, r.secondTool).get());
   if (!tools) {
@@ -208,14 +208,4 @@ ByteArray silkEncode(HostApi& api, const char* path) {
 }
 ByteArray amrEncode(HostApi& api, const char* path) {
   return convert(api, kAmrEncode, path);
-}
-
-const char* voiceHostFolder() {
-  if (gHostFolderOverride.raw() != nullptr) return gHostFolderOverride.get();
-  static const HeapText folder(executableFolder());
-  return folder.get();
-}
-
-void setVoiceHostFolder(const char* folder) {
-  gHostFolderOverride = HeapText(folder != nullptr ? textCopy(folder) : nullptr);
 }

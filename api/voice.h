@@ -1,6 +1,6 @@
 // The audio converters behind HostApi's SilkDecode, SilkEncode and AmrEncode. They run the
-// host's audio tools ("main\corn" of the host folder) on temporary files in
-// "main\data\voice" and report their outcome through the host function 输出日志. A call
+// host's audio tools ("main\corn" of the host folder, ks::hostFolder()) on temporary files
+// in "main\data\voice" and report their outcome through the host function 输出日志. A call
 // blocks its thread until the tools end; calls on several threads at once are safe, their
 // temporary files differ by a random number and the input's file name.
 #pragma once
@@ -19,10 +19,3 @@ ByteArray amrEncode(HostApi& api, const char* path);
 // missing (an input path holding a double quote or a control character counts as missing,
 // so it never reaches a command line), otherwise whatever the last tool wrote, possibly
 // nothing.
-
-// The host folder the converters work in, without a trailing backslash: the folder of the
-// process's executable, which the load-time set-up also made the current directory.
-const char* voiceHostFolder();
-// Makes the converters work in another folder (tests; the caller also makes it the current
-// directory). Null goes back to the executable's folder. Not for use while a call runs.
-void setVoiceHostFolder(const char* folder);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "base/gbk_text.h"
 #include "base/plugin_name.h"
 #include "base/text.h"
 
@@ -43,13 +44,10 @@ class FixedText {
  public:
   FixedText(char* buf, size_t capacity) : buf_(buf), cap_(capacity) { buf_[0] = 0; }
   FixedText& append(const char* s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s ? s : "");
-    while (*p) {
-      size_t n = (*p >= 0x81 && *p <= 0xFE && p[1]) ? 2 : 1;
-      if (len_ + n >= cap_) break;
-      memcpy(buf_ + len_, p, n);
-      len_ += n;
-      p += n;
+    for (std::string_view ch : ks::GbkChars(s ? s : "")) {
+      if (len_ + ch.size() >= cap_) break;
+      memcpy(buf_ + len_, ch.data(), ch.size());
+      len_ += ch.size();
     }
     buf_[len_] = 0;
     return *this;

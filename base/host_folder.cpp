@@ -1,21 +1,32 @@
 #include "base/host_folder.h"
 
+#include <string_view>
+
+#include "base/gbk_text.h"
 #include "base/text.h"
 #include "platform/platform.h"
 
+namespace ks {
+namespace {
+
+char* gHostFolder = nullptr;
+
+}  // namespace
+
+const char* hostFolder() {
+  return gHostFolder != nullptr ? gHostFolder : "";
+}
+
+void setHostFolder(const char* folder) {
+  char* kept = folder != nullptr ? textCopy(folder) : nullptr;
+  textFree(gHostFolder);
+  gHostFolder = kept;
+}
+
 char* folderOfPath(const char* path) {
-  const char* p = path != nullptr ? path : "";
-  size_t cut = 0;
-  for (size_t i = 0; p[i];) {
-    const auto c = static_cast<unsigned char>(p[i]);
-    if (c >= 0x81 && c <= 0xFE && p[i + 1]) {
-      i += 2;  // a double-byte character: its second byte may be 5C, which is no backslash
-      continue;
-    }
-    if (c == '\\') cut = i;
-    i++;
-  }
-  return textCopyN(p, cut);
+  std::string_view p(path != nullptr ? path : "");
+  size_t cut = gbkFindLast(p, '\\');
+  return textCopyN(p.data(), cut == std::string_view::npos ? 0 : cut);
 }
 
 char* executableFolder() {
@@ -31,3 +42,5 @@ char* executableFolder() {
     heapFree(buf);
   }
 }
+
+}  // namespace ks

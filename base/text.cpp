@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/error_report.h"
+#include "base/gbk_text.h"
 #include "platform/platform.h"
 
 const char kSharedEmptyText[1] = {0};
@@ -60,38 +61,29 @@ int32_t textToInt32(const char* s) {
   return static_cast<int32_t>(textToInt64(s));
 }
 
-size_t gbkCharLength(const char* s, size_t i, size_t n) {
-  auto lead = static_cast<unsigned char>(s[i]);
-  if (i + 1 >= n || lead < 0x81 || lead > 0xFE) return 1;
-  auto trail = static_cast<unsigned char>(s[i + 1]);
-  return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
-}
-
 TextBuilder& TextBuilder::appendJsonEscaped(std::string_view s) {
   // One pass gives the same text as replacing \ first, then ", then CR, then LF.
-  for (size_t i = 0; i < s.size();) {
-    size_t len = gbkCharLength(s.data(), i, s.size());
-    if (len == 2) {
-      append(s.substr(i, 2));
-    } else {
-      switch (s[i]) {
-        case '\\':
-          append("\\\\");
-          break;
-        case '"':
-          append("\\\"");
-          break;
-        case '\r':
-          append("\\r");
-          break;
-        case '\n':
-          append("\\n");
-          break;
-        default:
-          append(s[i]);
-      }
+  for (std::string_view ch : ks::GbkChars(s)) {
+    if (ch.size() == 2) {
+      append(ch);
+      continue;
     }
-    i += len;
+    switch (ch[0]) {
+      case '\\':
+        append("\\\\");
+        break;
+      case '"':
+        append("\\\"");
+        break;
+      case '\r':
+        append("\\r");
+        break;
+      case '\n':
+        append("\\n");
+        break;
+      default:
+        append(ch);
+    }
   }
   return *this;
 }

@@ -27,11 +27,6 @@ char* textFromInt64(int64_t v);
 int64_t textToInt64(const char* s);
 int32_t textToInt32(const char* s);
 
-// Bytes of the GBK character at s[i] of an n-byte text: 2 for a lead byte (81–FE) followed
-// by a valid trail byte (40–FE but 7F), else 1. A trail byte may look like \ or |; code
-// that steps by characters never takes it for one.
-size_t gbkCharLength(const char* s, size_t i, size_t n);
-
 // Process-heap bytes: a new zeroed block of n bytes; fatal when memory runs out.
 void* heapAllocZero(size_t n);
 void heapFree(void* p);

@@ -8,6 +8,7 @@
 #include "devhost/run.h"
 #include "devhost/script.h"
 #include "devhost/text_convert.h"
+#include "platform/gbk.h"
 
 int devhostMain(int argc, const char* const* argv) {
   using namespace ks::devhost;

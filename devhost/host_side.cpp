@@ -9,6 +9,7 @@
 #include "devhost/record_line.h"
 #include "devhost/stub_table.h"
 #include "devhost/text_convert.h"
+#include "platform/gbk.h"
 #include "platform/platform.h"
 
 namespace {
@@ -71,7 +72,7 @@ std::string jsonStringBody(const std::string& gbk) {
   std::string out;
   for (size_t i = 0; i < gbk.size(); i++) {
     const auto c = static_cast<unsigned char>(gbk[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < gbk.size()) {
+    if (ks::gbk::charLength(gbk.data(), i, gbk.size()) == 2) {
       out += gbk.substr(i++, 2);
     } else if (c == '"' || c == '\\') {
       out += '\\';

@@ -7,6 +7,7 @@
 
 #include "base/error_report.h"
 #include "base/method_table.h"
+#include "base/gbk_text.h"
 #include "host/permissions.h"
 
 namespace {
@@ -70,7 +71,7 @@ std::string_view trimBlanks(std::string_view d) {
   size_t begin = 0, end = 0, i = 0;
   bool seenOther = false;
   while (i < d.size()) {
-    size_t len = gbkCharLength(d.data(), i, d.size());
+    size_t len = ks::gbk::charLength(d.data(), i, d.size());
     bool blank = d[i] == ' ' || (len == 2 && d.substr(i, 2) == "\xA1\xA1");
     if (!blank) {
       if (!seenOther) begin = i;
@@ -156,7 +157,7 @@ void PluginManifest::StripNameChars(char** text) {
   for (char strip : kNameStripChars) {
     size_t out = 0;
     for (size_t i = 0; i < n;) {
-      size_t len = gbkCharLength(s, i, n);
+      size_t len = ks::gbk::charLength(s, i, n);
       if (!(len == 1 && s[i] == strip)) {
         memmove(s + out, s + i, len);
         out += len;

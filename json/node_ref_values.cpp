@@ -65,7 +65,7 @@ int64_t truncateToInt64(double d) {
 
 // Whether b starts a two-byte code page 936 character (its second byte is not the end).
 bool gbkLead(const unsigned char* b) {
-  return b[0] >= 0x81 && b[1] != 0;
+  return gbk::isPair(b[0], b[1]);
 }
 
 // Rewrites a code page 936 text in place: the full-width forms A3 A1 ... A3 FE become the
@@ -210,3 +210,4 @@ bool setJsonAt(JsonNode* start, const Text16& path, const Text16& json, JsonOpt<
     setJsonAt(node, path, json, options))
 // clang-format on
 #include "json/node_ref_pairs.inc"
+#include "platform/gbk.h"

@@ -2,7 +2,8 @@
 // Each keeps the name and contract of the Windows function it stands for; the
 // Windows build forwards to the real one, the Linux build implements it on POSIX
 // (iconv for code page 936, ICU for linguistic order). UTF-16 text is char16_t.
-// Paths are Windows paths: the Linux build turns '\' into '/' at the system call.
+// Paths are Windows paths: the Linux build turns each '\' character (stepping by GBK
+// characters, platform/gbk.h) into '/' at the system call.
 // Thread behaviour is that of the Windows function unless a comment says otherwise.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include "api/host_api.h"
 #include "plugin/handlers.h"
+#include "base/gbk_literal.h"
 #include "base/host_folder.h"
 #include "host/manifest.h"
 #include "base/text.h"
@@ -12,10 +13,9 @@ namespace {
 
 // Build settings: the author and the description shown in the manifest. They arrive as
 // string literals, so a \r\n written in the description setting is a real CR LF here.
-constexpr const char kAuthorSetting[] = KS_AUTHOR_TEXT;
-constexpr const char kDescriptionSetting[] = KS_DESCRIPTION_TEXT;
+constexpr auto& kAuthorSetting = KS_GBK(KS_AUTHOR_TEXT);
+constexpr auto& kDescriptionSetting = KS_GBK(KS_DESCRIPTION_TEXT);
 
-char* gHostFolder = nullptr;
 char* gPluginDataDir = nullptr;
 const char* gLastManifest = nullptr;
 const char* gLastTicketReply = nullptr;
@@ -37,9 +37,11 @@ const PluginIdentity& kestruneIdentity() {
 }
 
 void pluginLoad() {
-  textFree(gHostFolder);
-  gHostFolder = executableFolder();
-  if (*gHostFolder) plat::SetCurrentDirectoryA(gHostFolder);
+  {
+    HeapText folder(ks::executableFolder());
+    ks::setHostFolder(folder.get());
+  }
+  if (*ks::hostFolder()) plat::SetCurrentDirectoryA(ks::hostFolder());
   createHostApi();
   createJsonHeap();
 }
@@ -55,8 +57,7 @@ void pluginUnload() {
   releasePluginName();
   destroyJsonHeap();
   // The folder stays the current directory; its text goes with the library.
-  textFree(gHostFolder);
-  gHostFolder = nullptr;
+  ks::setHostFolder(nullptr);
 }
 
 const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText,
@@ -114,9 +115,6 @@ const char* phoneCodeReply(const char* text) {
   return keep(gLastPhoneCodeReply, kSharedEmptyText);
 }
 
-const char* hostFolder() {
-  return gHostFolder != nullptr ? gHostFolder : "";
-}
 const char* pluginDataDir() {
   return gPluginDataDir;
 }

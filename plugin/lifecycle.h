@@ -32,8 +32,8 @@ struct PluginIdentity {
 const PluginIdentity& kestruneIdentity();
 
 // Load-time set-up: keeps the host folder (the executable's folder, no trailing backslash)
-// and makes it the current directory, creates the HostApi with an empty key and table, and
-// creates JsonHeap. Always succeeds.
+// with ks::setHostFolder and makes it the current directory, creates the HostApi with an
+// empty key and table, and creates JsonHeap. Always succeeds.
 void pluginLoad();
 // Unload clean-up: destroys the HostApi, frees the data folder, every kept text, the
 // plug-in's name and the host folder's text (the current directory stays), and destroys
@@ -56,7 +56,6 @@ const char* pluginMessageReply(const PluginMessageRecord* hostRecord);
 const char* ticketReply(const char* text);
 const char* phoneCodeReply(const char* text);
 
-// The folder found by pluginLoad ("" before it); the data folder from the last pluginStart
-// (null when the host answered none).
-const char* hostFolder();
+// The data folder from the last pluginStart (null when the host answered none). The host
+// folder that pluginLoad keeps is ks::hostFolder() (base/host_folder.h).
 const char* pluginDataDir();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/host_api.h"
+#include "base/gbk_text.h"
 #include "host/records.h"
 #include "base/text.h"
 #include "json/document.h"
@@ -52,16 +53,9 @@ int64_t accountNumber(const char* name) {
 // so a listed name is always looked up as it stands. Double-byte characters are copied
 // whole (their second byte may be 5C, the backslash).
 void appendPathStep(TextBuilder& path, const char* name) {
-  const auto* p = reinterpret_cast<const unsigned char*>(name ? name : "");
-  while (*p) {
-    if (*p >= 0x81 && *p <= 0xFE && p[1]) {
-      path.append(std::string_view(reinterpret_cast<const char*>(p), 2));
-      p += 2;
-      continue;
-    }
-    if (*p == '.' || *p == '[' || *p == ']' || *p == '\\') path.append('\\');
-    path.append(static_cast<char>(*p));
-    ++p;
+  for (std::string_view ch : ks::GbkChars(name ? name : "")) {
+    if (ch == "." || ch == "[" || ch == "]" || ch == "\\") path.append('\\');
+    path.append(ch);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/gbk.h"
+
 namespace {
 
 // Texts handed to callers live on the process heap, where running out of memory is fatal

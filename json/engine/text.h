@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "json/utf16_bytes.h"
+#include "platform/gbk.h"
 #include "platform/platform.h"
 
 // Units of a UTF-16 byte string before its first NUL unit (or size / 2 when it has none).
@@ -67,11 +68,12 @@ struct Tables {
 };
 const Tables& tables();
 
+// The one GBK character rule (platform/gbk.h).
 inline bool isLead(unsigned char b) {
-  return b >= 0x81 && b <= 0xFE;
+  return isLeadByte(b);
 }
 inline bool isTrail(unsigned char b) {
-  return b >= 0x40 && b <= 0xFE && b != 0x7F;
+  return isTrailByte(b);
 }
 
 // Code page 936 form of n units (NULs are converted like any unit) at out, which has room for

@@ -1,5 +1,5 @@
-// Files on POSIX. Paths arrive in Windows form; every '\' becomes '/' at the system call,
-// so a relative path starts at the current directory as it does on Windows.
+// Files on POSIX. Paths arrive in Windows form; every '\' character becomes '/' at the
+// system call (path.h), so a relative path starts at the current directory as on Windows.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,19 +9,11 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/path.h"
 
 namespace plat {
-namespace {
 
-std::string posixPath(const char* path) {
-  std::string p(path ? path : "");
-  for (char& c : p) {
-    if (c == '\\') c = '/';
-  }
-  return p;
-}
-
-}  // namespace
+using posix::posixPath;
 
 // Any entry counts, a folder included, as GetFileAttributesA sees it.
 bool FileExists(const char* path) {

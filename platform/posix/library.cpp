@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/path.h"
 
 namespace plat {
 namespace {
@@ -53,18 +54,12 @@ uint32_t GetModuleFileNameA(Handle module, char* buf, uint32_t size) {
 
 bool SetCurrentDirectoryA(const char* path) {
   if (path == nullptr || *path == 0) return false;
-  std::string p(path);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return chdir(p.c_str()) == 0;
+  return chdir(posix::posixPath(path).c_str()) == 0;
 }
 
 Handle LoadLibraryA(const char* path) {
   if (path == nullptr) return nullptr;
-  std::string p(path);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  Handle h = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
+  Handle h = dlopen(posix::posixPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (h == nullptr) noteLoadError();
   return h;
 }

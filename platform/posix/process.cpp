@@ -19,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/handle.h"
+#include "platform/posix/path.h"
 
 extern char** environ;
 
@@ -48,7 +49,8 @@ const char* programWord(const char* s, std::string* out) {
   return s;
 }
 
-// The arguments after the program word, by the rules of CommandLineToArgvW:
+// The arguments after the program word, by the rules of CommandLineToArgvW, read by GBK
+// characters as the Windows start-up code reads an ANSI command line:
 // 2n backslashes before a quote give n backslashes and the quote opens or closes a quoted
 // part; 2n+1 backslashes before a quote give n backslashes and a literal quote; other
 // backslashes are literal. A run of quotes counts modulo three: every third quote is a
@@ -62,6 +64,12 @@ void splitArguments(const char* s, std::vector<std::string>* args) {
   bool pending = true;
   while (*s) {
     char c = *s;
+    if (ks::gbk::charLength(s) == 2) {  // a double-byte character: its 5C is no backslash
+      cur.append(s, 2);
+      slashes = 0;
+      s += 2;
+      continue;
+    }
     if (isBlank(c) && quotes == 0) {
       args->push_back(cur);
       cur.clear();
@@ -103,14 +111,6 @@ void splitArguments(const char* s, std::vector<std::string>* args) {
   if (pending) args->push_back(cur);
 }
 
-std::string posixPath(const std::string& p) {
-  std::string out(p);
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  return out;
-}
-
 bool isRunnableFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -120,7 +120,7 @@ bool isRunnableFile(const std::string& path) {
 // word with a folder in it starts at the current directory, a bare name is looked for
 // there and then along PATH. Empty when no such file can run.
 std::string findProgram(const std::string& word) {
-  std::string path = posixPath(word);
+  std::string path = posix::posixPath(word.c_str());
   if (path.empty()) return std::string();
   size_t lastSlash = path.rfind('/');
   size_t nameStart = lastSlash == std::string::npos ? 0 : lastSlash + 1;

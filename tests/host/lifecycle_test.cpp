@@ -56,7 +56,7 @@ TEST_F(Lifecycle, LoadKeepsTheExecutablesFolder) {
   uint32_t n = plat::GetModuleFileNameA(nullptr, path, sizeof path);
   ASSERT_GT(n, 0u);
   std::string exe(path, n);
-  std::string folder = hostFolder();
+  std::string folder = ks::hostFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_NE(folder.back(), '\\');
   EXPECT_EQ(exe.substr(0, folder.size() + 1), folder + "\\");
@@ -84,7 +84,7 @@ TEST(HostFolder, CutAtTheLastBackslash) {
       {"D:\\誠\\x.exe", "D:\\誠"},
   };
   for (const Case& c : cases) {
-    HeapText folder(folderOfPath(c.path));
+    HeapText folder(ks::folderOfPath(c.path));
     EXPECT_STREQ(folder.get(), c.folder) << (c.path ? c.path : "null");
   }
 }

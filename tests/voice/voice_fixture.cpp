@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <random>
 
-#include "api/voice.h"
+#include "base/gbk_text.h"
+#include "base/host_folder.h"
+#include "platform/gbk.h"
 #include "platform/platform.h"
 
 namespace voicetest {
@@ -33,14 +36,23 @@ std::atomic<int> gFolderCount{0};
 
 }  // namespace
 
-fs::path fsPath(const std::string& windowsPath) {
+std::string slashPath(const std::string& windowsPath) {
   std::string p = windowsPath;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return fs::path(p);
+  for (size_t i = 0, n; i < p.size(); i += n) {
+    n = ks::gbk::charLength(p.data(), i, p.size());
+    if (n == 1 && p[i] == '\\') p[i] = '/';
+  }
+  return p;
+}
+
+fs::path fsPath(const std::string& windowsPath) {
+  return fs::path(slashPath(windowsPath));
 }
 
 std::string windowsPath(const fs::path& p) {
-  std::string s = p.string();
+  // UTF-8 on Windows, where a name the C locale cannot write would throw; the bytes on Linux.
+  std::u8string u8 = p.u8string();
+  std::string s(u8.begin(), u8.end());
   std::replace(s.begin(), s.end(), '/', '\\');
   while (s.size() > 1 && s.back() == '\\') s.pop_back();
   return s;
@@ -74,14 +86,15 @@ void HostFolderTest::SetUp() {
   host_ = windowsPath(dir_);
   voice_ = host_ + "\\main\\data\\voice";
   fs::current_path(dir_);
-  setVoiceHostFolder(host_.c_str());
+  previousHost_ = ks::hostFolder();
+  ks::setHostFolder(host_.c_str());
   api_.SetKeyAndTable("key-1", apiTableText().c_str());
   std::lock_guard<std::mutex> hold(gLogLock);
   gLog.clear();
 }
 
 void HostFolderTest::TearDown() {
-  setVoiceHostFolder(nullptr);
+  ks::setHostFolder(previousHost_.c_str());
   fs::current_path(previousDir_);
   std::error_code ignored;
   fs::remove_all(root_, ignored);
@@ -94,10 +107,17 @@ void HostFolderTest::installTool(const fs::path& source, const std::string& name
 }
 
 std::string HostFolderTest::writeFile(const std::string& relative, const std::string& bytes) {
-  fs::path p = dir_ / fsPath(relative);
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-  return host_ + "\\" + relative;
+  const std::string full = host_ + "\\" + relative;
+  fs::create_directories(fsPath(full.substr(0, ks::gbkFindLast(full, '\\'))));
+  // The file is opened by its narrow name, which both builds hand on as GBK (the folders are
+  // ASCII); a std::filesystem path of the Windows build would read a GBK name byte by byte.
+  FILE* f = fopen(slashPath(full).c_str(), "wb");
+  EXPECT_NE(f, nullptr) << full;
+  if (f != nullptr) {
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+  return full;
 }
 
 std::vector<LogLine> HostFolderTest::logLines() const {

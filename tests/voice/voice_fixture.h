@@ -1,6 +1,6 @@
 // A throw-away host installation for the converter tests: a host folder with "main\corn"
 // (the tools a test puts there) and "main\data", inside a private root folder, made the
-// current directory and the converters' host folder; and a fake host whose 输出日志 records
+// current directory and the host folder (ks::setHostFolder, as the load-time set-up does); and a fake host whose 输出日志 records
 // every line.
 #pragma once
 
@@ -17,7 +17,9 @@ namespace voicetest {
 
 namespace fs = std::filesystem;
 
-// A Windows-form path ('\') as a path the file system functions of both builds take.
+// A Windows-form path ('\') with each backslash character made '/', which the C library
+// of both builds takes; and as a std::filesystem path (ASCII paths only on Windows).
+std::string slashPath(const std::string& windowsPath);
 fs::path fsPath(const std::string& windowsPath);
 // The backslash form of p, without a trailing backslash.
 std::string windowsPath(const fs::path& p);
@@ -65,6 +67,7 @@ class HostFolderTest : public ::testing::Test {
  private:
   std::string hostName_;
   fs::path previousDir_;
+  std::string previousHost_;
 };
 
 }  // namespace voicetest

@@ -162,22 +162,26 @@ const Recipe kRecipes[] = {
 };
 
 TEST_F(VoiceStubTest, EachConversionRunsItsCommandsAndReturnsTheLastOutput) {
-  for (const Recipe& r : kRecipes) {
-    SCOPED_TRACE(r.name);
-    clearRecords();
-    std::string p = writeFile("in\\clip.wav", r.input);
-    ByteArray out = r.run(api_, p.c_str());
+  // 乗俓 is 81 5C 82 5C: both second bytes look like a backslash, yet the temporary name
+  // keeps the whole file name and every tool finds its file, on both builds.
+  for (std::string name : {"clip", "\x81\x5C\x82\x5C"}) {  // clip, 乗俓
+    for (const Recipe& r : kRecipes) {
+      SCOPED_TRACE(std::string(r.name) + " of " + name);
+      clearRecords();
+      std::string p = writeFile("in\\" + name + ".wav", r.input);
+      ByteArray out = r.run(api_, p.c_str());
 
-    std::vector<std::string> ran = toolLog();
-    ASSERT_EQ(ran.size(), r.commands.size());
-    std::string number = randomPart(ran[0]);
-    expectRandomInRange(number);
-    std::string stem = voice_ + "\\" + number + "clip";
-    for (size_t i = 0; i < ran.size(); ++i) EXPECT_EQ(ran[i], expand(r.commands[i], p, stem));
-    EXPECT_EQ(bytesOf(out), expand(r.result, "", "", r.input));
-    expectLogged(r.finished);
-    EXPECT_TRUE(fs::is_directory(dir_ / "main" / "data" / "voice"));
-    EXPECT_EQ(leftovers(), std::vector<std::string>{}) << "intermediate and output deleted";
+      std::vector<std::string> ran = toolLog();
+      ASSERT_EQ(ran.size(), r.commands.size());
+      std::string number = randomPart(ran[0]);
+      expectRandomInRange(number);
+      std::string stem = voice_ + "\\" + number + name;
+      for (size_t i = 0; i < ran.size(); ++i) EXPECT_EQ(ran[i], expand(r.commands[i], p, stem));
+      EXPECT_EQ(bytesOf(out), expand(r.result, "", "", r.input));
+      expectLogged(r.finished);
+      EXPECT_TRUE(fs::is_directory(dir_ / "main" / "data" / "voice"));
+      EXPECT_EQ(leftovers(), std::vector<std::string>{}) << "intermediate and output deleted";
+    }
   }
 }
 
@@ -427,6 +431,8 @@ TEST_F(VoiceStubTest, ProgramsReceiveTheirCommandLineSplitAsOnWindows) {
       {R"(main\corn\echoargs "C:\x y\z.wav" -o "S.pcm")", {R"(C:\x y\z.wav)", "-o", "S.pcm"}},
       {R"(main\corn\echoargs "open)", {"open"}},
       {R"(main\corn\echoargs "x"y z)", {"xy", "z"}},
+      // 俓 is 82 5C: its second byte before a quote is no backslash.
+      {"main\\corn\\echoargs \"a\x82\x5C\" b", {"a\x82\x5C", "b"}},
       // Runs of quotes: every third is a literal one (CommandLineToArgvW's rule; the C
       // runtime of the Windows build's stand-in reads them its own way).
       {R"(main\corn\echoargs "a""b" c)", {R"(a"b c)"}, true},

@@ -6,12 +6,14 @@
 //    writes nothing when its input cannot be read or "stub-silent" exists in the current
 //    directory.
 // As echoargs (or any name starting "echo") it writes its arguments (argv[1] on), one per line, to
-// "args.txt". Paths are used as given, with '\' turned into '/' (which both systems accept).
+// "args.txt". Paths are used as given, with each '\' character (not the second byte of a GBK
+// character) turned into '/', which both systems accept.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/gbk.h"
 #include "platform/platform.h"
 
 namespace {
@@ -29,8 +31,9 @@ std::string toolName(const char* argv0) {
 }
 
 std::string slashes(std::string p) {
-  for (char& c : p) {
-    if (c == '\\') c = '/';
+  for (size_t i = 0, n; i < p.size(); i += n) {
+    n = ks::gbk::charLength(p.data(), i, p.size());
+    if (n == 1 && p[i] == '\\') p[i] = '/';
   }
   return p;
 }
