@@ -31,7 +31,9 @@ bool strictlyInside(const JsonNode* n, const JsonNode* top) {
 bool writeWalkFrees(JsonNode* start, Utf16ByteView path, const JsonNode* n) {
   if (start == nullptr || !strictlyInside(n, start)) return false;
   PtrList* segs = parsePath(start->heap, path);
-  if (segs == nullptr) return false;
+  // A path that cannot be looked at (no memory for its steps) may free anything: the source
+  // is copied first.
+  if (segs == nullptr) return textUnits(path) > 0;
   bool frees = false;
   JsonNode* cur = start;
   for (int32_t i = 0; i < segs->count && cur != nullptr; ++i) {
