@@ -4,6 +4,7 @@
 
 #include "api/host_api.h"
 #include "api/host_call.h"
+#include "base/gbk_literal.h"
 
 using hostcall::hostCall;
 
@@ -60,31 +61,31 @@ HeapText voiceCode(HeapText code, const Opt<int32_t>& time) {
 
 HeapText HostApi::上传好友图片(hk::L account, hk::L friendNumber, hk::b_m flag, hk::y image,
                                hk::i_o wide, hk::i_o high, hk::b_o cartoon, hk::t_o str) {
-  return imageCode(hostCall<HeapText>(*this, "上传好友图片", account, friendNumber, flag, image),
+  return imageCode(hostCall<HeapText>(*this, KS_GBK("上传好友图片"), account, friendNumber, flag, image),
                    wide, high, cartoon, str);
 }
 
 HeapText HostApi::上传群图片(hk::L account, hk::L group, hk::b_m flag, hk::y image, hk::i_o wide,
                              hk::i_o high, hk::b_o cartoon, hk::t_o str) {
-  return imageCode(hostCall<HeapText>(*this, "上传群图片", account, group, flag, image), wide, high,
+  return imageCode(hostCall<HeapText>(*this, KS_GBK("上传群图片"), account, group, flag, image), wide, high,
                    cartoon, str);
 }
 
 HeapText HostApi::上传好友语音(hk::L account, hk::L friendNumber, hk::i_m number, hk::t_m text,
                                hk::y audio, hk::i_o time) {
   return voiceCode(
-      hostCall<HeapText>(*this, "上传好友语音", account, friendNumber, number, text, audio), time);
+      hostCall<HeapText>(*this, KS_GBK("上传好友语音"), account, friendNumber, number, text, audio), time);
 }
 
 HeapText HostApi::上传群语音(hk::L account, hk::L group, hk::i_m number, hk::t_m text, hk::y audio,
                              hk::i_o time) {
-  return voiceCode(hostCall<HeapText>(*this, "上传群语音", account, group, number, text, audio),
+  return voiceCode(hostCall<HeapText>(*this, KS_GBK("上传群语音"), account, group, number, text, audio),
                    time);
 }
 
 HeapText HostApi::上传小视频(hk::L account, hk::L group, hk::t text, hk::y video, hk::i_o wide,
                              hk::i_o high, hk::i_o time) {
-  return CodeFields(hostCall<HeapText>(*this, "上传小视频", account, group, text, video))
+  return CodeFields(hostCall<HeapText>(*this, KS_GBK("上传小视频"), account, group, text, video))
       .add(",wide=", wide.valueOr(0))
       .add(",high=", high.valueOr(0))
       .add(",time=", time.valueOr(0))
@@ -93,7 +94,7 @@ HeapText HostApi::上传小视频(hk::L account, hk::L group, hk::t text, hk::y 
 
 HeapText HostApi::上传频道图片(hk::L account, hk::L channel, hk::L subChannel, hk::y image,
                                hk::i_o wide, hk::i_o high, hk::b_o cartoon) {
-  return CodeFields(hostCall<HeapText>(*this, "上传频道图片", account, channel, subChannel, image))
+  return CodeFields(hostCall<HeapText>(*this, KS_GBK("上传频道图片"), account, channel, subChannel, image))
       .add(",wide=", wide.valueOr(0))
       .add(",high=", high.valueOr(0))
       .add(",cartoon=", cartoon.valueOr(false))
@@ -101,7 +102,7 @@ HeapText HostApi::上传频道图片(hk::L account, hk::L channel, hk::L subChan
 }
 
 HeapText HostApi::构造卡片消息文本代码(hk::t text, hk::i_o number, hk::b_o forceSend) {
-  HeapText code = hostCall<HeapText>(*this, "构造卡片消息文本代码", text, number);
+  HeapText code = hostCall<HeapText>(*this, KS_GBK("构造卡片消息文本代码"), text, number);
   std::string_view v = code.view();
   if (v.empty() || v.back() != ']') return code;
   size_t comma = v.find(",val=");

@@ -12,6 +12,7 @@
 #include "base/host_folder.h"
 #include "base/text.h"
 #include "platform/platform.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -31,14 +32,14 @@ struct Recipe {
 
 constexpr char kFfmpeg[] = "\\main\\corn\\ffmpeg.exe";
 constexpr char kVoiceFolder[] = "\\main\\data\\voice";
-constexpr char kSilkToolMissing[] = "silk解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载";
-constexpr char kSilkInputMissing[] = "silk解码->音频文件不存在";
+constexpr auto& kSilkToolMissing = KS_GBK("silk解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载");
+constexpr auto& kSilkInputMissing = KS_GBK("silk解码->音频文件不存在");
 
 constexpr Recipe kSilkDecode = {
     "\\main\\corn\\silk_v3_decoder.exe",
     kSilkToolMissing,
     kSilkInputMissing,
-    "silk解码->解码完成",
+    KS_GBK("silk解码->解码完成"),
     {"main\\corn\\silk_v3_decoder \"{P}\" \"{S}.pcm\"",
      "main\\corn\\ffmpeg -f s16le -ar 24000 -ac 1 -i \"{S}.pcm\" \"{S}.mp3\""},
     "main\\corn\\ffmpeg -i \"{P}\" \"{S}.mp3\"",
@@ -50,7 +51,7 @@ constexpr Recipe kSilkEncode = {
     "\\main\\corn\\silkencoder.exe",
     kSilkToolMissing,
     kSilkInputMissing,
-    "silk编码->编码完成",
+    KS_GBK("silk编码->编码完成"),
     {"main\\corn\\ffmpeg -i \"{P}\" -f s16le -ar 24000 -ac 1 -acodec pcm_s16le \"{S}.pcm\"",
      "main\\corn\\silkencoder pts -i \"{S}.pcm\" -o \"{S}.silk\" -s 24000"},
     nullptr,
@@ -60,9 +61,9 @@ constexpr Recipe kSilkEncode = {
 
 constexpr Recipe kAmrEncode = {
     nullptr,
-    "amr解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载",
-    "amr解码->音频文件不存在",
-    "amr编码->编码完成",
+    KS_GBK("amr解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载"),
+    KS_GBK("amr解码->音频文件不存在"),
+    KS_GBK("amr编码->编码完成"),
     {"main\\corn\\ffmpeg -i \"{P}\" -f wav \"{S}.wav\"",
      "main\\corn\\ffmpeg -i \"{S}.wav\" -ar 8000 -ab 12.2k -ac 1 \"{S}.amr\""},
     nullptr,

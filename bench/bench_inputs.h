@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "base/gbk_literal.h"
 
 namespace ks::bench {
 
@@ -187,10 +188,10 @@ inline std::string input(const std::string& dir, const std::string& name, bool* 
 // The host's account list for n accounts as 取框架QQ answers it, in code page 936 (narrow literals
 // are GBK in these builds) or in UTF-8 (u8 literals).
 inline std::string accountList(int n, bool utf8) {
-  const std::string info = utf8 ? reinterpret_cast<const char*>(u8"收发信息") : "收发信息";
+  const std::string info = utf8 ? reinterpret_cast<const char*>(u8"收发信息") : KS_GBK("收发信息");
   const std::string running = utf8 ? reinterpret_cast<const char*>(u8"1天2小时3分钟 收100 发200")
-                                   : "1天2小时3分钟 收100 发200";
-  const std::string nick = utf8 ? reinterpret_cast<const char*>(u8"机器人") : "机器人";
+                                   : KS_GBK("1天2小时3分钟 收100 发200");
+  const std::string nick = utf8 ? reinterpret_cast<const char*>(u8"机器人") : KS_GBK("机器人");
   std::string s = R"({"QQlist":{)";
   for (int i = 0; i < n; ++i) {
     if (i > 0) s += ',';

@@ -16,6 +16,7 @@
 #include "bench/bench_inputs.h"
 #include "json/document.h"
 #include "json/engine/json_heap.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ double nsPerCall(F f) {
 }
 
 double kestrune(const std::string& text, const std::string& account) {
-  const std::string path = "QQlist." + account + ".收发信息";
+  const std::string path = "QQlist." + account + KS_GBK(".收发信息");
   return nsPerCall([&] {
     JsonDocument doc;
     doc.ParseText(text.c_str());

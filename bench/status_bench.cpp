@@ -13,6 +13,7 @@
 #include "bench/bench_inputs.h"
 #include "devhost/plugin_library.h"
 #include "devhost/stub_table.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string table = devhost::apiTableText({
-      {"取框架QQ", address(reinterpret_cast<const void*>(&frameAccounts))},
-      {"发送群消息", address(reinterpret_cast<const void*>(&sendGroupMessage))},
+      {KS_GBK("取框架QQ"), address(reinterpret_cast<const void*>(&frameAccounts))},
+      {KS_GBK("发送群消息"), address(reinterpret_cast<const void*>(&sendGroupMessage))},
   });
   lib.exports().initialize(table.c_str(), "kestrune-bench-key");
   printf("status command through _OnGroup (%s), microseconds per command\n", path.c_str());

@@ -1,12 +1,9 @@
 # Flags shared by every target of both builds, and the helpers to add targets.
 
-# Doubles behave the same in both builds; narrow literals are GBK in the binary.
+# Doubles behave the same in both builds. The plug-in's GBK texts are made by KS_GBK
+# (base/gbk_literal.h), so no execution character set is set: plain literals are ASCII.
 add_compile_options(-msse2 -mfpmath=sse -Wall -Wextra)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  # clang writes narrow literals as UTF-8 and has no other execution character set: a literal
-  # whose bytes matter is written as escapes, so it is GBK under either compiler.
-else()
-  add_compile_options(-fexec-charset=GBK)
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # g++ 12 reports false overlaps in std::basic_string copies at -O2 (GCC bug 105329).
   add_compile_options(-Wno-restrict)
 endif()

@@ -11,6 +11,7 @@
 #include "devhost/text_convert.h"
 #include "platform/gbk.h"
 #include "platform/platform.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ std::string frameAccountsJson() {
     first = false;
     json += '"';
     json += std::to_string(a.number);
-    json += "\":{\"收发信息\":\"";
+    json += KS_GBK("\":{\"收发信息\":\"");
     json += jsonStringBody(utf8ToGbk(a.status));
     json += "\"}";
   }
@@ -114,37 +115,37 @@ FILE* console() {
 
 const char* KS_STDCALL hostLog(uint32_t key, uint32_t text, uint32_t color, uint32_t background) {
   const uint32_t w[] = {key, text, color, background};
-  recordHostCall("输出日志", w, 4, {1});
+  recordHostCall(KS_GBK("输出日志"), w, 4, {1});
   if (FILE* c = console()) fprintf(c, "host: log: %s\n", textAt(text).c_str());
-  return answer("输出日志", "");
+  return answer(KS_GBK("输出日志"), "");
 }
 
 const char* KS_STDCALL hostSendGroupMessage(uint32_t key, uint32_t fromLo, uint32_t fromHi,
                                             uint32_t groupLo, uint32_t groupHi, uint32_t text,
                                             uint32_t flag) {
   const uint32_t w[] = {key, fromLo, fromHi, groupLo, groupHi, text, flag};
-  recordHostCall("发送群消息", w, 7, {5});
+  recordHostCall(KS_GBK("发送群消息"), w, 7, {5});
   if (FILE* c = console()) {
     fprintf(c, "host: group message as %" PRId64 " to group %" PRId64 " (flag %u):\n%s\n",
             wordsToInt64(fromLo, fromHi), wordsToInt64(groupLo, groupHi), flag,
             textAt(text).c_str());
   }
-  return answer("发送群消息", "");
+  return answer(KS_GBK("发送群消息"), "");
 }
 
 const char* KS_STDCALL hostFrameAccounts(uint32_t key) {
-  recordHostCall("取框架QQ", &key, 1, {});
-  return answer("取框架QQ", frameAccountsJson());
+  recordHostCall(KS_GBK("取框架QQ"), &key, 1, {});
+  return answer(KS_GBK("取框架QQ"), frameAccountsJson());
 }
 
 const char* KS_STDCALL hostPluginDataDir(uint32_t key) {
-  recordHostCall("取插件数据目录", &key, 1, {});
-  return answer("取插件数据目录", "C:\\kestrune-host\\data\\Kestrune\\");
+  recordHostCall(KS_GBK("取插件数据目录"), &key, 1, {});
+  return answer(KS_GBK("取插件数据目录"), "C:\\kestrune-host\\data\\Kestrune\\");
 }
 
 const char* KS_STDCALL hostPluginFileName(uint32_t key) {
-  recordHostCall("取插件文件名", &key, 1, {});
-  return answer("取插件文件名", "Kestrune.dll");
+  recordHostCall(KS_GBK("取插件文件名"), &key, 1, {});
+  return answer(KS_GBK("取插件文件名"), "Kestrune.dll");
 }
 
 struct OwnFunction {
@@ -153,11 +154,11 @@ struct OwnFunction {
 };
 
 const OwnFunction kOwnFunctions[] = {
-    {"输出日志", reinterpret_cast<const void*>(&hostLog)},
-    {"发送群消息", reinterpret_cast<const void*>(&hostSendGroupMessage)},
-    {"取框架QQ", reinterpret_cast<const void*>(&hostFrameAccounts)},
-    {"取插件数据目录", reinterpret_cast<const void*>(&hostPluginDataDir)},
-    {"取插件文件名", reinterpret_cast<const void*>(&hostPluginFileName)},
+    {KS_GBK("输出日志"), reinterpret_cast<const void*>(&hostLog)},
+    {KS_GBK("发送群消息"), reinterpret_cast<const void*>(&hostSendGroupMessage)},
+    {KS_GBK("取框架QQ"), reinterpret_cast<const void*>(&hostFrameAccounts)},
+    {KS_GBK("取插件数据目录"), reinterpret_cast<const void*>(&hostPluginDataDir)},
+    {KS_GBK("取插件文件名"), reinterpret_cast<const void*>(&hostPluginFileName)},
 };
 
 // The stack words of a host function whose method passes its arguments as they are: the key,

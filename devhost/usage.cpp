@@ -1,10 +1,11 @@
 // The --help text: the options, the scenario script format, the record and console lines.
 #include "devhost/devhost.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
-const char kUsage[] =
-    R"(usage: kestrune-host [options] PLUGIN [events...]
+constexpr auto& kUsage =
+    KS_GBK(R"(usage: kestrune-host [options] PLUGIN [events...]
        kestrune-host [options] --script FILE PLUGIN
 
 Plays the host for the Kestrune plug-in PLUGIN (Kestrune.dll, or Kestrune.so in the Linux
@@ -124,7 +125,7 @@ Exit status: 0 done; 1 bad command line or script; 2 the library is missing, can
 loaded or lacks an export; 3 the plug-in broke a host rule (a manifest address that is not
 the export, a host call without the plug-in key, a changed event record); 4 an expectation
 of the script was not met.
-)";
+)");
 
 }  // namespace
 

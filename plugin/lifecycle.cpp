@@ -81,12 +81,12 @@ const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText
   m->SetGroupEntry(entries.onGroup);
   m->SetGuildEntry(entries.onGuildPush);
   m->SetEventEntry(entries.onEvent);
-  const char* single = "这是申请单个权限的例子";
+  const char* single = KS_GBK("这是申请单个权限的例子");
   m->RequestPermission(1, &single);
   const int32_t pair[] = {52, 53};
-  const char* several = "这是申请多个权限的例子";
+  const char* several = KS_GBK("这是申请多个权限的例子");
   m->RequestPermissions(pair, 2, &several);
-  const char* all = "这是申请所有权限的例子";
+  const char* all = KS_GBK("这是申请所有权限的例子");
   m->RequestAllPermissions(&all);
   char* manifest = m->BuildManifest();
   m->Destroy();

@@ -18,7 +18,8 @@ import sys
 FOLDERS = ["platform", "base", "json", "host", "api", "status", "plugin", "devhost", "tests",
            "bench", "fuzz", "examples", "tools"]
 SUFFIXES = {".h", ".cpp", ".inc", ".def", ".in"}
-SKIP = {"plugin/Kestrune.def", "base/gbk_literal.h"}
+# The linkers' export lists hold the GBK export name as raw bytes.
+SKIP = {"plugin/Kestrune.def", "examples/account-list/KestruneAccounts.def", "base/gbk_literal.h"}
 # Calls whose string arguments must stay plain literals.
 PLAIN_CONTEXTS = {"static_assert", "asm", "__asm__", "_Pragma", "__attribute__", "extern",
                   "KS_GBK", "KS_EXPORT_NAME", "__has_include",
@@ -192,10 +193,14 @@ def decode_escapes(body):
 
 def leading_includes_end(text):
     """The offset after the last #include of the file's leading block (before any code)."""
-    at, pos = 0, 0
+    at, pos, depth = 0, 0, 0
     for line in text.splitlines(keepends=True):
         s = line.strip()
-        if s.startswith("#include"):
+        if re.match(r"#\s*if", s):
+            depth += 1
+        elif re.match(r"#\s*endif", s):
+            depth -= 1
+        elif s.startswith("#include") and depth == 0:
             at = pos + len(line)
         elif s and not s.startswith(("#", "//", "/*", "*")):
             break

@@ -9,6 +9,7 @@
 #include "api/host_functions.h"
 #include "base/text.h"
 #include "tests/api/api_test_support.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(TextBetween, FindsTheValueBetweenTheMarkers) {
       {"a=1;", "x=", ";", ""},  // no start marker
       {"", "a", ";", ""},
       {nullptr, "a", ";", ""},
-      {"k\"v\"", "k#引号", "#引号", "v"},  // "#引号" stands for a double quote
+      {"k\"v\"", KS_GBK("k#引号"), KS_GBK("#引号"), "v"},  // "#引号" stands for a double quote
       {"AB;AB=1;", "AB=", ";", "1"},
       // 0x81 0x41 is one GBK character: the 'A' in it is no match, the later "AB=" is.
       {"\x81"
@@ -139,9 +140,9 @@ const void* slotOf(const HostApi& api, const char8_t* utf8Name) {
 // The stack forms host_api.h documents, written out word by word as a foreign caller would.
 TEST(HostApiObject, DocumentedStackForms) {
   FakeHost host;
-  devhost::RecordingStub* send = host.add("发送群消息", 7);
-  devhost::RecordingStub* muted = host.add("是否被禁言", 5);
-  devhost::RecordingStub* avatar = host.add("上传头像", 5);
+  devhost::RecordingStub* send = host.add(KS_GBK("发送群消息"), 7);
+  devhost::RecordingStub* muted = host.add(KS_GBK("是否被禁言"), 5);
+  devhost::RecordingStub* avatar = host.add(KS_GBK("上传头像"), 5);
   send->answerText("sent");
   muted->answer(0x8000000100000002ull);
   avatar->answerText("up");

@@ -11,6 +11,7 @@
 #include "api/host_api.h"
 #include "api/text_code_parser.h"
 #include "tests/api/api_test_support.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -45,21 +46,21 @@ TEST(HostApiDefaults, ValuesOutsideTheirRangeAreReplaced) {
     int index;
     uint32_t sent;
   } cases[] = {
-      {"群权限_设置群查找方式", [](HostApi& a) { a.群权限_设置群查找方式(1, 2, 2); }, 6, 5, 2},
-      {"群权限_设置群查找方式", [](HostApi& a) { a.群权限_设置群查找方式(1, 2, 0); }, 6, 5, 0},
-      {"群权限_设置群查找方式", [](HostApi& a) { a.群权限_设置群查找方式(1, 2, 3); }, 6, 5, 1},
-      {"群权限_设置群查找方式", [](HostApi& a) { a.群权限_设置群查找方式(1, 2, -1); }, 6, 5, 1},
-      {"群权限_设置群查找方式", [](HostApi& a) { a.群权限_设置群查找方式(1, 2); }, 6, 5, 1},
-      {"置群内消息通知", [](HostApi& a) { a.置群内消息通知(1, 2, 3, -1); }, 8, 7, 2},
-      {"置群内消息通知", [](HostApi& a) { a.置群内消息通知(1, 2, 3, 3); }, 8, 7, 2},
-      {"置群内消息通知", [](HostApi& a) { a.置群内消息通知(1, 2, 3); }, 8, 7, 2},
-      {"置群内消息通知", [](HostApi& a) { a.置群内消息通知(1, 2, 3, 1); }, 8, 7, 1},
-      {"群权限_设置群发言频率", [](HostApi& a) { a.群权限_设置群发言频率(1, 2, -5); }, 6, 5, 0},
-      {"群权限_设置群发言频率", [](HostApi& a) { a.群权限_设置群发言频率(1, 2, 7); }, 6, 5, 7},
-      {"取收款链接", [](HostApi& a) { a.取收款链接(1, 0, "x"); }, 5, 3, 5000000},
-      {"取收款链接", [](HostApi& a) { a.取收款链接(1, omit, "x"); }, 5, 3, 5000000},
-      {"取收款链接", [](HostApi& a) { a.取收款链接(1, -3, "x"); }, 5, 3, 5000000},
-      {"取收款链接", [](HostApi& a) { a.取收款链接(1, 1, "x"); }, 5, 3, 1},
+      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2, 2); }, 6, 5, 2},
+      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2, 0); }, 6, 5, 0},
+      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2, 3); }, 6, 5, 1},
+      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2, -1); }, 6, 5, 1},
+      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2); }, 6, 5, 1},
+      {KS_GBK("置群内消息通知"), [](HostApi& a) { a.置群内消息通知(1, 2, 3, -1); }, 8, 7, 2},
+      {KS_GBK("置群内消息通知"), [](HostApi& a) { a.置群内消息通知(1, 2, 3, 3); }, 8, 7, 2},
+      {KS_GBK("置群内消息通知"), [](HostApi& a) { a.置群内消息通知(1, 2, 3); }, 8, 7, 2},
+      {KS_GBK("置群内消息通知"), [](HostApi& a) { a.置群内消息通知(1, 2, 3, 1); }, 8, 7, 1},
+      {KS_GBK("群权限_设置群发言频率"), [](HostApi& a) { a.群权限_设置群发言频率(1, 2, -5); }, 6, 5, 0},
+      {KS_GBK("群权限_设置群发言频率"), [](HostApi& a) { a.群权限_设置群发言频率(1, 2, 7); }, 6, 5, 7},
+      {KS_GBK("取收款链接"), [](HostApi& a) { a.取收款链接(1, 0, "x"); }, 5, 3, 5000000},
+      {KS_GBK("取收款链接"), [](HostApi& a) { a.取收款链接(1, omit, "x"); }, 5, 3, 5000000},
+      {KS_GBK("取收款链接"), [](HostApi& a) { a.取收款链接(1, -3, "x"); }, 5, 3, 5000000},
+      {KS_GBK("取收款链接"), [](HostApi& a) { a.取收款链接(1, 1, "x"); }, 5, 3, 1},
   };
   for (const Case& c : cases) {
     OneCall one(c.name, c.words);
@@ -83,14 +84,14 @@ TEST(HostApiDefaults, TextsPutInPlaceOfLeftOutOnes) {
     int index;
     const char* sent;
   } cases[] = {
-      {"重载自身", [](HostApi& a) { a.重载自身(); }, 2, 1, "empty"},
-      {"重载自身", [](HostApi& a) { a.重载自身(""); }, 2, 1, ""},
-      {"重载自身", [](HostApi& a) { a.重载自身("C:\\p.dll"); }, 2, 1, "C:\\p.dll"},
-      {"群聊签到", [](HostApi& a) { a.群聊签到(1, 2); }, 6, 5, form},
-      {"群聊签到", [](HostApi& a) { a.群聊签到(1, 2, ""); }, 6, 5, form},
-      {"群聊签到", [](HostApi& a) { a.群聊签到(1, 2, "text=x"); }, 6, 5, "text=x"},
+      {KS_GBK("重载自身"), [](HostApi& a) { a.重载自身(); }, 2, 1, "empty"},
+      {KS_GBK("重载自身"), [](HostApi& a) { a.重载自身(""); }, 2, 1, ""},
+      {KS_GBK("重载自身"), [](HostApi& a) { a.重载自身("C:\\p.dll"); }, 2, 1, "C:\\p.dll"},
+      {KS_GBK("群聊签到"), [](HostApi& a) { a.群聊签到(1, 2); }, 6, 5, form},
+      {KS_GBK("群聊签到"), [](HostApi& a) { a.群聊签到(1, 2, ""); }, 6, 5, form},
+      {KS_GBK("群聊签到"), [](HostApi& a) { a.群聊签到(1, 2, "text=x"); }, 6, 5, "text=x"},
       // A null text argument reaches the host as an empty text, never as null.
-      {"取昵称_从缓存", [](HostApi& a) { a.取昵称_从缓存(nullptr); }, 2, 1, ""},
+      {KS_GBK("取昵称_从缓存"), [](HostApi& a) { a.取昵称_从缓存(nullptr); }, 2, 1, ""},
   };
   for (const Case& c : cases) {
     OneCall one(c.name, c.words, {c.index});
@@ -114,30 +115,30 @@ TEST(MediaCodes, UploadsAppendTheirFieldsBeforeTheFinalBracket) {
     std::function<HeapText(HostApi&)> call;
     const char* expected;
   } cases[] = {
-      {"上传群图片", 8, "[pic=1]", [&](HostApi& a) { return a.上传群图片(1, 2, omit, img); },
+      {KS_GBK("上传群图片"), 8, "[pic=1]", [&](HostApi& a) { return a.上传群图片(1, 2, omit, img); },
        "[pic=1,wide=0,high=0,cartoon=false,str=]"},
-      {"上传好友图片", 8, "X]",
+      {KS_GBK("上传好友图片"), 8, "X]",
        [&](HostApi& a) { return a.上传好友图片(1, 2, true, img, 640, 480, true); },
        "X,wide=640,high=480,cartoon=true,str=]"},
-      {"上传好友图片", 8, "X]",
+      {KS_GBK("上传好友图片"), 8, "X]",
        [&](HostApi& a) { return a.上传好友图片(1, 2, omit, img, -1, -2, false, "a,b]"); },
        "X,wide=-1,high=-2,cartoon=false,str=a,b]]"},
-      {"上传群图片", 8, "[pic,wide=1]",
+      {KS_GBK("上传群图片"), 8, "[pic,wide=1]",
        [&](HostApi& a) { return a.上传群图片(1, 2, omit, img, 2); },
        "[pic,wide=1,wide=2,high=0,cartoon=false,str=]"},
-      {"上传群图片", 8, "upload failed",
+      {KS_GBK("上传群图片"), 8, "upload failed",
        [&](HostApi& a) { return a.上传群图片(1, 2, omit, img, 9, 9, true, "s"); }, "upload failed"},
-      {"上传群图片", 8, nullptr, [&](HostApi& a) { return a.上传群图片(1, 2, omit, img, 9); }, ""},
-      {"上传好友语音", 9, "[voice]",
+      {KS_GBK("上传群图片"), 8, nullptr, [&](HostApi& a) { return a.上传群图片(1, 2, omit, img, 9); }, ""},
+      {KS_GBK("上传好友语音"), 9, "[voice]",
        [&](HostApi& a) { return a.上传好友语音(1, 2, 3, "t", img, -1); }, "[voice,time=-1]"},
-      {"上传群语音", 9, "[voice]", [&](HostApi& a) { return a.上传群语音(1, 2, omit, omit, img); },
+      {KS_GBK("上传群语音"), 9, "[voice]", [&](HostApi& a) { return a.上传群语音(1, 2, omit, omit, img); },
        "[voice,time=0]"},
-      {"上传小视频", 8, "[video]",
+      {KS_GBK("上传小视频"), 8, "[video]",
        [&](HostApi& a) { return a.上传小视频(1, 2, "t", img, 1, 2, 3); },
        "[video,wide=1,high=2,time=3]"},
-      {"上传频道图片", 9, "[c]", [&](HostApi& a) { return a.上传频道图片(1, 2, 3, img); },
+      {KS_GBK("上传频道图片"), 9, "[c]", [&](HostApi& a) { return a.上传频道图片(1, 2, 3, img); },
        "[c,wide=0,high=0,cartoon=false]"},
-      {"上传频道图片", 9, "[c]",
+      {KS_GBK("上传频道图片"), 9, "[c]",
        [&](HostApi& a) { return a.上传频道图片(1, 2, 3, img, 5, 6, true); },
        "[c,wide=5,high=6,cartoon=true]"},
   };
@@ -152,16 +153,16 @@ TEST(MediaCodes, UploadsAppendTheirFieldsBeforeTheFinalBracket) {
     StubCall r = one.received();
     ASSERT_EQ(r.words.size(), static_cast<size_t>(c.words));
     // The bytes go as pointer and count right after the account and number arguments.
-    size_t at = std::string(c.name) == "上传频道图片"
+    size_t at = std::string(c.name) == KS_GBK("上传频道图片")
                     ? 7
-                    : (std::string(c.name).find("语音") != std::string::npos ? 7 : 6);
+                    : (std::string(c.name).find(KS_GBK("语音")) != std::string::npos ? 7 : 6);
     EXPECT_EQ(r.words[at], word(png));
     EXPECT_EQ(r.words[at + 1], 3u);
   }
 }
 
 TEST(MediaCodes, VoiceUploadSendsItsNumberAndText) {
-  OneCall one("上传好友语音", 9, {6});
+  OneCall one(KS_GBK("上传好友语音"), 9, {6});
   one.stub->answerText("[v]");
   ByteArray audio = ByteArray::copyOf("abcd", 4);
   one.host.api.上传好友语音(11, 22, 5, "note", audio, 9);
@@ -189,7 +190,7 @@ TEST(MediaCodes, CardCodeGainsForceSendBeforeTheFirstVal) {
       {"", true, ""},
   };
   for (const Case& c : cases) {
-    OneCall one("构造卡片消息文本代码", 3, {1});
+    OneCall one(KS_GBK("构造卡片消息文本代码"), 3, {1});
     one.stub->answerText(c.answer);
     EXPECT_STREQ(one.host.api.构造卡片消息文本代码("card", 7, c.force).get(), c.expected)
         << c.answer;
@@ -206,28 +207,28 @@ TEST(ProfileText, HoldsTheGivenFieldsOnly) {
     std::function<bool(HostApi&)> call;
     const char* sent;
   } cases[] = {
-      {[](HostApi& a) { return a.修改资料(1, "小明"); }, "{\"info\":{\"昵称\":\"小明\"}}"},
+      {[](HostApi& a) { return a.修改资料(1, KS_GBK("小明")); }, KS_GBK("{\"info\":{\"昵称\":\"小明\"}}")},
       {[](HostApi& a) { return a.修改资料(1); }, "{\"info\":{}}"},
-      {[](HostApi& a) { return a.修改资料(1, omit, 3); }, "{\"info\":{\"性别\":\"1\"}}"},
-      {[](HostApi& a) { return a.修改资料(1, omit, 2); }, "{\"info\":{\"性别\":\"2\"}}"},
+      {[](HostApi& a) { return a.修改资料(1, omit, 3); }, KS_GBK("{\"info\":{\"性别\":\"1\"}}")},
+      {[](HostApi& a) { return a.修改资料(1, omit, 2); }, KS_GBK("{\"info\":{\"性别\":\"2\"}}")},
       {[](HostApi& a) { return a.修改资料(1, omit, omit, omit, 15); },
-       "{\"info\":{\"职业\":\"1\"}}"},
+       KS_GBK("{\"info\":{\"职业\":\"1\"}}")},
       {[](HostApi& a) { return a.修改资料(1, omit, omit, omit, 0); },
-       "{\"info\":{\"职业\":\"1\"}}"},
+       KS_GBK("{\"info\":{\"职业\":\"1\"}}")},
       {[](HostApi& a) { return a.修改资料(1, omit, omit, omit, 14); },
-       "{\"info\":{\"职业\":\"14\"}}"},
+       KS_GBK("{\"info\":{\"职业\":\"14\"}}")},
       {[](HostApi& a) { return a.修改资料(1, "say \"hi\"\\\r\n"); },
-       "{\"info\":{\"昵称\":\"say \\\"hi\\\"\\\\\\r\\n\"}}"},
-      {[](HostApi& a) { return a.修改资料(1, ""); }, "{\"info\":{\"昵称\":\"\"}}"},
+       KS_GBK("{\"info\":{\"昵称\":\"say \\\"hi\\\"\\\\\\r\\n\"}}")},
+      {[](HostApi& a) { return a.修改资料(1, ""); }, KS_GBK("{\"info\":{\"昵称\":\"\"}}")},
       // A GBK character whose second byte is a backslash stays one character.
-      {[](HostApi& a) { return a.修改资料(1, "\x81\x5C"); }, "{\"info\":{\"昵称\":\"\x81\x5C\"}}"},
+      {[](HostApi& a) { return a.修改资料(1, "\x81\x5C"); }, KS_GBK("{\"info\":{\"昵称\":\"乗\"}}")},
       {[](HostApi& a) { return a.修改资料(1, "n", 1, "2000-01-01", 2, "c", "l", "h", "e@x", "d"); },
-       "{\"info\":{\"昵称\":\"n\",\"性别\":\"1\",\"生日\":\"2000-01-01\",\"职业\":\"2\",\"公司\":"
+       KS_GBK("{\"info\":{\"昵称\":\"n\",\"性别\":\"1\",\"生日\":\"2000-01-01\",\"职业\":\"2\",\"公司\":"
        "\"c\","
-       "\"所在地\":\"l\",\"家乡\":\"h\",\"邮箱\":\"e@x\",\"个人说明\":\"d\"}}"},
+       "\"所在地\":\"l\",\"家乡\":\"h\",\"邮箱\":\"e@x\",\"个人说明\":\"d\"}}")},
   };
   for (const Case& c : cases) {
-    OneCall one("修改资料", 4, {3});
+    OneCall one(KS_GBK("修改资料"), 4, {3});
     one.stub->answer(1);
     EXPECT_TRUE(c.call(one.host.api));
     StubCall r = one.received();
@@ -259,7 +260,7 @@ TEST(TextCodeParserObject, CopiedFromTheHostsObjectThroughItsOwnRoutines) {
   // The host's variable sits in static memory: the answer must be a positive address.
   static TextCodeParser hostObject{CountingParser::table};
   static TextCodeParser* hostVariable = &hostObject;
-  OneCall one("创建Ferrowin文本代码解析类对象", 1);
+  OneCall one(KS_GBK("创建Ferrowin文本代码解析类对象"), 1);
   one.stub->answer(word(&hostVariable));
   CountingParser::copies = CountingParser::destroys = 0;
   TextCodeParser* p = one.host.api.创建Ferrowin文本代码解析类对象();
@@ -277,7 +278,7 @@ TEST(TextCodeParserObject, CopiedFromTheHostsObjectThroughItsOwnRoutines) {
 
 TEST(TextCodeParserObject, OwnObjectWhenTheHostGivesNone) {
   for (int32_t answer : {0, -8}) {
-    OneCall one("创建Ferrowin文本代码解析类对象", 1);
+    OneCall one(KS_GBK("创建Ferrowin文本代码解析类对象"), 1);
     one.stub->answer(static_cast<uint32_t>(answer));
     TextCodeParser* p = one.host.api.创建Ferrowin文本代码解析类对象();
     ASSERT_NE(p, nullptr);
@@ -302,7 +303,7 @@ TEST(TextCodeParserObject, OwnObjectWhenTheHostGivesNone) {
   releaseTextCodeParser(noTable.创建Ferrowin文本代码解析类对象());
   // A host variable that holds no object gives the plug-in's own object, not a crash.
   static TextCodeParser* emptyVariable = nullptr;
-  OneCall one("创建Ferrowin文本代码解析类对象", 1);
+  OneCall one(KS_GBK("创建Ferrowin文本代码解析类对象"), 1);
   one.stub->answer(word(&emptyVariable));
   TextCodeParser* p = one.host.api.创建Ferrowin文本代码解析类对象();
   ASSERT_NE(p, nullptr);
@@ -312,7 +313,7 @@ TEST(TextCodeParserObject, OwnObjectWhenTheHostGivesNone) {
 
 TEST(QrCodeLogin, CallersVariableAlwaysEndsUpReplaced) {
   for (bool hostWrites : {true, false}) {
-    OneCall one("QQ列表_二维码登录_拉取二维码", 4);
+    OneCall one(KS_GBK("QQ列表_二维码登录_拉取二维码"), 4);
     one.stub->answerText("ok");
     ByteArray picture = ByteArray::copyOf("old", 3);
     uint32_t scratch = 0;
@@ -333,7 +334,7 @@ TEST(QrCodeLogin, CallersVariableAlwaysEndsUpReplaced) {
   }
   {
     // The host empties the variable: the caller's variable ends up null as well.
-    OneCall one("QQ列表_二维码登录_拉取二维码", 4);
+    OneCall one(KS_GBK("QQ列表_二维码登录_拉取二维码"), 4);
     one.stub->onCall([](const uint32_t* w) {
       void** v = reinterpret_cast<void**>(static_cast<uintptr_t>(w[3]));
       heapFree(*v);
@@ -361,7 +362,7 @@ TEST(PrivateChannelId, ReadsTheHostsTextsAsNumbers) {
       {nullptr, "abc", 0, 0},
   };
   for (const Case& c : cases) {
-    OneCall one("取私信频道Id", 9);
+    OneCall one(KS_GBK("取私信频道Id"), 9);
     one.stub->answer(1);
     one.stub->onCall([&](const uint32_t* w) {
       EXPECT_EQ(devhost::textAt(*reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(w[7]))),
@@ -384,12 +385,12 @@ TEST(PrivateChannelId, ReadsTheHostsTextsAsNumbers) {
 // ---- what the host leaves behind ------------------------------------------------------
 
 TEST(HostAnswers, NullTextsAndUntouchedVariables) {
-  OneCall text("取框架QQ", 1);
+  OneCall text(KS_GBK("取框架QQ"), 1);
   text.stub->answerNullText();
   EXPECT_STREQ(text.host.api.取框架QQ().get(), "");
 
   // The host leaves the caller's text alone, then replaces it: one owner at every step.
-  OneCall ocr("提取图片文字", 5);
+  OneCall ocr(KS_GBK("提取图片文字"), 5);
   HeapText out(textCopy("old"));
   ocr.stub->answer(1);
   EXPECT_TRUE(ocr.host.api.提取图片文字(1, "p", &out));
@@ -399,7 +400,7 @@ TEST(HostAnswers, NullTextsAndUntouchedVariables) {
   EXPECT_STREQ(out.get(), "new");
 
   // A byte-array variable the host does not fill stays null.
-  OneCall tts("文字转语音", 5);
+  OneCall tts(KS_GBK("文字转语音"), 5);
   tts.stub->answerText("done");
   ByteArray voice;
   EXPECT_STREQ(tts.host.api.文字转语音(1, "hi", &voice).get(), "done");
@@ -410,7 +411,7 @@ TEST(HostAnswers, NullTextsAndUntouchedVariables) {
 }
 
 TEST(HostAnswers, SixtyFourBitAnswersComeFromBothRegisters) {
-  OneCall one("是否被禁言", 5);
+  OneCall one(KS_GBK("是否被禁言"), 5);
   one.stub->answer(0x8000000100000002ull);
   EXPECT_EQ(one.host.api.是否被禁言(1, 2), static_cast<int64_t>(0x8000000100000002ull));
   HostApi noTable;
@@ -427,7 +428,7 @@ int32_t KS_STDCALL downloadProgress(int32_t, int32_t) {
 }
 
 TEST(HostApiArguments, RoutineGoesAsItsAddress) {
-  OneCall one("置文件下载", 6);
+  OneCall one(KS_GBK("置文件下载"), 6);
   one.stub->answer(3);
   EXPECT_EQ(one.host.api.置文件下载("url", "path", &downloadProgress), 3);
   EXPECT_EQ(one.received().words[3], word(reinterpret_cast<const void*>(&downloadProgress)));

@@ -16,6 +16,7 @@
 
 #include "api/host_api.h"
 #include "base/error_report.h"
+#include "base/gbk_literal.h"
 #include "base/text.h"
 #include "host/manifest.h"
 #include "host/records.h"
@@ -36,9 +37,9 @@ using faulttest::kSweepLimit;
 using faulttest::withFault;
 
 constexpr int64_t kSelf = 10001;
-constexpr char kAccounts[] =
-    "{\"QQlist\":{\"10001\":{\"收发信息\":\"1天2时3分4秒 在线\"},\"20002\":{}}}";
-constexpr char kReplyStart[] = "账号：10001\r\n框架运行时间：\r\n";
+constexpr auto& kAccounts =
+    KS_GBK("{\"QQlist\":{\"10001\":{\"收发信息\":\"1天2时3分4秒 在线\"},\"20002\":{}}}");
+constexpr auto& kReplyStart = KS_GBK("账号：10001\r\n框架运行时间：\r\n");
 
 const char* gReportFile = nullptr;
 
@@ -60,7 +61,7 @@ const ByteBlock* block() {
 }
 // Every text and byte block field of a record gets a value, so the copy makes all of them.
 void fill(const char*& text) {
-  text = "文本";
+  text = KS_GBK("文本");
 }
 void fill(const ByteBlock*& b) {
   b = block();
@@ -122,7 +123,7 @@ const Path kPaths[] = {
      }},
     {"manifest build", [] { pluginLoad(); },
      [] {
-       pluginInitialize("{\"取框架QQ\":1}", "key", EntryPoints{1, 2, 3, 4, 5, 6, 7, 8});
+       pluginInitialize(KS_GBK("{\"取框架QQ\":1}"), "key", EntryPoints{1, 2, 3, 4, 5, 6, 7, 8});
      }},
     {"host call with a text answer", [] { fake_host::install(kAccounts); },
      [] { HeapText answer(hostApi().取框架QQ().release()); }},
@@ -132,7 +133,7 @@ const Path kPaths[] = {
      [] {
        JsonDocument d;
        d.ParseText(kAccounts);
-       HeapText a(d.GetText("QQlist.10001.收发信息"));
+       HeapText a(d.GetText(KS_GBK("QQlist.10001.收发信息")));
        HeapText b(d.GetJson());
        Utf16ByteString c = d.GetTextUtf16(Utf16ByteView::ofText(u"QQlist"));
        JsonTextArray names;
@@ -199,9 +200,9 @@ std::string runChild(int path, uint32_t n) {
 // Whether got is exactly one memory exhaustion report: code 0 and a byte count.
 bool isExhaustionReport(const std::string& got) {
   const std::string head =
-      "title=[插件运行出错：Kestrune]\nbody=[插件[Kestrune]运行时发生类型错误\r\n\r\n"
-      "错误代码：0\r\n错误信息：\r\n分配 ";
-  const std::string tail = " 字节内存失败!]\n";
+      KS_GBK("title=[插件运行出错：Kestrune]\nbody=[插件[Kestrune]运行时发生类型错误\r\n\r\n"
+      "错误代码：0\r\n错误信息：\r\n分配 ");
+  const std::string tail = KS_GBK(" 字节内存失败!]\n");
   if (got.size() <= head.size() + tail.size() || got.compare(0, head.size(), head) != 0 ||
       got.compare(got.size() - tail.size(), tail.size(), tail) != 0)
     return false;
@@ -246,11 +247,11 @@ TEST(JsonHeapFaults, StatusCommandAnswersOrStaysSilent) {
     if (!sent.empty()) {
       replies++;
       EXPECT_EQ(sent[0].text.rfind(kReplyStart, 0), 0u) << sent[0].text;
-      EXPECT_NE(sent[0].text.find("\r\n本账号运行时间：\r\n"), std::string::npos);
+      EXPECT_NE(sent[0].text.find(KS_GBK("\r\n本账号运行时间：\r\n")), std::string::npos);
     }
     if (!hit) {
       EXPECT_EQ(sent.size(), 1u);
-      EXPECT_NE(sent[0].text.find("\r\n本账号运行时间：\r\n1天2时3分4秒\r\n"), std::string::npos);
+      EXPECT_NE(sent[0].text.find(KS_GBK("\r\n本账号运行时间：\r\n1天2时3分4秒\r\n")), std::string::npos);
       break;
     }
   }

@@ -13,6 +13,7 @@
 #include "devhost/record_line.h"
 #include "devhost/script.h"
 #include "devhost/text_convert.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(DevhostText, CommandLineEscapes) {
   };
   for (const Case& c : cases) EXPECT_EQ(unescapeArgument(c.in), c.out) << c.in;
   EXPECT_EQ(gbkToUtf8(utf8ToGbk(u8s(u8"收发信息"))), u8s(u8"收发信息"));
-  EXPECT_EQ(utf8ToGbk(u8s(u8"收发信息")), "收发信息");  // this file's narrow literals are GBK
+  EXPECT_EQ(utf8ToGbk(u8s(u8"收发信息")), KS_GBK("收发信息"));  // this file's narrow literals are GBK
 }
 
 // The plug-in's HostApi pointed at the development host's table.
@@ -85,7 +86,7 @@ class DevhostAsHost : public ::testing::Test {
 // first, b as one word 0 or 1, i as one word; the key first.
 TEST_F(DevhostAsHost, OwnFunctionsReceiveTheWordsOfEachKind) {
   start();
-  HeapText answer = hostApi().发送群消息(0x100002711LL, -2, "文本");
+  HeapText answer = hostApi().发送群消息(0x100002711LL, -2, KS_GBK("文本"));
   const RecordedCall& c = lastCall();
   EXPECT_EQ(c.name, u8s(u8"发送群消息"));
   ASSERT_EQ(c.words.size(), 7u);
@@ -120,10 +121,10 @@ TEST_F(DevhostAsHost, AccountListAndConfiguredAnswers) {
   settings_.answers[u8s(u8"取插件数据目录")] = std::nullopt;
   start();
   EXPECT_EQ(std::string(hostApi().取框架QQ().get()),
-            "{\"QQlist\":{\"10001\":{\"收发信息\":\"1天0时0分0秒 x\"},"
+            KS_GBK("{\"QQlist\":{\"10001\":{\"收发信息\":\"1天0时0分0秒 x\"},"
             "\"-7\":{\"收发信息\":\"q\\\"uote\"},"
-            "\"8\":{\"收发信息\":\"運\\\\\\u000a\"}}}");
-  EXPECT_EQ(std::string(hostApi().取插件文件名().get()), "插件.dll");
+            "\"8\":{\"收发信息\":\"運\\\\\\u000a\"}}}"));
+  EXPECT_EQ(std::string(hostApi().取插件文件名().get()), KS_GBK("插件.dll"));
   EXPECT_EQ(std::string(hostApi().取插件数据目录().get()), "");
   EXPECT_EQ(hostCalls().size(), 3u);
 }
@@ -131,9 +132,9 @@ TEST_F(DevhostAsHost, AccountListAndConfiguredAnswers) {
 TEST_F(DevhostAsHost, AbsentFunctionsAreNotInTheTable) {
   settings_.absent = {u8s(u8"取框架QQ")};
   start();
-  EXPECT_EQ(hostApi().LookupAddress("取框架QQ"), 0);
-  EXPECT_NE(hostApi().LookupAddress("发送群消息"), 0);
-  EXPECT_EQ(hostApi().LookupAddress("置屏蔽好友"), 0) << "no stub unless asked for";
+  EXPECT_EQ(hostApi().LookupAddress(KS_GBK("取框架QQ")), 0);
+  EXPECT_NE(hostApi().LookupAddress(KS_GBK("发送群消息")), 0);
+  EXPECT_EQ(hostApi().LookupAddress(KS_GBK("置屏蔽好友")), 0) << "no stub unless asked for";
   hostApi().取框架QQ();
   EXPECT_TRUE(hostCalls().empty());
 }
@@ -144,7 +145,7 @@ TEST_F(DevhostAsHost, StubsRecordTheirWordsAndAnswer) {
   settings_.answers[u8s(u8"设置管理员")] = "1";
   start();
   HeapText answer = hostApi().置屏蔽好友(5, 0x200000003LL, true);
-  EXPECT_EQ(std::string(answer.get()), "好");
+  EXPECT_EQ(std::string(answer.get()), KS_GBK("好"));
   const RecordedCall& c = lastCall();
   EXPECT_EQ(c.name, u8s(u8"置屏蔽好友"));
   EXPECT_EQ(c.words, (std::vector<uint32_t>{c.words[0], 5, 0, 3, 2, 1}));
@@ -158,8 +159,8 @@ TEST_F(DevhostAsHost, StubsRecordTheirWordsAndAnswer) {
 TEST_F(DevhostAsHost, AllStubsTogether) {
   settings_.stubs = {"*"};
   start();
-  EXPECT_NE(hostApi().LookupAddress("取好友在线状态"), 0);
-  EXPECT_NE(hostApi().LookupAddress("发送群消息"), 0);
+  EXPECT_NE(hostApi().LookupAddress(KS_GBK("取好友在线状态")), 0);
+  EXPECT_NE(hostApi().LookupAddress(KS_GBK("发送群消息")), 0);
   hostApi().取好友在线状态(1, 2);
   ASSERT_EQ(hostCalls().size(), 1u);
   EXPECT_EQ(lastCall().words.size(), 5u);

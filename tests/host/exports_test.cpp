@@ -8,6 +8,7 @@
 #include "devhost/host_side.h"
 #include "devhost/plugin_library.h"
 #include "devhost/text_convert.h"
+#include "base/gbk_literal.h"
 
 // Calls the stdcall routine fn with `words` zero argument words on a 16-byte aligned stack
 // and returns how many bytes of them the routine left on the stack (0 when it removed
@@ -138,7 +139,7 @@ TEST_F(Exports, EachExportRemovesItsArgumentWords) {
     const void* fn;
     int words;
   } exports[] = {
-      {"初始化", reinterpret_cast<const void*>(x().initialize), 2},
+      {KS_GBK("初始化"), reinterpret_cast<const void*>(x().initialize), 2},
       {"_AppStart", reinterpret_cast<const void*>(x().appStart), 0},
       {"_AppEnd", reinterpret_cast<const void*>(x().appEnd), 0},
       {"_AppUnload", reinterpret_cast<const void*>(x().appUnload), 0},

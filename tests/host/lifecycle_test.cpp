@@ -13,6 +13,7 @@
 #include "host/manifest.h"
 #include "base/text.h"
 #include "platform/platform.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ TEST(HostFolder, CutAtTheLastBackslash) {
       {"", ""},
       {nullptr, ""},
       // 運 is DF 5C in GBK: its second byte is part of the character, not a separator.
-      {"D:\\框架\\運行.exe", "D:\\框架"},
-      {"D:\\誠\\x.exe", "D:\\誠"},
+      {KS_GBK("D:\\框架\\運行.exe"), KS_GBK("D:\\框架")},
+      {KS_GBK("D:\\誠\\x.exe"), KS_GBK("D:\\誠")},
   };
   for (const Case& c : cases) {
     HeapText folder(ks::folderOfPath(c.path));

@@ -13,6 +13,7 @@
 #include "devhost/text_convert.h"
 #include "plugin/lifecycle.h"
 #include "host/permissions.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -141,17 +142,17 @@ TEST(PluginManifest, RequestPermissionTrimsAndIgnores) {
     const char* reason;
     const char* entry;  // "" when the request is ignored
   } cases[] = {
-      {1, "why", "\"输出日志\":{\"desc\":\"why\"}"},
-      {3, "  padded  ", "\"发送群消息\":{\"desc\":\"padded\"}"},
+      {1, "why", KS_GBK("\"输出日志\":{\"desc\":\"why\"}")},
+      {3, "  padded  ", KS_GBK("\"发送群消息\":{\"desc\":\"padded\"}")},
       {3,
        "\xA1\xA1"
        "wide\xA1\xA1 ",
-       "\"发送群消息\":{\"desc\":\"wide\"}"},
-      {3, "in\xA1\xA1side", "\"发送群消息\":{\"desc\":\"in\xA1\xA1side\"}"},
+       KS_GBK("\"发送群消息\":{\"desc\":\"wide\"}")},
+      {3, "in\xA1\xA1side", KS_GBK("\"发送群消息\":{\"desc\":\"in　side\"}")},
       // 啊 (B0 A1) followed by an ideographic space: only the space goes.
-      {3, "\xB0\xA1\xA1\xA1", "\"发送群消息\":{\"desc\":\"\xB0\xA1\"}"},
-      {1, "say \"yes\"", "\"输出日志\":{\"desc\":\"say \\\"yes\\\"\"}"},
-      {kPermissionCount, "last", "\"上传QQ封面\":{\"desc\":\"last\"}"},
+      {3, "\xB0\xA1\xA1\xA1", KS_GBK("\"发送群消息\":{\"desc\":\"啊\"}")},
+      {1, "say \"yes\"", KS_GBK("\"输出日志\":{\"desc\":\"say \\\"yes\\\"\"}")},
+      {kPermissionCount, "last", KS_GBK("\"上传QQ封面\":{\"desc\":\"last\"}")},
       {1, "   ", ""},
       {1, "\xA1\xA1 \xA1\xA1", ""},
       {1, "", ""},
@@ -172,8 +173,8 @@ TEST(PluginManifest, RequestsKeepTheirOrderAndRepeat) {
   const char* reason = "r";
   b.m->RequestPermissions(pair, 3, &reason);
   EXPECT_EQ(b.requests(),
-            "\"上报当前位置\":{\"desc\":\"r\"},\"设置位置共享\":{\"desc\":\"r\"},"
-            "\"上报当前位置\":{\"desc\":\"r\"}");
+            KS_GBK("\"上报当前位置\":{\"desc\":\"r\"},\"设置位置共享\":{\"desc\":\"r\"},"
+            "\"上报当前位置\":{\"desc\":\"r\"}"));
 }
 
 TEST(PluginManifest, NoRequestsGiveAnEmptyList) {
@@ -203,17 +204,17 @@ TEST(PermissionNames, TableIsCompleteAndDistinct) {
   struct Known {
     int32_t index;
     const char* name;
-  } known[] = {{1, "输出日志"},
-               {3, "发送群消息"},
-               {25, "取框架QQ"},
-               {52, "设置位置共享"},
-               {53, "上报当前位置"},
-               {100, "发送输入状态"},
-               {200, "讨论组文件转发至好友"},
-               {240, "上传频道图片"},
-               {300, "频道EmojiId转Emoji"},
-               {371, "删除说说"},
-               {372, "上传QQ封面"}};
+  } known[] = {{1, KS_GBK("输出日志")},
+               {3, KS_GBK("发送群消息")},
+               {25, KS_GBK("取框架QQ")},
+               {52, KS_GBK("设置位置共享")},
+               {53, KS_GBK("上报当前位置")},
+               {100, KS_GBK("发送输入状态")},
+               {200, KS_GBK("讨论组文件转发至好友")},
+               {240, KS_GBK("上传频道图片")},
+               {300, KS_GBK("频道EmojiId转Emoji")},
+               {371, KS_GBK("删除说说")},
+               {372, KS_GBK("上传QQ封面")}};
   for (const Known& k : known) EXPECT_STREQ(permissionName(k.index), k.name) << k.index;
   std::set<std::string> names;
   for (int32_t i = 1; i <= kPermissionCount; i++) {
@@ -311,7 +312,7 @@ TEST_F(HandshakeManifest, IsOneJsonObjectWithoutWhitespace) {
   }
   EXPECT_EQ(gbk_.find("\\u"), std::string::npos) << "names are GBK text, not escapes";
   // The GBK text itself holds the names' GBK bytes.
-  EXPECT_NE(gbk_.find("\"输出日志\":{\"desc\":\"这是申请单个权限的例子\"}"), std::string::npos);
+  EXPECT_NE(gbk_.find(KS_GBK("\"输出日志\":{\"desc\":\"这是申请单个权限的例子\"}")), std::string::npos);
 }
 
 TEST_F(HandshakeManifest, TopMembersInOrder) {
@@ -354,9 +355,9 @@ TEST_F(HandshakeManifest, PermissionEntries) {
     EXPECT_EQ(entries[i].value, u8s(reason)) << i;
     EXPECT_TRUE(entries[i].isString);
   };
-  expectEntry(0, "输出日志", u8"这是申请单个权限的例子");
-  expectEntry(1, "设置位置共享", u8"这是申请多个权限的例子");
-  expectEntry(2, "上报当前位置", u8"这是申请多个权限的例子");
+  expectEntry(0, KS_GBK("输出日志"), u8"这是申请单个权限的例子");
+  expectEntry(1, KS_GBK("设置位置共享"), u8"这是申请多个权限的例子");
+  expectEntry(2, KS_GBK("上报当前位置"), u8"这是申请多个权限的例子");
   for (int32_t i = 1; i <= kPermissionCount; i++) {
     expectEntry(static_cast<size_t>(2 + i), permissionName(i), u8"这是申请所有权限的例子");
   }

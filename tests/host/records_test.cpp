@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(EventRecords, GroupCopyOwnsItsTextsAndBlocks) {
   GroupMessageRecord host;
   fillPlain(&host);
   const char message[] = "Kestrune";
-  const char other[] = "群名片";
+  constexpr auto& other = KS_GBK("群名片");
   auto block = byteBlock({7, 8, 9});
   host.fromAccount = 123456789012LL;
   host.selfAccount = -5;

@@ -1,6 +1,7 @@
 // Structure editing: adding, inserting, copying from a source, removing, clearing, retyping,
 // merging and sorting.
 #include "tests/json/document_test_util.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ TEST_F(JsonEdit, AddMemberReplacesInPlace) {
   EXPECT_FALSE(doc.AddMemberUtf16(u16(u"p.q"), u16(u"z"), -1).HasValue());
   EXPECT_EQ(json(), R"({"x":null,"y":0,"p":{"q":null}})") << "only the path was created";
   EXPECT_TRUE(doc.AddMemberUtf16(u16(u"p.q"), u16(u"名"), 4).HasValue());
-  EXPECT_EQ(json(), R"({"x":null,"y":0,"p":{"q":{"名":""}}})");
+  EXPECT_EQ(json(), KS_GBK(R"({"x":null,"y":0,"p":{"q":{"名":""}}})"));
 }
 
 TEST_F(JsonEdit, InsertMemberPositions) {
@@ -314,7 +315,7 @@ TEST_F(JsonEdit, MergeJson) {
   }
   load(R"({"a":{"x":1}})");
   EXPECT_TRUE(doc.MergeJsonUtf16({}, u16(u"{\"a\":{\"名\":\"\\u0041\"}}"), 0, true));
-  EXPECT_EQ(take(doc.GetText("a.名")), "\\u0041");
+  EXPECT_EQ(take(doc.GetText(KS_GBK("a.名"))), "\\u0041");
 }
 
 TEST_F(JsonEdit, SortByName) {

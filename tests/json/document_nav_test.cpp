@@ -1,6 +1,7 @@
 // Navigation and enumeration: kinds, counts, names, member lists, children and the
 // references handed out by GetParent, GetMember, GetItem, GetNode and Clone.
 #include "tests/json/document_test_util.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -34,12 +35,12 @@ TEST_F(JsonNav, KindCountExists) {
 }
 
 TEST_F(JsonNav, GetName) {
-  load(R"({"a":{"b":1},"l":[1],"名":2})");
+  load(KS_GBK(R"({"a":{"b":1},"l":[1],"名":2})"));
   EXPECT_EQ(take(doc.GetName("a.b")), "b");
   EXPECT_EQ(take(doc.GetName("l[0]")), "");
   EXPECT_EQ(take(doc.GetName()), "");
   EXPECT_EQ(take(doc.GetName("missing")), "");
-  EXPECT_EQ(take(doc.GetName("名")), "名");
+  EXPECT_EQ(take(doc.GetName(KS_GBK("名"))), KS_GBK("名"));
   EXPECT_EQ(units(doc.GetNameUtf16(u16(u"名"))), u"名");
   Utf16ByteString none = doc.GetNameUtf16(u16(u"l[0]"));
   EXPECT_EQ(none.size(), 2);
@@ -70,7 +71,7 @@ TEST_F(JsonNav, GetMemberNames) {
   EXPECT_EQ(names.size(), 0);
 
   JsonUtf16Array wide;
-  load(R"({"名":1,"b":2})");
+  load(KS_GBK(R"({"名":1,"b":2})"));
   EXPECT_EQ(doc.GetMemberNamesUtf16({}, &wide), 2);
   ASSERT_EQ(wide.size(), 2);
   EXPECT_EQ(units(wide[0]), u"名");

@@ -6,6 +6,7 @@
 #include "json/document_table.h"
 #include "json/engine/node.h"
 #include "tests/json/document_test_util.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST_F(JsonObject, Utf16LoadsAndZeroByteText) {
   int32_t status = 0;
   EXPECT_TRUE(doc.LoadUtf16(u16(u"{\"名\":\"值\"}"), {}, &status));
   EXPECT_EQ(units(doc.GetTextUtf16(u16(u"名"))), u"值");
-  EXPECT_EQ(take(doc.GetText("名")), "值");
+  EXPECT_EQ(take(doc.GetText(KS_GBK("名"))), KS_GBK("值"));
   EXPECT_FALSE(doc.LoadUtf16(Utf16ByteView(), {}, &status));
   EXPECT_EQ(status, -2);
   EXPECT_EQ(json(), "{}") << "the old tree was freed before the parse";
@@ -453,9 +454,9 @@ TEST(JsonMethodTable, DocumentedStackForms) {
   EXPECT_EQ(foreign<GetBoolFn>(t[75], &d, "b"), 1);
   const int32_t yes = 1, no = 0, small = 4;
   EXPECT_EQ(take(foreign<GetJsonFn>(t[10], &d, nullptr, nullptr, &no, &small)),
-            R"({"a":{"名":1},"b":true})");
+            KS_GBK(R"({"a":{"名":1},"b":true})"));
   EXPECT_EQ(take(foreign<GetJsonFn>(t[10], &d, "a", &yes, nullptr, nullptr)),
-            "{\r\n\t\"名\":1\r\n}");
+            KS_GBK("{\r\n\t\"名\":1\r\n}"));
 
   alignas(4) unsigned char ref[36];
   foreign<GetMemberFn>(t[32], &d, ref, nullptr, "a");

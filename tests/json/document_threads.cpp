@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "json/document.h"
 #include "json/engine/json_heap.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ std::string take(char* t) {
   return s;
 }
 
-const char kAccounts[] =
-    R"({"QQlist":{"10001":{"收发信息":"1天2小时 收1 发2"},"10002":{"收发信息":"3分钟 收0 发0"}}})";
+constexpr auto& kAccounts =
+    KS_GBK(R"({"QQlist":{"10001":{"收发信息":"1天2小时 收1 发2"},"10002":{"收发信息":"3分钟 收0 发0"}}})");
 
 // A thread's own documents: load, read, write, copy between two of its documents.
 void ownDocuments(int id, int rounds) {
@@ -45,7 +46,7 @@ void ownDocuments(int id, int rounds) {
     JsonTextArray names;
     CHECK(doc.GetMemberNames("QQlist", &names) == 2);
     CHECK(names.size() == 2 && std::strcmp(names[1], "10002") == 0);
-    CHECK(take(doc.GetText("QQlist.10001.收发信息")) == "1天2小时 收1 发2");
+    CHECK(take(doc.GetText(KS_GBK("QQlist.10001.收发信息"))) == KS_GBK("1天2小时 收1 发2"));
     CHECK(doc.SetInt("mine.id", id));
     CHECK(doc.SetInt("mine.round", r));
     JsonDocument other;
@@ -75,7 +76,7 @@ void sharedDocument(JsonDocument* doc, int id, int rounds) {
     JsonTextArray names;
     CHECK(doc->GetMemberNames(nullptr, &names) >= 2);
     CHECK(!take(doc->GetJson()).empty());
-    CHECK(take(doc->GetText("QQlist.10002.收发信息")) == "3分钟 收0 发0");
+    CHECK(take(doc->GetText(KS_GBK("QQlist.10002.收发信息"))) == KS_GBK("3分钟 收0 发0"));
   }
 }
 
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     // Code page tables and the like are made once, before any thread starts.
     JsonDocument warm;
     warm.ParseText(kAccounts);
-    take(warm.GetText("QQlist.10001.收发信息"));
+    take(warm.GetText(KS_GBK("QQlist.10001.收发信息")));
   }
 
   std::vector<std::thread> pool;

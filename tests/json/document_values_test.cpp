@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "tests/json/document_test_util.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(JsonValues, FullWidthDigitsReadAsNumber) {
     const char* text;
     double d;
   } rows[] = {
-      {"１２", 12}, {"　３．５", 3.5}, {"－４", -4}, {"１２元", 12}, {"元１２", 0}, {"abc", 0},
+      {KS_GBK("１２"), 12}, {KS_GBK("　３．５"), 3.5}, {KS_GBK("－４"), -4}, {KS_GBK("１２元"), 12}, {KS_GBK("元１２"), 0}, {"abc", 0},
   };
   for (const auto& r : rows) {
     ASSERT_TRUE(doc.SetText("s", r.text));
@@ -107,7 +108,7 @@ TEST_F(JsonValues, StringsReadAsLeadingDecimalNumber) {
   } rows[] = {
       {"0x1A", 0}, {"inf", 0},     {"-infinity", 0}, {"nan", 0},      {" \t7", 7},
       {"+3", 3},   {"-.5e1x", -5}, {"1e", 1},        {"2e+", 2},      {"1,5", 1},
-      {".", 0},    {"e5", 0},      {"1.5E-1", 0.15}, {"１ｅ２", 100}, {"", 0},
+      {".", 0},    {"e5", 0},      {"1.5E-1", 0.15}, {KS_GBK("１ｅ２"), 100}, {"", 0},
   };
   for (const auto& r : rows) {
     ASSERT_TRUE(doc.SetText("s", r.text));
@@ -131,7 +132,7 @@ TEST_F(JsonValues, WritersReplaceInPlaceAndCreatePaths) {
       {R"({"a":1})", "double a 0.5", R"({"a":0.5})"},
       {R"({"a":1})", "text a ", R"({"a":""})"},
       {"{}", "int q[2] 4", R"({"q":[null,null,4]})"},
-      {R"({"a":{"b":{"c":1}}})", "text a 中", R"({"a":"中"})"},
+      {R"({"a":{"b":{"c":1}}})", KS_GBK("text a 中"), KS_GBK(R"({"a":"中"})")},
   };
   for (const WriteRow& r : rows) {
     load(r.start);
@@ -158,7 +159,7 @@ TEST_F(JsonValues, SetTextStoresEmptyTextAndUtf16) {
   EXPECT_EQ(doc.GetTextUtf16(u16(u"e")).size(), 2);
   EXPECT_TRUE(doc.SetTextUtf16(u16(u"名"), u16(u"值")));
   EXPECT_EQ(units(doc.GetTextUtf16(u16(u"名"))), u"值");
-  EXPECT_EQ(take(doc.GetText("名")), "值");
+  EXPECT_EQ(take(doc.GetText(KS_GBK("名"))), KS_GBK("值"));
   EXPECT_EQ(doc.GetTextUtf16(u16(u"nothing")).size(), 2);
 }
 
@@ -199,7 +200,7 @@ TEST_F(JsonValues, SetJson) {
   EXPECT_FALSE(doc.SetJsonUtf16(u16(u"a"), Utf16ByteView())) << "a text of no bytes";
   EXPECT_EQ(json(), R"({"a":[1]})");
   EXPECT_TRUE(doc.SetJsonUtf16(u16(u"a.b"), u16(u"{'名':1}")));
-  EXPECT_EQ(json(), R"({"a":{"b":{"名":1}}})");
+  EXPECT_EQ(json(), KS_GBK(R"({"a":{"b":{"名":1}}})"));
 }
 
 TEST_F(JsonValues, GetJsonOptions) {

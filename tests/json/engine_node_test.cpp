@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "json/engine/node.h"
 #include "json/engine/text.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -345,16 +346,16 @@ TEST(JsonText, CodePage936Conversions) {
   EXPECT_EQ(ab.size(), 6);
   EXPECT_EQ(gbkToUtf16(nullptr).size(), 2);
   // Narrow literals are code page 936 in this build.
-  Utf16ByteString zh = gbkToUtf16("中文 ok");
+  Utf16ByteString zh = gbkToUtf16(KS_GBK("中文 ok"));
   EXPECT_EQ(std::u16string(zh.units(), zh.length()), u"中文 ok");
   EXPECT_EQ(zh.size(), 2 * 5 + 2);
 
-  char16_t* h = gbkToHeapUtf16("收发信息", JsonHeap);
+  char16_t* h = gbkToHeapUtf16(KS_GBK("收发信息"), JsonHeap);
   EXPECT_EQ(textOf(h), u"收发信息");
   plat::HeapFree(JsonHeap, 0, h);
 
   HeapText back(utf16ToGbk(u"收发信息 x"));
-  EXPECT_STREQ(back.get(), "收发信息 x");
+  EXPECT_STREQ(back.get(), KS_GBK("收发信息 x"));
   HeapText none(utf16ToGbk(nullptr));
   EXPECT_STREQ(none.get(), "");
   // Characters code page 936 cannot hold become '?'.

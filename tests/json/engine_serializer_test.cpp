@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "json/engine/path.h"
 #include "json/engine/sort.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(EngineTest, NoNodeAndBufferGrowth) {
   }
   HeapText gbk(toJsonText(t.get(), false, true, 16));
   EXPECT_EQ(gbk.size(), 3000u * 6 + 2999 + 2);
-  EXPECT_EQ(std::string(gbk.get(), 7), "[\"中文\"");
+  EXPECT_EQ(std::string(gbk.get(), 7), KS_GBK("[\"中文\""));
 
   TextBuffer* buf = bufCreate(JsonHeap, 4);
   ASSERT_NE(buf, nullptr);

@@ -4,6 +4,7 @@
 
 #include "api/host_api.h"
 #include "platform/platform.h"
+#include "base/gbk_literal.h"
 
 namespace fake_host {
 namespace {
@@ -43,8 +44,8 @@ void install(const char* accountList) {
     gListCalls = 0;
   }
   const std::string table =
-      "{\"取框架QQ\":" + address(reinterpret_cast<const void*>(&frameAccounts)) +
-      ",\"发送群消息\": " + address(reinterpret_cast<const void*>(&sendGroupMessage)) + "}";
+      KS_GBK("{\"取框架QQ\":") + address(reinterpret_cast<const void*>(&frameAccounts)) +
+      KS_GBK(",\"发送群消息\": ") + address(reinterpret_cast<const void*>(&sendGroupMessage)) + "}";
   hostApi().SetKeyAndTable("test-key", table.c_str());
 }
 

@@ -13,6 +13,7 @@
 #include "json/engine/json_heap.h"
 #include "status/time_text.h"
 #include "tests/status/fake_host.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ class StatusCommand : public ::testing::Test {
 
   static std::string reply(const std::string& account, const std::string& hostTime,
                            const std::string& accountTime) {
-    return "账号：" + account + "\r\n框架运行时间：\r\n" + hostTime + "\r\n本账号运行时间：\r\n" +
-           accountTime + "\r\n当前时间：\r\n" + take(dateTimeText(gNow));
+    return KS_GBK("账号：") + account + KS_GBK("\r\n框架运行时间：\r\n") + hostTime + KS_GBK("\r\n本账号运行时间：\r\n") +
+           accountTime + KS_GBK("\r\n当前时间：\r\n") + take(dateTimeText(gNow));
   }
 
   double start_ = 0;
@@ -65,7 +66,7 @@ class StatusCommand : public ::testing::Test {
 
 TEST_F(StatusCommand, AnswersTheAccountThatPostedIt) {
   fake_host::install(
-      R"({"ret":"ok","QQlist":{"20002":{"收发信息":"9时 x"},"10001":{"收发信息":"2天3时 收12 发3"}}})");
+      KS_GBK(R"({"ret":"ok","QQlist":{"20002":{"收发信息":"9时 x"},"10001":{"收发信息":"2天3时 收12 发3"}}})"));
   post(kSelf, kSelf, "Kestrune");
   EXPECT_EQ(fake_host::listCalls(), 1);
   const std::vector<SentMessage> sent = fake_host::sent();
@@ -74,22 +75,22 @@ TEST_F(StatusCommand, AnswersTheAccountThatPostedIt) {
   EXPECT_EQ(sent[0].account, kSelf);
   EXPECT_EQ(sent[0].group, kGroup);
   EXPECT_EQ(sent[0].flag, 0);
-  EXPECT_EQ(sent[0].text, reply("10001", "1天1时1分1秒", "2天3时"));
+  EXPECT_EQ(sent[0].text, reply("10001", KS_GBK("1天1时1分1秒"), KS_GBK("2天3时")));
 }
 
 TEST_F(StatusCommand, HostRunningTime) {
-  fake_host::install(R"({"QQlist":{"10001":{"收发信息":"1秒 x"}}})");
+  fake_host::install(KS_GBK(R"({"QQlist":{"10001":{"收发信息":"1秒 x"}}})"));
   const struct {
     int seconds;
     const char* text;
-  } rows[] = {{90061, "1天1时1分1秒"}, {3600, "1时"}, {75, "1分15秒"}, {0, ""}};
+  } rows[] = {{90061, KS_GBK("1天1时1分1秒")}, {3600, KS_GBK("1时")}, {75, KS_GBK("1分15秒")}, {0, ""}};
   for (const auto& r : rows) {
     runFor(r.seconds);
-    fake_host::install(R"({"QQlist":{"10001":{"收发信息":"1秒 x"}}})");
+    fake_host::install(KS_GBK(R"({"QQlist":{"10001":{"收发信息":"1秒 x"}}})"));
     post(kSelf, kSelf, "Kestrune");
     const std::vector<SentMessage> sent = fake_host::sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].text, reply("10001", r.text, "1秒")) << r.seconds;
+    EXPECT_EQ(sent[0].text, reply("10001", r.text, KS_GBK("1秒"))) << r.seconds;
   }
 }
 
@@ -101,7 +102,7 @@ TEST_F(StatusCommand, OnlyTheExactTextFromTheAccountItself) {
               {kSelf, "Kestrune "}, {kSelf, "Kestrune!"}, {kSelf, "KestruneKestrune"},
               {kSelf, ""},          {kSelf, nullptr}};
   for (const auto& r : rows) {
-    fake_host::install(R"({"QQlist":{"10001":{"收发信息":"1秒 x"}}})");
+    fake_host::install(KS_GBK(R"({"QQlist":{"10001":{"收发信息":"1秒 x"}}})"));
     post(r.from, kSelf, r.text);
     EXPECT_EQ(fake_host::listCalls(), 0) << (r.text ? r.text : "(null)");
     EXPECT_TRUE(fake_host::sent().empty()) << (r.text ? r.text : "(null)");
@@ -109,7 +110,7 @@ TEST_F(StatusCommand, OnlyTheExactTextFromTheAccountItself) {
 }
 
 TEST_F(StatusCommand, AccountNotListedSendsNothing) {
-  fake_host::install(R"({"QQlist":{"20002":{"收发信息":"1秒 x"}}})");
+  fake_host::install(KS_GBK(R"({"QQlist":{"20002":{"收发信息":"1秒 x"}}})"));
   post(kSelf, kSelf, "Kestrune");
   EXPECT_EQ(fake_host::listCalls(), 1);
   EXPECT_TRUE(fake_host::sent().empty());
@@ -126,36 +127,36 @@ struct ListCase {
 TEST_F(StatusCommand, AccountLists) {
   const ListCase rows[] = {
       // The name as listed is used for the path; the reply shows the number.
-      {R"({"QQlist":{"+10001":{"收发信息":"3时 x"}}})", kSelf, {"3时"}},
-      {R"({"QQlist":{" 10001":{"收发信息":"3时 x"}}})", kSelf, {"3时"}},
+      {KS_GBK(R"({"QQlist":{"+10001":{"收发信息":"3时 x"}}})"), kSelf, {KS_GBK("3时")}},
+      {KS_GBK(R"({"QQlist":{" 10001":{"收发信息":"3时 x"}}})"), kSelf, {KS_GBK("3时")}},
       {R"({"QQlist":{"10001":{}}})", kSelf, {""}},
-      {R"({"QQlist":{"10001":{"收发信息":""}}})", kSelf, {""}},
-      {R"({"QQlist":{"10001":{"收发信息":"1天"}}})", kSelf, {""}},
-      {R"({"QQlist":{"10001":{"收发信息":5}}})", kSelf, {""}},
-      {R"({"QQlist":{"10001":{"收发信息":{"a":"1时 x"}}}})", kSelf, {""}},
-      {R"({"QQlist":{"10001":"1时 x"}})", kSelf, {""}},
+      {KS_GBK(R"({"QQlist":{"10001":{"收发信息":""}}})"), kSelf, {""}},
+      {KS_GBK(R"({"QQlist":{"10001":{"收发信息":"1天"}}})"), kSelf, {""}},
+      {KS_GBK(R"({"QQlist":{"10001":{"收发信息":5}}})"), kSelf, {""}},
+      {KS_GBK(R"({"QQlist":{"10001":{"收发信息":{"a":"1时 x"}}}})"), kSelf, {""}},
+      {KS_GBK(R"({"QQlist":{"10001":"1时 x"}})"), kSelf, {""}},
       // Two names for one number: two replies, in list order.
-      {R"({"QQlist":{"10001":{"收发信息":"1时 a"},"010001":{"收发信息":"2时 b"}}})",
+      {KS_GBK(R"({"QQlist":{"10001":{"收发信息":"1时 a"},"010001":{"收发信息":"2时 b"}}})"),
        kSelf,
-       {"1时", "2时"}},
+       {KS_GBK("1时"), KS_GBK("2时")}},
       // A name with path characters is looked up as it stands.
-      {R"({"QQlist":{"10001.5":{"收发信息":"1时 x"},"10001":{"5":{"收发信息":"9时 y"}}}})",
+      {KS_GBK(R"({"QQlist":{"10001.5":{"收发信息":"1时 x"},"10001":{"5":{"收发信息":"9时 y"}}}})"),
        kSelf,
-       {"1时", ""}},
-      {R"({"QQlist":{"10001[0]":{"收发信息":"1时 x"}}})", kSelf, {"1时"}},
-      {R"({"QQlist":{"-5":{"收发信息":"1秒 x"}}})", -5, {"1秒"}, "-5"},
-      {R"({"QQlist":{"abc":{"收发信息":"1秒 x"}}})", 0, {"1秒"}, "0"},
+       {KS_GBK("1时"), ""}},
+      {KS_GBK(R"({"QQlist":{"10001[0]":{"收发信息":"1时 x"}}})"), kSelf, {KS_GBK("1时")}},
+      {KS_GBK(R"({"QQlist":{"-5":{"收发信息":"1秒 x"}}})"), -5, {KS_GBK("1秒")}, "-5"},
+      {KS_GBK(R"({"QQlist":{"abc":{"收发信息":"1秒 x"}}})"), 0, {KS_GBK("1秒")}, "0"},
       // Nothing to answer.
-      {R"({"QQlist":{"abc":{"收发信息":"1秒 x"}}})", kSelf, {}},
-      {R"({"QQlist":{"18446744073709561617":{"收发信息":"1秒 x"}}})", kSelf, {}},
+      {KS_GBK(R"({"QQlist":{"abc":{"收发信息":"1秒 x"}}})"), kSelf, {}},
+      {KS_GBK(R"({"QQlist":{"18446744073709561617":{"收发信息":"1秒 x"}}})"), kSelf, {}},
       {R"({"QQlist":{"99999999999999999999999999":{}}})", kSelf, {}},
       {R"({"QQlist":5})", kSelf, {}},
       {R"({"QQlist":"10001"})", kSelf, {}},
-      {R"({"QQlist":[{"收发信息":"1时 x"}]})", kSelf, {}},
+      {KS_GBK(R"({"QQlist":[{"收发信息":"1时 x"}]})"), kSelf, {}},
       {R"({"qqlist":{"10001":{}}})", kSelf, {}},
       {R"([{"QQlist":{"10001":{}}}])", kSelf, {}},
       {"not json at all", kSelf, {}},
-      {"{\"QQlist\":{\"10001\":{\"收发信息\":\"1时 x\"", kSelf, {}},
+      {KS_GBK("{\"QQlist\":{\"10001\":{\"收发信息\":\"1时 x\""), kSelf, {}},
       {"", kSelf, {}},
       {nullptr, kSelf, {}},
   };
@@ -168,7 +169,7 @@ TEST_F(StatusCommand, AccountLists) {
     ASSERT_EQ(sent.size(), r.accountTimes.size()) << what;
     for (size_t i = 0; i < sent.size(); ++i) {
       EXPECT_EQ(sent[i].account, r.self) << what;
-      EXPECT_EQ(sent[i].text, reply(r.accountLine, "1天1时1分1秒", r.accountTimes[i])) << what;
+      EXPECT_EQ(sent[i].text, reply(r.accountLine, KS_GBK("1天1时1分1秒"), r.accountTimes[i])) << what;
     }
   }
 }
@@ -179,8 +180,8 @@ TEST_F(StatusCommand, ManyThreadsAtOnce) {
   std::string list = R"({"QQlist":{)";
   for (int t = 0; t < kThreads; ++t) {
     if (t != 0) list += ',';
-    list.append("\"").append(std::to_string(kSelf + t)).append(R"(":{"收发信息":")");
-    list.append(std::to_string(t + 1)).append("时 x\"}");
+    list.append("\"").append(std::to_string(kSelf + t)).append(KS_GBK(R"(":{"收发信息":")"));
+    list.append(std::to_string(t + 1)).append(KS_GBK("时 x\"}"));
   }
   list += "}}";
   // One message first, on this thread: the platform's code page tables are made on first
@@ -205,7 +206,7 @@ TEST_F(StatusCommand, ManyThreadsAtOnce) {
     ++perAccount[t];
     EXPECT_EQ(m.group, 9000 + t);
     EXPECT_EQ(m.text,
-              reply(std::to_string(m.account), "1天1时1分1秒", std::to_string(t + 1) + "时"));
+              reply(std::to_string(m.account), KS_GBK("1天1时1分1秒"), std::to_string(t + 1) + KS_GBK("时")));
   }
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(perAccount[t], kPosts) << t;
 }

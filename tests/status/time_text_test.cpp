@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -45,16 +46,16 @@ TEST(DurationText, Spans) {
     const char* text;
   } rows[] = {
       {0, ""},
-      {1, "1秒"},
-      {59, "59秒"},
-      {60, "1分"},
-      {75, "1分15秒"},
-      {3600, "1时"},
-      {3661, "1时1分1秒"},
-      {86400, "1天"},
-      {90000, "1天1时"},
-      {90061, "1天1时1分1秒"},
-      {86400 * 400 + 7, "400天7秒"},
+      {1, KS_GBK("1秒")},
+      {59, KS_GBK("59秒")},
+      {60, KS_GBK("1分")},
+      {75, KS_GBK("1分15秒")},
+      {3600, KS_GBK("1时")},
+      {3661, KS_GBK("1时1分1秒")},
+      {86400, KS_GBK("1天")},
+      {90000, KS_GBK("1天1时")},
+      {90061, KS_GBK("1天1时1分1秒")},
+      {86400 * 400 + 7, KS_GBK("400天7秒")},
   };
   for (const Row& r : rows) {
     const double later = base + r.seconds / 86400.0;
@@ -67,8 +68,8 @@ TEST(DurationText, Spans) {
 
 TEST(DurationText, SpansBeyondThirtyTwoBitSeconds) {
   // The zero FILETIME (unreadable process times) is about 425 years before now.
-  EXPECT_EQ(take(durationText(dateTime(2001, 1, 1, 0, 0, 1), dateTime(1601, 1, 1))), "146097天1秒");
-  EXPECT_EQ(take(durationText(kMaxDateTime, kMinDateTime)), "3615899天");
+  EXPECT_EQ(take(durationText(dateTime(2001, 1, 1, 0, 0, 1), dateTime(1601, 1, 1))), KS_GBK("146097天1秒"));
+  EXPECT_EQ(take(durationText(kMaxDateTime, kMinDateTime)), KS_GBK("3615899天"));
 }
 
 TEST(DateTimeText, DropsTrailingZeroParts) {
@@ -76,13 +77,13 @@ TEST(DateTimeText, DropsTrailingZeroParts) {
     double d;
     const char* text;
   } rows[] = {
-      {dateTime(2024, 1, 2), "2024年1月2日"},
-      {dateTime(2024, 1, 2, 10), "2024年1月2日10时"},
-      {dateTime(2024, 1, 2, 10, 5), "2024年1月2日10时5分"},
-      {dateTime(2024, 1, 2, 10, 0, 7), "2024年1月2日10时0分7秒"},
-      {dateTime(2024, 1, 2, 0, 0, 7), "2024年1月2日0时0分7秒"},
-      {dateTime(2024, 12, 31, 23, 59, 59), "2024年12月31日23时59分59秒"},
-      {dateTime(100, 1, 1), "100年1月1日"},
+      {dateTime(2024, 1, 2), KS_GBK("2024年1月2日")},
+      {dateTime(2024, 1, 2, 10), KS_GBK("2024年1月2日10时")},
+      {dateTime(2024, 1, 2, 10, 5), KS_GBK("2024年1月2日10时5分")},
+      {dateTime(2024, 1, 2, 10, 0, 7), KS_GBK("2024年1月2日10时0分7秒")},
+      {dateTime(2024, 1, 2, 0, 0, 7), KS_GBK("2024年1月2日0时0分7秒")},
+      {dateTime(2024, 12, 31, 23, 59, 59), KS_GBK("2024年12月31日23时59分59秒")},
+      {dateTime(100, 1, 1), KS_GBK("100年1月1日")},
   };
   for (const Row& r : rows) EXPECT_EQ(take(dateTimeText(r.d)), r.text);
 }
@@ -128,10 +129,10 @@ TEST(StartText, RoundTrip) {
 TEST(StartText, SeparatorsAndWords) {
   const double want = dateTime(2024, 1, 2, 3, 4, 5);
   for (const char* text :
-       {"20240102030405", "2024-1-2.3:4:5", "2024/01/02/03/04/05", "2024年1月2日3时4分5秒"}) {
+       {"20240102030405", "2024-1-2.3:4:5", "2024/01/02/03/04/05", KS_GBK("2024年1月2日3时4分5秒")}) {
     EXPECT_DOUBLE_EQ(startTextToDate(text), want) << text;
   }
-  EXPECT_DOUBLE_EQ(startTextToDate("2024年1月2日"), dateTime(2024, 1, 2));
+  EXPECT_DOUBLE_EQ(startTextToDate(KS_GBK("2024年1月2日")), dateTime(2024, 1, 2));
   EXPECT_DOUBLE_EQ(startTextToDate("20240102"), dateTime(2024, 1, 2));
 }
 

@@ -9,13 +9,14 @@
 #include <sstream>
 
 #include "tests/voice/voice_fixture.h"
+#include "base/gbk_literal.h"
 
 namespace voicetest {
 namespace {
 
-constexpr char kDecoded[] = "silk解码->解码完成";
-constexpr char kSilkEncoded[] = "silk编码->编码完成";
-constexpr char kAmrEncoded[] = "amr编码->编码完成";
+constexpr auto& kDecoded = KS_GBK("silk解码->解码完成");
+constexpr auto& kSilkEncoded = KS_GBK("silk编码->编码完成");
+constexpr auto& kAmrEncoded = KS_GBK("amr编码->编码完成");
 
 struct Probe {
   std::string format;

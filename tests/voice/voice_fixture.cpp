@@ -12,6 +12,7 @@
 #include "base/host_folder.h"
 #include "platform/gbk.h"
 #include "platform/platform.h"
+#include "base/gbk_literal.h"
 
 namespace voicetest {
 namespace {
@@ -28,7 +29,7 @@ const char* KS_STDCALL fakeOutputLog(const char* key, const char* text, int32_t 
 }
 
 std::string apiTableText() {
-  return "{\"输出日志\":" +
+  return KS_GBK("{\"输出日志\":") +
          std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&fakeOutputLog))) + "}";
 }
 

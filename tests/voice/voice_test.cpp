@@ -11,17 +11,18 @@
 
 #include "platform/platform.h"
 #include "tests/voice/voice_fixture.h"
+#include "base/gbk_literal.h"
 
 namespace voicetest {
 namespace {
 
-constexpr char kSilkToolMissing[] = "silk解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载";
-constexpr char kAmrToolMissing[] = "amr解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载";
-constexpr char kSilkInputMissing[] = "silk解码->音频文件不存在";
-constexpr char kAmrInputMissing[] = "amr解码->音频文件不存在";
-constexpr char kDecoded[] = "silk解码->解码完成";
-constexpr char kSilkEncoded[] = "silk编码->编码完成";
-constexpr char kAmrEncoded[] = "amr编码->编码完成";
+constexpr auto& kSilkToolMissing = KS_GBK("silk解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载");
+constexpr auto& kAmrToolMissing = KS_GBK("amr解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载");
+constexpr auto& kSilkInputMissing = KS_GBK("silk解码->音频文件不存在");
+constexpr auto& kAmrInputMissing = KS_GBK("amr解码->音频文件不存在");
+constexpr auto& kDecoded = KS_GBK("silk解码->解码完成");
+constexpr auto& kSilkEncoded = KS_GBK("silk编码->编码完成");
+constexpr auto& kAmrEncoded = KS_GBK("amr编码->编码完成");
 
 using Convert = ByteArray (*)(HostApi&, const char*);
 const Convert kSilkDecode = [](HostApi& a, const char* p) { return a.SilkDecode(p); };
