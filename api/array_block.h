@@ -9,6 +9,8 @@
 
 #include "base/heap_block.h"
 
+namespace ks {
+
 class HostArray : public OwnedHeapBlock {
  public:
   using OwnedHeapBlock::OwnedHeapBlock;
@@ -27,3 +29,5 @@ class HostArray : public OwnedHeapBlock {
   int64_t int64At(size_t i) const;
 };
 static_assert(sizeof(HostArray) == sizeof(void*), "an array variable is one pointer");
+
+}  // namespace ks

@@ -5,6 +5,8 @@
 #include "api/byte_block.h"
 #include "base/text.h"
 
+namespace ks {
+
 void* byteBlockNew(const void* data, size_t n) {
   auto* b = static_cast<uint8_t*>(heapAllocZero(8 + n));
   const uint32_t head[2] = {1, static_cast<uint32_t>(n)};
@@ -72,3 +74,5 @@ int64_t HostArray::int64At(size_t i) const {
   memcpy(&v, static_cast<const uint8_t*>(elements()) + 8 * i, 8);
   return v;
 }
+
+}  // namespace ks

@@ -9,6 +9,8 @@
 
 #include "base/heap_block.h"
 
+namespace ks {
+
 // A new byte block holding a copy of n bytes (data may be null when n is 0). Free with
 // heapFree (base/text.h). Running out of memory is fatal.
 void* byteBlockNew(const void* data, size_t n);
@@ -43,3 +45,5 @@ struct ByteSpan {
       : data(n ? static_cast<const uint8_t*>(d) : nullptr), size(static_cast<int32_t>(n)) {}
   ByteSpan(const ByteArray& a) : ByteSpan(a.data(), static_cast<size_t>(a.size())) {}
 };
+
+}  // namespace ks

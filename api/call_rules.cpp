@@ -6,6 +6,8 @@
 #include "api/voice.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 using hostcall::hostCall;
 
 namespace {
@@ -75,3 +77,5 @@ ByteArray HostApi::SilkEncode(hk::t path) {
 ByteArray HostApi::AmrEncode(hk::t path) {
   return amrEncode(*this, path);
 }
+
+}  // namespace ks

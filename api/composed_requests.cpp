@@ -9,6 +9,8 @@
 #include "api/text_code_parser.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 using hostcall::hostCall;
 
 namespace {
@@ -92,3 +94,5 @@ bool HostApi::取私信频道Id(hk::L a1, hk::L a2, hk::L a3, hk::rL first, hk::
   if (second) *second = textToInt64(t2.raw());
   return ok;
 }
+
+}  // namespace ks

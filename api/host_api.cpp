@@ -7,6 +7,8 @@
 #include "base/gbk_text.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 HostApi::HostApi() : methods_(kHostApiMethods) {}
 
 HostApi::HostApi(const HostApi& o)
@@ -143,3 +145,5 @@ HostApi& hostApi() {
   if (gHostApi == nullptr) createHostApi();
   return *gHostApi;
 }
+
+}  // namespace ks

@@ -14,6 +14,8 @@
 #include "api/host_kinds.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 class HostApi {
  public:
   // Both texts empty until SetKeyAndTable.
@@ -85,3 +87,5 @@ HeapText TextBetween(const char* source, const char* startMarker, const char* en
 HostApi& hostApi();
 void createHostApi();
 void destroyHostApi();
+
+}  // namespace ks

@@ -14,6 +14,8 @@
 
 #include "api/host_api.h"
 
+namespace ks {
+
 namespace hostcall {
 
 // The longest argument list, in 32-bit stack words, plug-in key included.
@@ -276,3 +278,5 @@ R hostCall(const HostApi& api, const char* name, const A&... a) {
 }
 
 }  // namespace hostcall
+
+}  // namespace ks

@@ -2,6 +2,8 @@
 // documentation: one entry per line of host_functions.def, in slot order.
 #pragma once
 
+namespace ks {
+
 struct HostFunctionInfo {
   const char* name;         // the host's function name, GBK
   const char8_t* nameUtf8;  // the same name in UTF-8
@@ -12,3 +14,5 @@ struct HostFunctionInfo {
 
 extern const HostFunctionInfo kHostFunctions[];
 extern const int kHostFunctionCount;
+
+}  // namespace ks

@@ -12,6 +12,8 @@
 #include "api/byte_block.h"
 #include "base/text.h"
 
+namespace ks {
+
 class TextCodeParser;
 
 // Marks a left-out optional argument in the middle of an argument list: f(a, omit, b).
@@ -171,3 +173,5 @@ using r_parser = TextCodeParser*;  // release with releaseTextCodeParser
 #define KS_HF_DEFAULT_rLa_o ~, = {}
 #define KS_HF_DEFAULT_rR_o ~, = {}
 #define KS_HF_DEFAULT_rRa_o ~, = {}
+
+}  // namespace ks

@@ -9,6 +9,8 @@
 #include "base/gbk_literal.h"
 #include "base/method_table.h"
 
+namespace ks {
+
 // The host's name of a function, as the GBK bytes the lookup searches for.
 #define KS_HOST_NAME(name) KS_GBK(#name)
 
@@ -76,3 +78,5 @@ const int kHostFunctionCount = sizeof kHostFunctions / sizeof kHostFunctions[0];
 static_assert(sizeof kHostFunctions / sizeof kHostFunctions[0] ==
                   HostApi::kSlotCount - HostApi::kFirstFunctionSlot,
               "one slot per host function");
+
+}  // namespace ks

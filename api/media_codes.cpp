@@ -5,10 +5,19 @@
 #include "api/host_api.h"
 #include "api/host_call.h"
 #include "base/gbk_literal.h"
+#include "base/gbk_text.h"
+
+namespace ks {
 
 using hostcall::hostCall;
 
 namespace {
+
+// Whether a host answer ends in the character "]" (a second byte 5D of a double-byte
+// character, as in 乚, is no bracket).
+bool endsInBracket(std::string_view v) {
+  return !v.empty() && gbkFindLast(v, ']') == v.size() - 1;
+}
 
 // Appends ",name=value" pairs in place of a code's final "]"; a code that does not end in
 // "]" (an error text, or nothing) is returned as the host gave it.
@@ -16,7 +25,7 @@ class CodeFields {
  public:
   explicit CodeFields(HeapText code) : code_(std::move(code)) {
     std::string_view v = code_.view();
-    ok_ = !v.empty() && v.back() == ']';
+    ok_ = endsInBracket(v);
     if (ok_) out_.append(v.substr(0, v.size() - 1));
   }
   CodeFields& add(const char* name, int32_t v) {
@@ -104,7 +113,7 @@ HeapText HostApi::上传频道图片(hk::L account, hk::L channel, hk::L subChan
 HeapText HostApi::构造卡片消息文本代码(hk::t text, hk::i_o number, hk::b_o forceSend) {
   HeapText code = hostCall<HeapText>(*this, KS_GBK("构造卡片消息文本代码"), text, number);
   std::string_view v = code.view();
-  if (v.empty() || v.back() != ']') return code;
+  if (!endsInBracket(v)) return code;
   size_t comma = v.find(",val=");
   if (comma == std::string_view::npos) return code;
   TextBuilder out;
@@ -115,3 +124,5 @@ HeapText HostApi::构造卡片消息文本代码(hk::t text, hk::i_o number, hk:
       .append(v.substr(comma + 1));
   return HeapText(out.take());
 }
+
+}  // namespace ks

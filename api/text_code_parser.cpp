@@ -7,6 +7,8 @@
 #include "base/text.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 void TextCodeParser::ownDestroy() {}
 TextCodeParser* TextCodeParser::ownCopy() {
   return new (heapAllocZero(sizeof(TextCodeParser))) TextCodeParser{table};
@@ -59,3 +61,5 @@ void releaseTextCodeParser(TextCodeParser* parser) {
   parser->destroy();
   heapFree(parser);
 }
+
+}  // namespace ks

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace ks {
+
 class TextCodeParser {
  public:
   // Slots (base/method_table.h, plain form): 0 destroy (object), 1 copy (object) → new
@@ -43,3 +45,5 @@ static_assert(sizeof(TextCodeParser) == sizeof(void*), "one word: the table refe
 // Runs the object's destroy routine, then frees its memory on the process default heap.
 // Null is ignored.
 void releaseTextCodeParser(TextCodeParser* parser);
+
+}  // namespace ks

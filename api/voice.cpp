@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 // A command line with "{P}" for the input path and "{S}" for the stem.
@@ -210,3 +212,5 @@ ByteArray silkEncode(HostApi& api, const char* path) {
 ByteArray amrEncode(HostApi& api, const char* path) {
   return convert(api, kAmrEncode, path);
 }
+
+}  // namespace ks

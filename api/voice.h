@@ -7,6 +7,8 @@
 
 #include "api/byte_block.h"
 
+namespace ks {
+
 class HostApi;
 
 // The MP3 bytes of a SILK or AMR voice file at path.
@@ -19,3 +21,5 @@ ByteArray amrEncode(HostApi& api, const char* path);
 // missing (an input path holding a double quote or a control character counts as missing,
 // so it never reaches a command line), otherwise whatever the last tool wrote, possibly
 // nothing.
+
+}  // namespace ks

@@ -7,6 +7,8 @@
 #include "base/plugin_name.h"
 #include "base/text.h"
 
+namespace ks {
+
 // The report's texts are written as their GBK bytes (the Chinese in the comment beside
 // each): this file is also built by compilers that cannot produce GBK literals.
 namespace {
@@ -127,3 +129,5 @@ void fatalOutOfMemory(size_t bytes) {
 void setErrorReportMessageBox(MessageBoxFunction box) {
   gMessageBox.store(box);
 }
+
+}  // namespace ks

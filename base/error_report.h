@@ -10,6 +10,8 @@
 
 #include "platform/platform.h"
 
+namespace ks {
+
 // Shows the report for code and text (null text = empty) as a task-modal exclamation box
 // with no owner: title "插件运行出错：<plug-in name>", body naming the plug-in, the error
 // phrase, the code and the text. Always returns 1 (reported).
@@ -33,3 +35,5 @@ void installErrorReportHandler();
 using MessageBoxFunction = int (*)(plat::Handle owner, const char* text, const char* caption,
                                    uint32_t type);
 void setErrorReportMessageBox(MessageBoxFunction box);
+
+}  // namespace ks

@@ -6,6 +6,8 @@
 
 #include "base/text.h"
 
+namespace ks {
+
 class OwnedHeapBlock {
  public:
   OwnedHeapBlock() = default;
@@ -35,3 +37,5 @@ class OwnedHeapBlock {
  protected:
   void* block_ = nullptr;
 };
+
+}  // namespace ks

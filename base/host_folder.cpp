@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 namespace ks {
+
 namespace {
 
 char* gHostFolder = nullptr;

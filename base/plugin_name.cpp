@@ -2,6 +2,8 @@
 
 #include "base/text.h"
 
+namespace ks {
+
 namespace {
 char* gPluginName = nullptr;
 }  // namespace
@@ -20,3 +22,5 @@ void releasePluginName() {
   textFree(gPluginName);
   gPluginName = nullptr;
 }
+
+}  // namespace ks

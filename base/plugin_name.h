@@ -3,6 +3,8 @@
 // Not locked: the handshake is relied on not to run while another thread reads it.
 #pragma once
 
+namespace ks {
+
 // The name as SetName stored it; "" (never null) before the first SetName. The text stays
 // valid until the next setPluginName or releasePluginName.
 const char* pluginName();
@@ -10,3 +12,5 @@ const char* pluginName();
 void setPluginName(const char* name);
 // Frees the name (unload clean-up); pluginName() is "" afterwards.
 void releasePluginName();
+
+}  // namespace ks

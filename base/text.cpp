@@ -7,6 +7,8 @@
 #include "base/gbk_text.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 const char kSharedEmptyText[1] = {0};
 
 void* heapAllocZero(size_t n) {
@@ -119,3 +121,5 @@ char* TextBuilder::take() {
   len_ = cap_ = 0;
   return t;
 }
+
+}  // namespace ks

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace ks {
+
 // The one static empty text. Returned by several exports; never freed (textFree ignores it).
 extern const char kSharedEmptyText[1];
 
@@ -90,3 +92,5 @@ class TextBuilder {
   size_t len_ = 0;
   size_t cap_ = 0;
 };
+
+}  // namespace ks

@@ -11,7 +11,9 @@
 #include <string>
 #include "base/gbk_literal.h"
 
-namespace ks::bench {
+namespace ks {
+
+namespace bench {
 
 constexpr const char* kInputNames[] = {"twitter.json", "citm_catalog.json", "canada.json"};
 
@@ -207,4 +209,6 @@ inline std::string lastAccount(int n) {
   return std::to_string(100000000 + n - 1);
 }
 
-}  // namespace ks::bench
+}  // namespace bench
+
+}  // namespace ks

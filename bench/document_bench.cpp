@@ -18,6 +18,8 @@
 #include "json/engine/json_heap.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 using ks::bench::accountList;
@@ -111,7 +113,7 @@ double lohmann(const std::string& text, const std::string& account) {
 
 }  // namespace
 
-int main() {
+int run() {
   createJsonHeap();
   std::printf("status path: ParseText + GetMemberNames(\"QQlist\") + GetText(path), ns/request\n");
   std::printf("%9s %10s %12s %12s %10s %12s %10s\n", "accounts", "bytes", "kestrune", "rapidjson",
@@ -127,4 +129,10 @@ int main() {
                 k / l);
   }
   return 0;
+}
+
+}  // namespace ks
+
+int main() {
+  return ks::run();
 }

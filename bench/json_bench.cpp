@@ -32,6 +32,8 @@
 #include "json/engine/serializer.h"
 #include "json/engine/text.h"
 
+namespace ks {
+
 namespace {
 
 // <chrono> does not build with the GBK execution character set; the monotonic clock does.
@@ -231,7 +233,7 @@ void runOddTexts() {
 }  // namespace
 
 // json_bench [--data DIR] [--no-odd] [--runs N] [--only file.json]
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   createJsonHeap();
   bool odd = true;
   const char* only = nullptr;
@@ -249,4 +251,10 @@ int main(int argc, char** argv) {
   printf("odd and large texts:\n");
   runOddTexts();
   return 0;
+}
+
+}  // namespace ks
+
+int main(int argc, char** argv) {
+  return ks::run(argc, argv);
 }

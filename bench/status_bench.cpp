@@ -15,6 +15,8 @@
 #include "devhost/stub_table.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 std::string gAccounts;
@@ -45,7 +47,7 @@ double secondsNow() {
 }  // namespace
 
 // status_bench [plug-in library]
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const std::string path = argc > 1 ? argv[1] : KS_PLUGIN_PATH;
   PluginLibrary lib;
   std::string error;
@@ -101,4 +103,10 @@ int main(int argc, char** argv) {
   }
   lib.unload();
   return 0;
+}
+
+}  // namespace ks
+
+int main(int argc, char** argv) {
+  return ks::run(argc, argv);
 }

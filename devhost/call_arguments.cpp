@@ -6,7 +6,9 @@
 
 #include "api/host_functions.h"
 
-namespace ks::devhost {
+namespace ks {
+
+namespace devhost {
 
 namespace {
 
@@ -161,4 +163,6 @@ std::string describeCall(const RecordedCall& call) {
   return line + ")";
 }
 
-}  // namespace ks::devhost
+}  // namespace devhost
+
+}  // namespace ks

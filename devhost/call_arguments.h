@@ -10,7 +10,9 @@
 
 #include "devhost/record_line.h"
 
-namespace ks::devhost {
+namespace ks {
+
+namespace devhost {
 
 enum class ArgumentKind { kInt64, kInt32, kBool, kDouble, kText, kBytes, kAddress };
 
@@ -43,4 +45,6 @@ std::string quotedText(const std::optional<std::string>& text);
 // A call as one readable line: NAME(argument, ...), texts quoted.
 std::string describeCall(const RecordedCall& call);
 
-}  // namespace ks::devhost
+}  // namespace devhost
+
+}  // namespace ks

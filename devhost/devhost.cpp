@@ -10,6 +10,8 @@
 #include "devhost/text_convert.h"
 #include "platform/gbk.h"
 
+namespace ks {
+
 int devhostMain(int argc, const char* const* argv) {
   using namespace ks::devhost;
   Options o;
@@ -51,3 +53,5 @@ int devhostMain(int argc, const char* const* argv) {
   configureHost(none);
   return status;
 }
+
+}  // namespace ks

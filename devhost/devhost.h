@@ -4,6 +4,8 @@
 // arguments as UTF-8) so tests can run it in their own process.
 #pragma once
 
+namespace ks {
+
 // Exit status: 0 done; 1 bad command line or script; 2 the library is missing, cannot be
 // loaded or lacks an export; 3 the plug-in broke the host's rules (a manifest address that is
 // not its export, a host call without the plug-in key, a changed event record); 4 an
@@ -12,3 +14,5 @@ int devhostMain(int argc, const char* const* argv);
 
 // The --help text (GBK, as this program's literals are; print it converted to UTF-8).
 const char* devhostUsage();
+
+}  // namespace ks

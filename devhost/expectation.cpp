@@ -2,7 +2,9 @@
 
 #include "devhost/call_arguments.h"
 
-namespace ks::devhost {
+namespace ks {
+
+namespace devhost {
 
 namespace {
 
@@ -168,4 +170,6 @@ bool ExpectationChecker::check(
   return false;
 }
 
-}  // namespace ks::devhost
+}  // namespace devhost
+
+}  // namespace ks

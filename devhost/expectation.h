@@ -13,7 +13,9 @@
 
 #include "devhost/record_line.h"
 
-namespace ks::devhost {
+namespace ks {
+
+namespace devhost {
 
 // One expected value: an exact text, any value (*), a regular expression (/re/, searched
 // anywhere in the value), or a null text pointer (null).
@@ -72,4 +74,6 @@ class ExpectationChecker {
   std::optional<std::string> reply_;
 };
 
-}  // namespace ks::devhost
+}  // namespace devhost
+
+}  // namespace ks

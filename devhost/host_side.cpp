@@ -13,6 +13,8 @@
 #include "platform/platform.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 struct HostState {
@@ -276,3 +278,5 @@ void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
   s.calls.push_back(std::move(call));
   if (count > 0) checkKey(words[0]);
 }
+
+}  // namespace ks

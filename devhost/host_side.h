@@ -21,6 +21,8 @@
 
 #include "devhost/record_line.h"
 
+namespace ks {
+
 struct HostAccount {
   int64_t number = 0;
   std::string status;  // its 收发信息 text, UTF-8; begins with the running time and a space
@@ -61,3 +63,5 @@ int wrongKeyCount();
 // (besides the key, word 0) that point to texts.
 void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
                     const std::vector<int>& textWords);
+
+}  // namespace ks

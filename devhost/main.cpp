@@ -2,5 +2,5 @@
 #include "devhost/devhost.h"
 
 int main(int argc, char** argv) {
-  return devhostMain(argc, argv);
+  return ks::devhostMain(argc, argv);
 }

@@ -6,6 +6,8 @@
 #include "devhost/devhost.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 namespace {
 
 std::string toUtf8(const wchar_t* arg) {
@@ -21,10 +23,16 @@ std::string toUtf8(const wchar_t* arg) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+int run(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 0; i < argc; i++) args.push_back(toUtf8(argv[i]));
   std::vector<const char*> pointers;
   for (const std::string& a : args) pointers.push_back(a.c_str());
   return devhostMain(argc, pointers.data());
+}
+
+}  // namespace ks
+
+int wmain(int argc, wchar_t** argv) {
+  return ks::run(argc, argv);
 }

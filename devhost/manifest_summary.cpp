@@ -4,7 +4,9 @@
 #include "devhost/text_convert.h"
 #include "json/engine/json_heap.h"
 
-namespace ks::devhost {
+namespace ks {
+
+namespace devhost {
 
 const char* const kEntryKeys[11] = {"getticketaddres", "getvefcodeaddres", "useproaddres",
                                     "banproaddres",    "unitproaddres",    "setproaddres",
@@ -44,4 +46,6 @@ int32_t ManifestSummary::permissionCount() const {
   return doc_.GetKind("data.needapilist") == kKindObject ? doc_.GetCount("data.needapilist") : 0;
 }
 
-}  // namespace ks::devhost
+}  // namespace devhost
+
+}  // namespace ks

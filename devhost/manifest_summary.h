@@ -8,7 +8,9 @@
 
 #include "json/document.h"
 
-namespace ks::devhost {
+namespace ks {
+
+namespace devhost {
 
 // The manifest keys of the eleven entry addresses, in the manifest's order.
 extern const char* const kEntryKeys[11];
@@ -39,4 +41,6 @@ class ManifestSummary {
   int32_t position_ = 0;
 };
 
-}  // namespace ks::devhost
+}  // namespace devhost
+
+}  // namespace ks

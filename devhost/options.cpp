@@ -4,7 +4,9 @@
 
 #include "devhost/text_convert.h"
 
-namespace ks::devhost {
+namespace ks {
+
+namespace devhost {
 
 namespace {
 
@@ -186,4 +188,6 @@ bool finishOptions(Options* o, std::string* error) {
   return true;
 }
 
-}  // namespace ks::devhost
+}  // namespace devhost
+
+}  // namespace ks

@@ -11,7 +11,9 @@
 #include "devhost/expectation.h"
 #include "devhost/host_side.h"
 
-namespace ks::devhost {
+namespace ks {
+
+namespace devhost {
 
 // One step after the start, in order: an event (group, private, ..., init, wait) or, in a
 // script, an expectation (kind "expect").
@@ -65,4 +67,6 @@ bool finishOptions(Options* o, std::string* error);
 
 bool parseInt64(const std::string& s, int64_t* v);
 
-}  // namespace ks::devhost
+}  // namespace devhost
+
+}  // namespace ks

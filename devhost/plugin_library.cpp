@@ -2,6 +2,8 @@
 
 #include "devhost/text_convert.h"
 
+namespace ks {
+
 PluginLibrary::~PluginLibrary() {
   unload();
 }
@@ -64,3 +66,5 @@ std::string PluginLibrary::exportAt(int32_t address) const {
 #undef KS_MATCH_EXPORT
   return "";
 }
+
+}  // namespace ks

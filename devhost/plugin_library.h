@@ -9,6 +9,8 @@
 #include "host/records.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 using InitializeFn = const char*(KS_STDCALL*)(const char* apiTable, const char* pluginKey);
 using NoArgumentFn = int32_t(KS_STDCALL*)();
 using RecordFn = int32_t(KS_STDCALL*)(const void* record);
@@ -52,3 +54,5 @@ class PluginLibrary {
   plat::Handle module_ = nullptr;
   PluginExports exports_;
 };
+
+}  // namespace ks

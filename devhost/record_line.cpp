@@ -5,6 +5,8 @@
 
 #include "devhost/text_convert.h"
 
+namespace ks {
+
 namespace {
 
 std::string unescapeField(std::string_view s) {
@@ -95,3 +97,5 @@ std::vector<RecordedCall> parseRecordLines(std::string_view text) {
   }
   return calls;
 }
+
+}  // namespace ks

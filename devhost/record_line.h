@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace ks {
+
 struct RecordedCall {
   std::string name;                  // the host function, UTF-8
   std::vector<uint32_t> words;       // the argument words as received, key word first
@@ -26,3 +28,5 @@ std::string formatRecordLine(const RecordedCall& call);
 bool parseRecordLine(std::string_view line, RecordedCall* call);
 // Every record line of a text (such as a --record file); other lines are skipped.
 std::vector<RecordedCall> parseRecordLines(std::string_view text);
+
+}  // namespace ks

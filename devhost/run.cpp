@@ -10,7 +10,9 @@
 #include "devhost/plugin_library.h"
 #include "devhost/text_convert.h"
 
-namespace ks::devhost {
+namespace ks {
+
+namespace devhost {
 
 namespace {
 
@@ -271,4 +273,6 @@ int runHost(const Options& options) {
   return Run(options).execute();
 }
 
-}  // namespace ks::devhost
+}  // namespace devhost
+
+}  // namespace ks

@@ -5,9 +5,13 @@
 
 #include "devhost/options.h"
 
-namespace ks::devhost {
+namespace ks {
+
+namespace devhost {
 
 // Exit status of a run (see devhost.h): 0, 2, 3 or 4.
 int runHost(const Options& options);
 
-}  // namespace ks::devhost
+}  // namespace devhost
+
+}  // namespace ks

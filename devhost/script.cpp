@@ -5,7 +5,9 @@
 #include "devhost/call_arguments.h"
 #include "devhost/text_convert.h"
 
-namespace ks::devhost {
+namespace ks {
+
+namespace devhost {
 
 namespace {
 
@@ -221,4 +223,6 @@ bool loadScript(Options* o, std::string* error) {
   return parseScript(text, o->scriptPath, o, error);
 }
 
-}  // namespace ks::devhost
+}  // namespace devhost
+
+}  // namespace ks

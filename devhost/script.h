@@ -8,7 +8,9 @@
 
 #include "devhost/options.h"
 
-namespace ks::devhost {
+namespace ks {
+
+namespace devhost {
 
 // One word of a script line as written (escapes not replaced yet); quoted when it was
 // written in double quotes.
@@ -29,4 +31,6 @@ bool parseScript(std::string_view text, const std::string& name, Options* o, std
 // Reads the script file o->scriptPath; false with *error when it cannot be read or is bad.
 bool loadScript(Options* o, std::string* error);
 
-}  // namespace ks::devhost
+}  // namespace devhost
+
+}  // namespace ks

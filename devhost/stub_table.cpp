@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+namespace ks {
+
 namespace devhost {
 namespace {
 
@@ -238,3 +240,5 @@ std::string textAt(uint32_t word) {
 }
 
 }  // namespace devhost
+
+}  // namespace ks

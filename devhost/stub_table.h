@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace ks {
+
 namespace devhost {
 
 // {"name":address,...}: names as given (GBK bytes), addresses in unsigned decimal, in order.
@@ -115,3 +117,5 @@ void storeInt32(uint32_t variable, int32_t v);
 std::string textAt(uint32_t word);
 
 }  // namespace devhost
+
+}  // namespace ks

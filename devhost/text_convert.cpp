@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+namespace ks {
+
 namespace {
 
 std::string convert(unsigned from, unsigned to, std::string_view s) {
@@ -130,3 +132,5 @@ std::string escapeField(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace ks

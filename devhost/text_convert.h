@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace ks {
+
 std::string gbkToUtf8(std::string_view gbk);
 std::string utf8ToGbk(std::string_view utf8);
 
@@ -15,3 +17,5 @@ std::string unescapeArgument(std::string_view text);
 
 // A text for one field of a record line: \ → \\, TAB → \t, LF → \n, CR → \r.
 std::string escapeField(std::string_view text);
+
+}  // namespace ks

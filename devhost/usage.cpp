@@ -2,6 +2,8 @@
 #include "devhost/devhost.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 constexpr auto& kUsage =
@@ -132,3 +134,5 @@ of the script was not met.
 const char* devhostUsage() {
   return kUsage;
 }
+
+}  // namespace ks

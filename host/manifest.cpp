@@ -10,6 +10,8 @@
 #include "base/gbk_text.h"
 #include "host/permissions.h"
 
+namespace ks {
+
 namespace {
 
 constexpr int32_t kEntryCount = 11;
@@ -262,3 +264,5 @@ PluginManifest* createPluginManifest() {
   }
   return m;
 }
+
+}  // namespace ks

@@ -12,6 +12,8 @@
 #include "base/text.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 struct PluginManifest;
 
 // The method slots from 2 on, in table order: S(slot, Method). Each slot is the stdcall
@@ -88,3 +90,5 @@ struct PluginManifest {
 // A new, empty builder (counts set, entries 0, texts empty, names copied from their tables).
 // Out of memory is fatal. Release with Destroy().
 PluginManifest* createPluginManifest();
+
+}  // namespace ks

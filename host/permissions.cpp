@@ -1,6 +1,8 @@
 #include "host/permissions.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 constexpr const char* kPermissionNames[] = {
@@ -15,3 +17,5 @@ const char* permissionName(int32_t index) {
   if (index < 1 || index > kPermissionCount) return nullptr;
   return kPermissionNames[index - 1];
 }
+
+}  // namespace ks

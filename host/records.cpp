@@ -4,6 +4,8 @@
 
 #include "base/text.h"
 
+namespace ks {
+
 namespace {
 
 using records_detail::FieldKind;
@@ -96,3 +98,5 @@ KS_RECORD_COPY(EventRecord, kEventFields)
 KS_RECORD_COPY(PluginMessageRecord, kPluginMessageFields)
 
 #undef KS_RECORD_COPY
+
+}  // namespace ks

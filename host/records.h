@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace ks {
+
 static_assert(sizeof(void*) == 4, "event records hold 32-bit pointers");
 
 // byte block: [0,4) word 1, [4,8) length n, [8,8+n) the bytes.
@@ -253,3 +255,5 @@ void freeRecord(PluginMessageRecord* copy);
 
 // Size in bytes of a byte block (8 + n); a negative n counts as 0.
 size_t byteBlockSize(const ByteBlock* block);
+
+}  // namespace ks

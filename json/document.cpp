@@ -7,6 +7,8 @@
 #include "json/engine/parser.h"
 #include "json/engine/text.h"
 
+namespace ks {
+
 namespace {
 
 constexpr int32_t kNoStatus = 0;
@@ -102,3 +104,5 @@ bool JsonDocument::ParseUtf16(Utf16ByteView bytes, JsonOpt<int32_t> options, int
   JsonLockGuard g(this);
   return parse(bytes, options, status, errorPos);
 }
+
+}  // namespace ks

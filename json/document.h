@@ -10,6 +10,8 @@
 
 #include "json/node_ref.h"
 
+namespace ks {
+
 class JsonDocument : public JsonNodeRef {
  public:
   // A document without a value.
@@ -47,3 +49,5 @@ class JsonDocument : public JsonNodeRef {
             int32_t* errorPos);
   bool parse(Utf16ByteView bytes, JsonOpt<int32_t> options, int32_t* status, int32_t* errorPos);
 };
+
+}  // namespace ks

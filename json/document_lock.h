@@ -5,6 +5,8 @@
 
 #include "json/node_ref.h"
 
+namespace ks {
+
 class JsonLockGuard {
  public:
   explicit JsonLockGuard(JsonNodeRef* o) : o_(o) {
@@ -18,3 +20,5 @@ class JsonLockGuard {
  private:
   JsonNodeRef* o_;
 };
+
+}  // namespace ks

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <new>
 
+namespace ks {
+
 namespace {
 
 void KS_STDCALL destroyRef(JsonNodeRef* self) {
@@ -62,3 +64,5 @@ const void* const kJsonDocumentMethods[kJsonDocumentSlots] = {
 #undef KS_REF_SLOT
 #undef KS_DOC_SLOT
 };
+
+}  // namespace ks

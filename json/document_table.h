@@ -20,6 +20,8 @@
 #include "base/method_table.h"
 #include "json/document.h"
 
+namespace ks {
+
 constexpr int kJsonNodeRefSlots = 96;
 constexpr int kJsonDocumentSlots = 101;
 extern const void* const kJsonNodeRefMethods[kJsonNodeRefSlots];
@@ -30,7 +32,6 @@ struct JsonSlotForm {
   static constexpr ks::ClassResult kClassResult = ks::ClassResult::kAfterObject;
 };
 
-namespace ks {
 template <>
 struct SlotArg<JsonSlotForm, bool> {
   using type = int32_t;
@@ -49,7 +50,6 @@ struct SlotResult<JsonSlotForm, bool> {
   using type = int32_t;
   static type out(bool v) { return v ? 1 : 0; }
 };
-}  // namespace ks
 
 // The slot routine of a JSON method: jsonSlotRoutine<&JsonNodeRef::GetText>() is the
 // routine in GetText's slot, of its exact type.
@@ -57,3 +57,5 @@ template <auto M>
 constexpr auto jsonSlotRoutine() {
   return ks::slotRoutineOf<JsonSlotForm, M>();
 }
+
+}  // namespace ks

@@ -16,7 +16,7 @@
 #include "json/engine/text.h"
 #include "json/node_ref_internal.h"
 
-using namespace ks;
+namespace ks {
 
 void JsonObjectLayout::check() {
   static_assert(sizeof(JsonNodeRef) == kSize, "object record is 36 bytes");
@@ -121,7 +121,6 @@ int32_t JsonNodeRef::NewValue(int32_t kind) {
 
 // ---- what the method files share ----------------------------------------------------------
 
-namespace ks {
 
 Text16::Text16(const char* gbk) : owned_(gbkToUtf16(gbk)), view_(owned_.view()) {}
 int32_t Text16::length() const {
@@ -155,7 +154,6 @@ JsonNodeRef refTo(const JsonNode* n) {
   return result;
 }
 
-}  // namespace ks
 
 // ---- the caller's array of references ----------------------------------------------------
 
@@ -173,3 +171,5 @@ void JsonRefArray::reset(int32_t n) {
   for (int32_t i = 0; i < n; ++i) new (&items_[i]) JsonNodeRef();
   count_ = n;
 }
+
+}  // namespace ks

@@ -30,6 +30,8 @@
 #include "json/utf16_bytes.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 struct JsonNode;
 class JsonRefArray;
 
@@ -266,3 +268,5 @@ class JsonRefArray {
   JsonNodeRef* items_ = nullptr;
   int32_t count_ = 0;
 };
+
+}  // namespace ks

@@ -12,7 +12,7 @@
 #include "json/node_ref.h"
 #include "json/node_ref_internal.h"
 
-using namespace ks;
+namespace ks {
 
 namespace {
 
@@ -505,3 +505,5 @@ bool JsonNodeRef::AppendItems(const char* path, const JsonNodeRef* source) {
   JsonLockGuard g(this);
   return appendItems(node, path, sourceNode(source));
 }
+
+}  // namespace ks

@@ -8,9 +8,10 @@
 
 #include "json/node_ref.h"
 
+namespace ks {
+
 struct JsonNode;
 
-namespace ks {
 
 static_assert(sizeof(void*) == 4, "node handles are 32-bit addresses");
 

@@ -7,7 +7,7 @@
 #include "json/node_ref.h"
 #include "json/node_ref_internal.h"
 
-using namespace ks;
+namespace ks {
 
 namespace {
 
@@ -80,3 +80,5 @@ int32_t memberNames(const JsonNode* n, Names* names) {
   X(JsonNodeRef, Clone, (KS_TEXT path), refTo(deepCopy(writeAt(node, path))))
 // clang-format on
 #include "json/node_ref_pairs.inc"
+
+}  // namespace ks

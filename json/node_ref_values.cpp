@@ -13,11 +13,10 @@
 #include "json/node_ref.h"
 #include "json/node_ref_internal.h"
 
-using namespace ks;
+namespace ks {
 
 // ---- scalar stores ------------------------------------------------------------------------
 
-namespace ks {
 
 void storeNull(JsonNode* n) {
   clearContent(n);
@@ -53,7 +52,6 @@ void storeText(JsonNode* n, const char16_t* units, int32_t len) {
   n->value.ptr = t;
 }
 
-}  // namespace ks
 
 namespace {
 
@@ -211,3 +209,5 @@ bool setJsonAt(JsonNode* start, const Text16& path, const Text16& json, JsonOpt<
 // clang-format on
 #include "json/node_ref_pairs.inc"
 #include "platform/gbk.h"
+
+}  // namespace ks

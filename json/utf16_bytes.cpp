@@ -6,6 +6,8 @@
 #include "base/text.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 Utf16ByteView Utf16ByteView::ofText(const char16_t* s) {
   if (s == nullptr) return Utf16ByteView();
   return Utf16ByteView(s, 2 * plat::lstrlenW(s) + 2);
@@ -85,3 +87,5 @@ void JsonUtf16Array::reset(int32_t n) {
   for (int32_t i = 0; i < n; ++i) new (&items_[i]) Utf16ByteString();
   count_ = n;
 }
+
+}  // namespace ks

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace ks {
+
 // A UTF-16 byte string passed in: `size` bytes of UTF-16LE code units at `bytes`, normally
 // ending with one NUL unit (a text of n units is 2n + 2 bytes). The text ends at its first
 // NUL unit or after size / 2 units, whichever comes first. {nullptr, 0} has no bytes at all.
@@ -105,3 +107,5 @@ class JsonUtf16Array {
   Utf16ByteString* items_ = nullptr;
   int32_t count_ = 0;
 };
+
+}  // namespace ks

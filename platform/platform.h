@@ -43,7 +43,7 @@
   }
 #endif
 
-namespace plat {
+namespace ks::plat {
 
 using Handle = void*;
 
@@ -233,4 +233,4 @@ void* GetProcAddress(Handle module, const char* name);
 bool FreeLibrary(Handle module);
 const char* LastLoadError();
 
-}  // namespace plat
+}  // namespace ks::plat

@@ -16,11 +16,11 @@ KS_EXPORT int32_t KS_STDCALL _AppStart() noexcept;
 KS_EXPORT int32_t KS_STDCALL _AppEnd() noexcept;
 KS_EXPORT int32_t KS_STDCALL _AppUnload() noexcept;
 KS_EXPORT int32_t KS_STDCALL _ControlPanel() noexcept;
-KS_EXPORT int32_t KS_STDCALL _OnPrivate(const PrivateMessageRecord* record) noexcept;
-KS_EXPORT int32_t KS_STDCALL _OnGroup(const GroupMessageRecord* record) noexcept;
-KS_EXPORT int32_t KS_STDCALL _OnGuildPush(const GuildMessageRecord* record) noexcept;
-KS_EXPORT int32_t KS_STDCALL _OnEvent(const EventRecord* record) noexcept;
-KS_EXPORT const char* KS_STDCALL _OnPluginMessage(const PluginMessageRecord* record) noexcept;
+KS_EXPORT int32_t KS_STDCALL _OnPrivate(const ks::PrivateMessageRecord* record) noexcept;
+KS_EXPORT int32_t KS_STDCALL _OnGroup(const ks::GroupMessageRecord* record) noexcept;
+KS_EXPORT int32_t KS_STDCALL _OnGuildPush(const ks::GuildMessageRecord* record) noexcept;
+KS_EXPORT int32_t KS_STDCALL _OnEvent(const ks::EventRecord* record) noexcept;
+KS_EXPORT const char* KS_STDCALL _OnPluginMessage(const ks::PluginMessageRecord* record) noexcept;
 KS_EXPORT const char* KS_STDCALL _GetTicket(uint32_t, uint32_t, const char* text) noexcept;
 KS_EXPORT const char* KS_STDCALL _GetPhoneVefCode(uint32_t, uint32_t, const char* text) noexcept;
 
@@ -33,18 +33,18 @@ int32_t address(F* f) {
 
 }  // namespace
 
-KS_LIBRARY_LIFECYCLE(pluginLoad, pluginUnload)
+KS_LIBRARY_LIFECYCLE(ks::pluginLoad, ks::pluginUnload)
 
 const char* KS_STDCALL KestruneInitialize(const char* apiTableText,
                                           const char* pluginKeyText) noexcept {
-  const EntryPoints entries = {address(&_AppStart),     address(&_AppEnd),    address(&_AppUnload),
+  const ks::EntryPoints entries = {address(&_AppStart),     address(&_AppEnd),    address(&_AppUnload),
                                address(&_ControlPanel), address(&_OnPrivate), address(&_OnGroup),
                                address(&_OnGuildPush),  address(&_OnEvent)};
-  return pluginInitialize(apiTableText, pluginKeyText, entries);
+  return ks::pluginInitialize(apiTableText, pluginKeyText, entries);
 }
 
 int32_t KS_STDCALL _AppStart() noexcept {
-  return pluginStart();
+  return ks::pluginStart();
 }
 int32_t KS_STDCALL _AppEnd() noexcept {
   return 0;
@@ -57,27 +57,27 @@ int32_t KS_STDCALL _ControlPanel() noexcept {
 }
 
 // A null record is not read; the export answers 0 as for every event.
-int32_t KS_STDCALL _OnPrivate(const PrivateMessageRecord* record) noexcept {
-  return record ? handlePrivateMessage(record) : 0;
+int32_t KS_STDCALL _OnPrivate(const ks::PrivateMessageRecord* record) noexcept {
+  return record ? ks::handlePrivateMessage(record) : 0;
 }
-int32_t KS_STDCALL _OnGroup(const GroupMessageRecord* record) noexcept {
-  return record ? handleGroupMessage(record) : 0;
+int32_t KS_STDCALL _OnGroup(const ks::GroupMessageRecord* record) noexcept {
+  return record ? ks::handleGroupMessage(record) : 0;
 }
-int32_t KS_STDCALL _OnGuildPush(const GuildMessageRecord* record) noexcept {
-  return record ? handleGuildMessage(record) : 0;
+int32_t KS_STDCALL _OnGuildPush(const ks::GuildMessageRecord* record) noexcept {
+  return record ? ks::handleGuildMessage(record) : 0;
 }
-int32_t KS_STDCALL _OnEvent(const EventRecord* record) noexcept {
-  return record ? handleEvent(record) : 0;
+int32_t KS_STDCALL _OnEvent(const ks::EventRecord* record) noexcept {
+  return record ? ks::handleEvent(record) : 0;
 }
 
-const char* KS_STDCALL _OnPluginMessage(const PluginMessageRecord* record) noexcept {
-  return pluginMessageReply(record);
+const char* KS_STDCALL _OnPluginMessage(const ks::PluginMessageRecord* record) noexcept {
+  return ks::pluginMessageReply(record);
 }
 
 // The first two words (an 8-byte value) are not read.
 const char* KS_STDCALL _GetTicket(uint32_t, uint32_t, const char* text) noexcept {
-  return ticketReply(text);
+  return ks::ticketReply(text);
 }
 const char* KS_STDCALL _GetPhoneVefCode(uint32_t, uint32_t, const char* text) noexcept {
-  return phoneCodeReply(text);
+  return ks::phoneCodeReply(text);
 }

@@ -3,6 +3,8 @@
 #include "api/host_api.h"
 #include "base/text.h"
 
+namespace ks {
+
 namespace {
 
 // The handlers that only copy: the copy is made and released, nothing is read from it.
@@ -34,3 +36,5 @@ char* handlePluginMessage(const PluginMessageRecord* hostRecord) {
   freeRecord(copy);
   return reply;
 }
+
+}  // namespace ks

@@ -8,9 +8,13 @@
 
 #include "host/records.h"
 
+namespace ks {
+
 int32_t handlePrivateMessage(const PrivateMessageRecord* hostRecord);
 int32_t handleGuildMessage(const GuildMessageRecord* hostRecord);
 int32_t handleEvent(const EventRecord* hostRecord);
 // Calls the host function 取插件文件名 (its answer is dropped) and returns a new copy of the
 // record's fourth text, or null when that text is null. The caller frees the result.
 char* handlePluginMessage(const PluginMessageRecord* hostRecord);
+
+}  // namespace ks

@@ -9,6 +9,8 @@
 #include "json/engine/json_heap.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 namespace {
 
 // Build settings: the author and the description shown in the manifest. They arrive as
@@ -118,3 +120,5 @@ const char* phoneCodeReply(const char* text) {
 const char* pluginDataDir() {
   return gPluginDataDir;
 }
+
+}  // namespace ks

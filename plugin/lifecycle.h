@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace ks {
+
 struct PluginMessageRecord;
 
 // Addresses of the exports the manifest lists, as signed 32-bit numbers.
@@ -59,3 +61,5 @@ const char* phoneCodeReply(const char* text);
 // The data folder from the last pluginStart (null when the host answered none). The host
 // folder that pluginLoad keeps is ks::hostFolder() (base/host_folder.h).
 const char* pluginDataDir();
+
+}  // namespace ks

@@ -6,6 +6,8 @@
 #include "base/gbk_text.h"
 #include "base/text.h"
 
+namespace ks {
+
 namespace {
 
 // The ASCII space or the ideographic space A1 A1.
@@ -33,3 +35,5 @@ char* accountRunningTime(const char* info) {
   if (first == std::string_view::npos) return textCopy("");
   return textCopyN(info + first, last - first);
 }
+
+}  // namespace ks

@@ -10,6 +10,8 @@
 #include "status/account_status.h"
 #include "status/time_text.h"
 
+namespace ks {
+
 // The reply's texts are written as their GBK bytes (the Chinese in the comment beside each)
 // so that this file builds the same with compilers that cannot produce GBK literals.
 namespace {
@@ -113,3 +115,5 @@ int32_t handleGroupMessage(const GroupMessageRecord* hostRecord) {
   freeRecord(rec);
   return 0;
 }
+
+}  // namespace ks

@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
+namespace ks {
+
 struct GroupMessageRecord;
 
 // The group handler behind _OnGroup. Makes its own deep copy of the host's record (never
 // writes to it), answers the status command when it applies, frees everything it made.
 // Always returns 0.
 int32_t handleGroupMessage(const GroupMessageRecord* hostRecord);
+
+}  // namespace ks

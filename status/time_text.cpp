@@ -5,6 +5,8 @@
 
 #include "base/text.h"
 
+namespace ks {
+
 // The Chinese units are written as their GBK bytes so that this file builds the same with
 // compilers that cannot produce GBK literals.
 namespace {
@@ -191,3 +193,5 @@ double localNow() {
 void setLocalClock(LocalClock clock) {
   gClock.store(clock, std::memory_order_release);
 }
+
+}  // namespace ks

@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 
+namespace ks {
+
 // Smallest and largest date-times the conversions accept: 100-01-01 and 9999-12-31.
 constexpr double kMinDateTime = -657434.0;
 constexpr double kMaxDateTime = 2958465.0;
@@ -47,3 +49,5 @@ double localNow();
 // For tests that need a fixed "now".
 using LocalClock = void (*)(plat::SystemTime* now);
 void setLocalClock(LocalClock clock);
+
+}  // namespace ks

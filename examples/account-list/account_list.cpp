@@ -1,18 +1,20 @@
 #include "examples/account-list/account_list.h"
 
 #include "api/host_api.h"
+#include "base/gbk_literal.h"
 #include "base/text.h"
 #include "host/records.h"
 #include "json/document.h"
 
-// Texts the host sees are GBK, so the command's texts are written as their GBK bytes (the
-// Chinese in the comment beside each); that builds the same with every compiler.
+namespace ks {
+
 namespace {
 
-constexpr char kCommand[] = "\xD5\xCB\xBA\xC5\xC1\xD0\xB1\xED";                    // 账号列表
-constexpr char kCountLine[] = "\xD2\xD1\xB5\xC7\xC2\xBC\xD5\xCB\xBA\xC5\xA3\xBA";  // 已登录账号：
-constexpr char kColon[] = "\xA3\xBA";                                              // ：
-constexpr char kInfoName[] = "\xCA\xD5\xB7\xA2\xD0\xC5\xCF\xA2";                   // 收发信息
+// Texts the host sees are GBK: KS_GBK makes the bytes from the UTF-8 written here.
+constexpr auto& kCommand = KS_GBK("账号列表");
+constexpr auto& kCountLine = KS_GBK("已登录账号：");
+constexpr auto& kColon = KS_GBK("：");
+constexpr auto& kInfoName = KS_GBK("收发信息");
 
 bool isAccountListCommand(const GroupMessageRecord& rec) {
   return rec.fromAccount == rec.selfAccount && textEquals(rec.messageText, kCommand);
@@ -54,3 +56,5 @@ int32_t handleAccountList(const GroupMessageRecord* hostRecord) {
   freeRecord(rec);
   return 0;
 }
+
+}  // namespace ks

@@ -6,8 +6,12 @@
 
 #include <cstdint>
 
+namespace ks {
+
 struct GroupMessageRecord;
 
 // The group handler of the command. Copies the host's record (never writes to it), answers
 // when the command applies and frees everything it made. Always returns 0.
 int32_t handleAccountList(const GroupMessageRecord* hostRecord);
+
+}  // namespace ks

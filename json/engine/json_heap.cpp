@@ -1,5 +1,7 @@
 #include "json/engine/json_heap.h"
 
+namespace ks {
+
 plat::Handle JsonHeap = nullptr;
 
 void createJsonHeap() {
@@ -10,3 +12,5 @@ void destroyJsonHeap() {
   plat::HeapDestroy(JsonHeap);
   JsonHeap = nullptr;
 }
+
+}  // namespace ks

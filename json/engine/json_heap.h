@@ -6,6 +6,8 @@
 
 #include "platform/platform.h"
 
+namespace ks {
+
 extern plat::Handle JsonHeap;
 
 // Creates JsonHeap when it does not exist yet (load-time set-up, and test programs).
@@ -13,3 +15,5 @@ void createJsonHeap();
 // Destroys JsonHeap with everything still in it and leaves it null (unload clean-up). No tree
 // from it may be used afterwards; newRoot then fails until createJsonHeap runs again.
 void destroyJsonHeap();
+
+}  // namespace ks

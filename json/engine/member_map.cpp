@@ -7,8 +7,6 @@
 #include "json/engine/node_records.h"
 #include "json/engine/text.h"
 
-using namespace ks;
-
 namespace ks {
 
 // A new empty map in the zeroed block at m (mapBlockSize bytes).
@@ -37,7 +35,6 @@ void releaseMap(MemberMap* m) {
   release(m->heap, m);
 }
 
-}  // namespace ks
 
 MemberMap* mapCreate(plat::Handle heap, int32_t buckets) {
   if (heap == nullptr) return nullptr;
@@ -274,3 +271,5 @@ bool removeMember(JsonNode* node, const char16_t* name) {
   freeNode(m);
   return true;
 }
+
+}  // namespace ks

@@ -10,7 +10,7 @@
 #include "json/engine/text.h"
 #include "json/engine/walk_stack.h"
 
-using namespace ks;
+namespace ks {
 
 namespace {
 
@@ -391,3 +391,5 @@ JsonNode* getOrExtendItem(JsonNode* node, int32_t i) {
   }
   return nodeAt(list, i);
 }
+
+}  // namespace ks

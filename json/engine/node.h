@@ -14,6 +14,8 @@
 #include "json/utf16_bytes.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 static_assert(sizeof(void*) == 4, "the engine's records are laid out for 32-bit pointers");
 
 // Kind code stored in each node. kindOf answers -1 for a null node; -1 is never stored.
@@ -211,3 +213,5 @@ inline JsonNode* nodeAt(const PtrList* list, int32_t i) {
 // A new empty map with `buckets` buckets (11 when <= 0), load factor 0.75 and an order list of
 // capacity 8. Null when any part cannot be allocated. Freed with its node.
 MemberMap* mapCreate(plat::Handle heap, int32_t buckets);
+
+}  // namespace ks

@@ -10,6 +10,8 @@
 
 #include "json/engine/node.h"
 
+namespace ks {
+
 inline bool inNodeBlock(const void* p) {
   return (reinterpret_cast<uintptr_t>(p) & 7) != 0;
 }
@@ -28,3 +30,5 @@ NodeBlock newNodeBlock(const JsonNode* owner, int32_t kind, const char16_t* text
 // putMember, storing a new member's name in keyRoom (keyUnits units) when it fits.
 bool putMemberKeyed(JsonNode* node, const char16_t* name, int32_t n, JsonNode* child,
                     char16_t* keyRoom, int32_t keyUnits);
+
+}  // namespace ks

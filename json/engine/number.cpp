@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace ks {
+
 namespace {
 
 bool isDecimalDigit(char c) {
@@ -16,7 +18,6 @@ bool isDecimalDigit(char c) {
 
 }  // namespace
 
-namespace ks {
 
 double readDecimal(const char* s, int32_t n) {
   const char* p = s;

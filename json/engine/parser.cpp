@@ -11,6 +11,8 @@
 #include "json/engine/number.h"
 #include "json/engine/text.h"
 
+namespace ks {
+
 namespace {
 
 // Stack entry states.
@@ -866,3 +868,5 @@ bool looksNumeric(const char16_t* token, bool* floating) {
   if (token == nullptr) return false;
   return numericUnits(token, plat::lstrlenW(token), floating);
 }
+
+}  // namespace ks

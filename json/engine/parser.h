@@ -9,6 +9,8 @@
 #include "json/engine/node.h"
 #include "json/utf16_bytes.h"
 
+namespace ks {
+
 // Options (bit set). Document methods pass kParseDecodeUnicode when their caller gives none.
 constexpr uint32_t kParseDecodeUnicode = 1;  // decode \u escapes in names and strings
 constexpr uint32_t kParseIgnoreOutside = 2;  // ignore text outside the outermost container
@@ -41,3 +43,5 @@ int32_t unescapeText(char16_t* text, bool decodeUnicode);
 int32_t classifyToken(const char16_t* token);
 // Whether the token reads as a number; *floating (may be null) tells a Double from an Int64.
 bool looksNumeric(const char16_t* token, bool* floating);
+
+}  // namespace ks

@@ -2,6 +2,8 @@
 
 #include "json/engine/text.h"
 
+namespace ks {
+
 namespace {
 
 bool appendMember(PtrList* segs, plat::Handle heap, const char16_t* units, int32_t n) {
@@ -166,3 +168,5 @@ JsonNode* resolveForWrite(JsonNode* start, Utf16ByteView path) {
   freePath(segs);
   return node;
 }
+
+}  // namespace ks

@@ -14,6 +14,8 @@
 #include "json/engine/node.h"
 #include "json/utf16_bytes.h"
 
+namespace ks {
+
 constexpr int32_t kSegMember = 1;
 constexpr int32_t kSegIndex = 2;
 
@@ -43,3 +45,5 @@ JsonNode* resolveForWrite(JsonNode* start, Utf16ByteView path);
 // Whether every step of a read walk finds a node; false for an empty path (no units) or a
 // null start. A path of separators alone (".") has no steps and is true.
 bool pathExists(JsonNode* start, Utf16ByteView path);
+
+}  // namespace ks

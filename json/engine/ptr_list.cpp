@@ -4,7 +4,7 @@
 #include "json/engine/node.h"
 #include "json/engine/node_records.h"
 
-using namespace ks;
+namespace ks {
 
 namespace {
 
@@ -23,7 +23,6 @@ bool listGrow(PtrList* list) {
 
 }  // namespace
 
-namespace ks {
 
 PtrList* initList(void* at, plat::Handle heap, int32_t count, int32_t capacity) {
   auto* l = static_cast<PtrList*>(at);
@@ -34,7 +33,6 @@ PtrList* initList(void* at, plat::Handle heap, int32_t count, int32_t capacity) 
   return l;
 }
 
-}  // namespace ks
 
 PtrList* listCreate(plat::Handle heap, int32_t n, int32_t capacity) {
   if (heap == nullptr || n < 0 || capacity < 0) return nullptr;
@@ -101,3 +99,5 @@ void listFree(PtrList* list) {
   if (!itemsInline(list)) release(list->heap, list->items);
   release(list->heap, list);
 }
+
+}  // namespace ks

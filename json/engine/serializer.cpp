@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace ks {
+
 namespace {
 
 int64_t gBufferLimit = 0x7FFFFFF0;
@@ -547,7 +549,6 @@ bool writeTree(const JsonNode* node, Sink& sink, plat::Handle heap, bool pretty,
 
 }  // namespace
 
-namespace ks {
 
 int64_t setTextBufferLimit(int64_t bytes) {
   const int64_t old = gBufferLimit;
@@ -555,7 +556,6 @@ int64_t setTextBufferLimit(int64_t bytes) {
   return old;
 }
 
-}  // namespace ks
 
 TextBuffer* bufCreate(plat::Handle heap, int32_t n) {
   if (heap == nullptr) return nullptr;
@@ -638,3 +638,5 @@ char* toJsonText(const JsonNode* node, bool pretty, bool escape, int32_t initial
   }
   return sink.take();
 }
+
+}  // namespace ks

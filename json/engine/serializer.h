@@ -10,6 +10,8 @@
 #include "json/engine/node.h"
 #include "json/utf16_bytes.h"
 
+namespace ks {
+
 // Byte map: [0] heap | [4] chars | [8] capacityBytes | [12] length. Everything past length is
 // zero, so chars is always NUL-terminated.
 struct TextBuffer {
@@ -53,9 +55,9 @@ Utf16ByteString toJsonUtf16(const JsonNode* node, bool pretty, bool escape, int3
 // empty text. Free with textFree. Null only when memory runs out.
 char* toJsonText(const JsonNode* node, bool pretty, bool escape, int32_t initialChars);
 
-namespace ks {
 // Largest storage, in bytes, the serializer lets its buffers grow to (at first 0x7FFFFFF0). Tests
 // lower it to reach the path where a text cannot be written whole; returns the previous limit.
 // Not thread-safe: set it while no text is being written.
 int64_t setTextBufferLimit(int64_t bytes);
+
 }  // namespace ks

@@ -4,6 +4,8 @@
 
 #include "json/engine/walk_stack.h"
 
+namespace ks {
+
 namespace {
 
 struct Range {
@@ -96,3 +98,5 @@ void sortWith(JsonNode* node, JsonCompare compare, int32_t flag, void* ctx) {
     sortList(node->list(), compare, flag, ctx);
   }
 }
+
+}  // namespace ks

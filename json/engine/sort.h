@@ -7,6 +7,8 @@
 
 #include "json/engine/node.h"
 
+namespace ks {
+
 // Negative when a goes before b, 0 when equal, positive when after. ctx is passed through.
 using JsonCompare = int32_t (*)(const JsonNode* a, const JsonNode* b, int32_t flag, void* ctx);
 
@@ -22,3 +24,5 @@ void sortList(PtrList* list, JsonCompare compare, int32_t flag, void* ctx = null
 bool sortByKey(JsonNode* node, bool descending, bool ignoreCase);
 // Sorts an Object's order list or an Array's items; anything else is left alone.
 void sortWith(JsonNode* node, JsonCompare compare, int32_t flag, void* ctx = nullptr);
+
+}  // namespace ks

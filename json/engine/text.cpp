@@ -12,6 +12,8 @@
 
 #include "platform/gbk.h"
 
+namespace ks {
+
 namespace {
 
 // Texts handed to callers live on the process heap, where running out of memory is fatal
@@ -71,7 +73,7 @@ int32_t keyHash31(const char16_t* units, int32_t n) {
   return static_cast<int32_t>(h);
 }
 
-namespace ks::gbk {
+namespace gbk {
 namespace {
 
 // Each character to convert is followed by a NUL, so one platform call converts them all and
@@ -271,7 +273,7 @@ int64_t widen(const char* text, size_t len, char16_t* out) {
   return w - out;
 }
 
-}  // namespace ks::gbk
+}  // namespace gbk
 
 namespace {
 
@@ -385,3 +387,5 @@ int formatInt64Utf16(int64_t v, char16_t* out) {
   for (int i = 0; i <= n; i++) out[i] = static_cast<unsigned char>(buf[i]);
   return n;
 }
+
+}  // namespace ks

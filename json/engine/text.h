@@ -10,6 +10,8 @@
 #include "platform/gbk.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 // Units of a UTF-16 byte string before its first NUL unit (or size / 2 when it has none).
 int32_t textUnits(Utf16ByteView bytes);
 
@@ -52,7 +54,7 @@ char* utf16BytesToGbk(Utf16ByteView bytes);
 // one character per entry, so every character converts exactly as the platform converts it.
 // What the tables cannot answer alone (surrogates, an incomplete or invalid double-byte
 // character) goes to the platform with its surroundings. Thread-safe; the tables are never freed.
-namespace ks::gbk {
+namespace gbk {
 
 // encode[] value of a unit the platform must convert itself (every surrogate among them).
 constexpr uint16_t kAskPlatform = 0xFFFF;
@@ -87,7 +89,7 @@ char* narrowByPlatform(const char16_t* units, int32_t n, char* out);
 // out). A code page 936 byte never gives more than one unit.
 int64_t widen(const char* text, size_t len, char16_t* out);
 
-}  // namespace ks::gbk
+}  // namespace gbk
 
 // ---- numbers as text ------------------------------------------------------------------------
 // Room for any text of formatDouble or formatInt64 with its NUL.
@@ -102,3 +104,5 @@ int formatInt64(int64_t v, char* out);
 // The same texts widened to UTF-16 (NUL-terminated; returns the length).
 int formatDoubleUtf16(double v, char16_t* out);
 int formatInt64Utf16(int64_t v, char16_t* out);
+
+}  // namespace ks

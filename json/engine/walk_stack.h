@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 
+namespace ks {
+
 template <typename T, int32_t N>
 class WalkStack {
   static_assert(std::is_trivially_copyable_v<T>, "frames are moved with memcpy");
@@ -51,3 +53,5 @@ class WalkStack {
   int32_t count_ = 0;
   int32_t capacity_ = N;
 };
+
+}  // namespace ks

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "platform/posix/path.h"
 
-namespace plat {
+namespace ks::plat {
 
 using posix::posixPath;
 
@@ -77,4 +77,4 @@ unsigned char* ReadWholeFile(const char* path, size_t* size) {
   return buf;
 }
 
-}  // namespace plat
+}  // namespace ks::plat

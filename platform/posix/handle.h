@@ -11,7 +11,7 @@
 
 #include "platform/platform.h"
 
-namespace plat::posix {
+namespace ks::plat::posix {
 
 enum class HandleKind : uint32_t { kProcess = 1, kThread = 2 };
 
@@ -51,4 +51,4 @@ inline pid_t processIdOf(Handle h) {
   return static_cast<ProcessObject*>(o)->pid;
 }
 
-}  // namespace plat::posix
+}  // namespace ks::plat::posix

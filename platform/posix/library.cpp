@@ -5,20 +5,22 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/path.h"
 
-namespace plat {
+namespace ks::plat {
 namespace {
 
-thread_local std::string lastLoadError;
+// A plain array, as in the Windows file: a thread_local with a destructor would register a
+// thread exit handler that keeps a library using this file from ever unloading.
+thread_local char lastLoadError[512];
 
 void noteLoadError() {
   const char* e = dlerror();
-  lastLoadError = e != nullptr ? e : "unknown error";
+  snprintf(lastLoadError, sizeof lastLoadError, "%s", e != nullptr ? e : "unknown error");
 }
 
 }  // namespace
@@ -80,7 +82,7 @@ bool FreeLibrary(Handle module) {
 }
 
 const char* LastLoadError() {
-  return lastLoadError.c_str();
+  return lastLoadError;
 }
 
-}  // namespace plat
+}  // namespace ks::plat

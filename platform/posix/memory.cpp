@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 
-namespace plat {
+namespace ks::plat {
 namespace {
 int processHeapTag;
 
@@ -95,4 +95,4 @@ uint32_t CountedAllocations() {
   return counted.load();
 }
 
-}  // namespace plat
+}  // namespace ks::plat

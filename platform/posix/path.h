@@ -7,7 +7,7 @@
 
 #include "platform/gbk.h"
 
-namespace plat::posix {
+namespace ks::plat::posix {
 
 inline std::string posixPath(const char* path) {
   std::string p(path ? path : "");
@@ -18,4 +18,4 @@ inline std::string posixPath(const char* path) {
   return p;
 }
 
-}  // namespace plat::posix
+}  // namespace ks::plat::posix

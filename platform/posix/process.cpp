@@ -23,7 +23,7 @@
 
 extern char** environ;
 
-namespace plat {
+namespace ks::plat {
 namespace {
 
 constexpr uint32_t kWaitObject0 = 0;
@@ -271,4 +271,4 @@ const char* GetCommandLineA() {
   return line.c_str();
 }
 
-}  // namespace plat
+}  // namespace ks::plat

@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 
-namespace plat {
+namespace ks::plat {
 static_assert(sizeof(pthread_mutex_t) <= sizeof(CriticalSection), "mutex fits the record");
 
 namespace {
@@ -33,4 +33,4 @@ void DeleteCriticalSection(CriticalSection* cs) {
   pthread_mutex_destroy(mutexOf(cs));
 }
 
-}  // namespace plat
+}  // namespace ks::plat

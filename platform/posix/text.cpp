@@ -13,7 +13,7 @@
 
 #include "platform/platform.h"
 
-namespace plat {
+namespace ks::plat {
 namespace {
 
 constexpr uint32_t kMbErrInvalidChars = 0x08;
@@ -545,4 +545,4 @@ int WideCharToMultiByte(unsigned codePage, uint32_t flags, const char16_t* src, 
   return r < 0 ? 0 : r;
 }
 
-}  // namespace plat
+}  // namespace ks::plat

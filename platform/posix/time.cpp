@@ -16,7 +16,7 @@
 #include "platform/platform.h"
 #include "platform/posix/handle.h"
 
-namespace plat {
+namespace ks::plat {
 namespace {
 
 constexpr int64_t kTicksPerSecond = 10000000;  // FILETIME units per second
@@ -417,4 +417,4 @@ void GetLocalTime(SystemTime* st) {
   st->wMilliseconds = static_cast<uint16_t>(ts.tv_nsec / 1000000);
 }
 
-}  // namespace plat
+}  // namespace ks::plat

@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 
-namespace plat {
+namespace ks::plat {
 
 namespace {
 
@@ -43,4 +43,4 @@ void ExitProcess(uint32_t code) {
   _exit(static_cast<int>(code & 0xFF));
 }
 
-}  // namespace plat
+}  // namespace ks::plat

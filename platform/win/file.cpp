@@ -3,7 +3,7 @@
 
 #include "platform/platform.h"
 
-namespace plat {
+namespace ks::plat {
 
 bool FileExists(const char* path) {
   if (path == nullptr || *path == 0) return false;
@@ -64,4 +64,4 @@ unsigned char* ReadWholeFile(const char* path, size_t* size) {
   return buf;
 }
 
-}  // namespace plat
+}  // namespace ks::plat

@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 
-namespace plat {
+namespace ks::plat {
 namespace {
 
 thread_local char lastLoadError[512];
@@ -56,4 +56,4 @@ const char* LastLoadError() {
   return lastLoadError;
 }
 
-}  // namespace plat
+}  // namespace ks::plat

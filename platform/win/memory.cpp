@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 
-namespace plat {
+namespace ks::plat {
 namespace {
 // The allocation fault switch: failAt 0 is unarmed.
 std::atomic<uint32_t> failAt{0};
@@ -64,4 +64,4 @@ uint32_t CountedAllocations() {
   return counted.load();
 }
 
-}  // namespace plat
+}  // namespace ks::plat

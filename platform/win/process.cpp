@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 
-namespace plat {
+namespace ks::plat {
 
 // CreateProcessA may write into the command line, so it gets a copy of its own.
 bool CreateProcessA(const char* cmdLine, bool hideWindow, ProcessInformation* pi) {
@@ -47,4 +47,4 @@ const char* GetCommandLineA() {
   return ::GetCommandLineA();
 }
 
-}  // namespace plat
+}  // namespace ks::plat

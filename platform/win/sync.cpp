@@ -3,7 +3,7 @@
 
 #include "platform/platform.h"
 
-namespace plat {
+namespace ks::plat {
 static_assert(sizeof(CRITICAL_SECTION) == sizeof(CriticalSection), "CRITICAL_SECTION layout");
 
 namespace {
@@ -26,4 +26,4 @@ void DeleteCriticalSection(CriticalSection* cs) {
   ::DeleteCriticalSection(sectionOf(cs));
 }
 
-}  // namespace plat
+}  // namespace ks::plat

@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 
-namespace plat {
+namespace ks::plat {
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
 
 namespace {
@@ -63,4 +63,4 @@ int WideCharToMultiByte(unsigned codePage, uint32_t flags, const char16_t* src, 
   return r;
 }
 
-}  // namespace plat
+}  // namespace ks::plat

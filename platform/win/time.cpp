@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 
-namespace plat {
+namespace ks::plat {
 static_assert(sizeof(FILETIME) == sizeof(FileTime) && sizeof(SYSTEMTIME) == sizeof(SystemTime),
               "FILETIME and SYSTEMTIME layouts");
 
@@ -87,4 +87,4 @@ void GetLocalTime(SystemTime* s) {
   ::GetLocalTime(st(s));
 }
 
-}  // namespace plat
+}  // namespace ks::plat

@@ -3,7 +3,7 @@
 
 #include "platform/platform.h"
 
-namespace plat {
+namespace ks::plat {
 
 int MessageBoxA(Handle owner, const char* text, const char* caption, uint32_t type) {
   return ::MessageBoxA(static_cast<HWND>(owner), text, caption, type);
@@ -13,4 +13,4 @@ void ExitProcess(uint32_t code) {
   ::ExitProcess(code);
 }
 
-}  // namespace plat
+}  // namespace ks::plat

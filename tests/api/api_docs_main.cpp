@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     fputs("api_docs: the markers are missing\n", stderr);
     return 1;
   }
-  text = text.substr(0, a + begin.size()) + hostApiMethodList() + text.substr(b);
+  text = text.substr(0, a + begin.size()) + ks::hostApiMethodList() + text.substr(b);
   std::ofstream(argv[1], std::ios::binary) << text;
   return 0;
 }

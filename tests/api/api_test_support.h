@@ -7,6 +7,8 @@
 #include "api/host_api.h"
 #include "devhost/stub_table.h"
 
+namespace ks {
+
 // A HostApi of its own, with the key "KEY-1" and the stub table's text.
 struct FakeHost {
   devhost::StubTable stubs;
@@ -31,3 +33,5 @@ template <class Fn, class... A>
 KS_FOREIGN_CALLER auto foreignCall(const void* slot, A... a) {
   return reinterpret_cast<Fn>(const_cast<void*>(slot))(a...);
 }
+
+}  // namespace ks

@@ -6,6 +6,8 @@
 #include "api/host_functions.h"
 #include "tests/api/host_api_docs.h"
 
+namespace ks {
+
 namespace {
 
 TEST(HostApiDocs, MethodListMatchesTheDeclarations) {
@@ -22,3 +24,5 @@ TEST(HostApiDocs, MethodListMatchesTheDeclarations) {
 }
 
 }  // namespace
+
+}  // namespace ks

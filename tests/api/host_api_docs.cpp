@@ -4,6 +4,8 @@
 
 #include "api/host_functions.h"
 
+namespace ks {
+
 namespace {
 
 std::string kindCode(std::string k) {
@@ -45,3 +47,5 @@ std::string hostApiMethodList() {
   }
   return out;
 }
+
+}  // namespace ks

@@ -3,5 +3,9 @@
 
 #include <string>
 
+namespace ks {
+
 // One line per method, in slot order: "- `name` (kinds) → result", UTF-8.
 std::string hostApiMethodList();
+
+}  // namespace ks

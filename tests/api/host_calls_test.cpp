@@ -19,6 +19,8 @@
 #include "platform/platform.h"
 #include "tests/api/api_test_support.h"
 
+namespace ks {
+
 namespace {
 
 using devhost::RecordingStub;
@@ -607,3 +609,5 @@ TEST(HostApiMethods, MissingFunctionIsNeverCalledAndGivesTheEmptyResult) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -11,6 +11,8 @@
 #include "tests/api/api_test_support.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 TEST(TextBetween, FindsTheValueBetweenTheMarkers) {
@@ -199,3 +201,5 @@ TEST(HostApiObject, SingleObjectLivesFromSetUpToCleanUp) {
 }
 
 }  // namespace
+
+}  // namespace ks

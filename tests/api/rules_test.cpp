@@ -13,6 +13,8 @@
 #include "tests/api/api_test_support.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 using devhost::RecordingStub;
@@ -129,6 +131,9 @@ TEST(MediaCodes, UploadsAppendTheirFieldsBeforeTheFinalBracket) {
       {KS_GBK("上传群图片"), 8, "upload failed",
        [&](HostApi& a) { return a.上传群图片(1, 2, omit, img, 9, 9, true, "s"); }, "upload failed"},
       {KS_GBK("上传群图片"), 8, nullptr, [&](HostApi& a) { return a.上传群图片(1, 2, omit, img, 9); }, ""},
+      // An answer whose last character is 乚 (81 5D) does not end in "]": it is no code.
+      {KS_GBK("上传群图片"), 8, KS_GBK("失败乚"),
+       [&](HostApi& a) { return a.上传群图片(1, 2, omit, img, 9); }, KS_GBK("失败乚")},
       {KS_GBK("上传好友语音"), 9, "[voice]",
        [&](HostApi& a) { return a.上传好友语音(1, 2, 3, "t", img, -1); }, "[voice,time=-1]"},
       {KS_GBK("上传群语音"), 9, "[voice]", [&](HostApi& a) { return a.上传群语音(1, 2, omit, omit, img); },
@@ -435,3 +440,5 @@ TEST(HostApiArguments, RoutineGoesAsItsAddress) {
 }
 
 }  // namespace
+
+}  // namespace ks

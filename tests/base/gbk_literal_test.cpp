@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 namespace ks {
+
 namespace {
 
 #define KS_TEST_NAME_TEXT(name) KS_GBK(#name)
@@ -73,4 +74,5 @@ TEST(GbkLiteral, TableAgreesWithCodePage936) {
 }
 
 }  // namespace
+
 }  // namespace ks

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace ks {
+
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
@@ -95,3 +97,5 @@ TEST(GbkText, FindLastCountsOnlySingleByteCharacters) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -31,6 +31,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+namespace ks {
+
 namespace {
 
 using faulttest::kSweepLimit;
@@ -261,7 +263,7 @@ TEST(JsonHeapFaults, StatusCommandAnswersOrStaysSilent) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--child")
     return child(atoi(argv[2]), static_cast<uint32_t>(strtoul(argv[3], nullptr, 10)), argv[4]);
   // The program's own path, for starting the children; the Linux build gives it with
@@ -274,4 +276,10 @@ int main(int argc, char** argv) {
       if (c == '\\') c = '/';
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+}  // namespace ks
+
+int main(int argc, char** argv) {
+  return ks::run(argc, argv);
 }

@@ -6,6 +6,8 @@
 
 #include "platform/platform.h"
 
+namespace ks {
+
 namespace faulttest {
 
 // Runs op with the nth HeapAlloc/HeapReAlloc on heap (null: any heap) failing and disarms the
@@ -24,3 +26,5 @@ bool withFault(uint32_t n, plat::Handle heap, Op&& op) {
 constexpr uint32_t kSweepLimit = 20000;
 
 }  // namespace faulttest
+
+}  // namespace ks

@@ -6,6 +6,8 @@
 
 #include "platform/platform.h"
 
+namespace ks {
+
 namespace {
 
 TEST(FaultSwitch, FailsOnlyTheNthCallOnItsHeap) {
@@ -47,3 +49,5 @@ TEST(FaultSwitch, FailsOnlyTheNthCallOnItsHeap) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -19,6 +19,8 @@
 #include "tests/json/document_test_util.h"
 #include "tests/json/engine_test_util.h"
 
+namespace ks {
+
 namespace {
 
 using faulttest::kSweepLimit;
@@ -133,7 +135,7 @@ TEST_F(JsonHeapFaults, ParseGivesTheTreeOrNoMemory) {
         } else {
           EXPECT_EQ(status, ParseNoMemory);
           EXPECT_TRUE(hit);
-          const std::string after = ::json(d);
+          const std::string after = ks::json(d);
           if (n == 1) {
             EXPECT_EQ(after, old);
           } else {
@@ -245,7 +247,7 @@ TEST_F(JsonHeapFaults, MergeAndAppendKeepWhatWasPut) {
         EXPECT_TRUE(isPart(nodeOf(target), nodeOf(whole))) << shape(nodeOf(target));
         EXPECT_TRUE(isPart(nodeOf(original), nodeOf(target))) << shape(nodeOf(target));
       }
-      EXPECT_EQ(::json(source), row.source);
+      EXPECT_EQ(ks::json(source), row.source);
       if (!hit) break;
     }
     EXPECT_GT(n, 3u);
@@ -412,3 +414,5 @@ TEST_F(JsonHeapFaults, SourceInsideTheTargetIsCopiedBeforeItIsFreed) {
 }
 
 }  // namespace
+
+}  // namespace ks

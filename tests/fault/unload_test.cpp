@@ -11,10 +11,13 @@
 #include "host/records.h"
 
 #ifdef _WIN32
+
 // The heaps of the process (kernel32), to see that the plug-in's JSON heap goes at unload.
 extern "C" __declspec(dllimport) unsigned long __stdcall GetProcessHeaps(unsigned long count,
                                                                          void** heaps);
 #endif
+
+namespace ks {
 
 namespace {
 
@@ -93,3 +96,5 @@ TEST(LibraryUnload, TheJsonHeapGoesWithTheLibrary) {
 #endif
 
 }  // namespace
+
+}  // namespace ks

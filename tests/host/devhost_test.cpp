@@ -15,6 +15,8 @@
 #include "devhost/text_convert.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 std::string u8s(const char8_t* s) {
@@ -332,3 +334,5 @@ TEST(DevhostExpectation, EachCallMatchesOnceAndNoneLooksAtTheLastEvent) {
 }
 
 }  // namespace
+
+}  // namespace ks

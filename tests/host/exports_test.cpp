@@ -10,6 +10,8 @@
 #include "devhost/text_convert.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 // Calls the stdcall routine fn with `words` zero argument words on a 16-byte aligned stack
 // and returns how many bytes of them the routine left on the stack (0 when it removed
 // exactly its arguments, as the host expects).
@@ -223,3 +225,5 @@ TEST_F(Exports, SecondHandshakeGivesTheSameManifest) {
 }
 
 }  // namespace
+
+}  // namespace ks

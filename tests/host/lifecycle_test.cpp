@@ -15,6 +15,8 @@
 #include "platform/platform.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 // A UTF-8 literal as a std::string (narrow literals in this file are GBK); the development
@@ -204,3 +206,5 @@ TEST_F(Lifecycle, UnloadAfterLoadAloneAndAgainAfterUse) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -15,6 +15,8 @@
 #include "host/permissions.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 // A UTF-8 literal as a std::string (narrow literals in this file are GBK).
@@ -364,3 +366,5 @@ TEST_F(HandshakeManifest, PermissionEntries) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -10,6 +10,8 @@
 #include "base/text.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 // A byte block as the host lays it out: word 1, length, bytes.
@@ -186,3 +188,5 @@ TEST(EventRecords, EveryPointerFieldIsCopied) {
 }
 
 }  // namespace
+
+}  // namespace ks

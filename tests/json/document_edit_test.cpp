@@ -3,6 +3,8 @@
 #include "tests/json/document_test_util.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 using JsonEdit = DocumentTest;
@@ -368,3 +370,5 @@ TEST_F(JsonEdit, SortByRoutine) {
 }
 
 }  // namespace
+
+}  // namespace ks

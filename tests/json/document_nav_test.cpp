@@ -3,6 +3,8 @@
 #include "tests/json/document_test_util.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 using JsonNav = DocumentTest;
@@ -140,7 +142,7 @@ TEST_F(JsonNav, CloneIsIndependent) {
   JsonNodeRef copy = doc.Clone("a");
   ASSERT_TRUE(copy.HasValue());
   EXPECT_FALSE(copy.GetParent().HasValue());
-  EXPECT_EQ(::json(copy), R"({"n":1.5,"l":[1]})");
+  EXPECT_EQ(ks::json(copy), R"({"n":1.5,"l":[1]})");
   EXPECT_TRUE(copy.SetInt("n", 2));
   EXPECT_EQ(json(), R"({"a":{"n":1.50,"l":[1]}})");
   JsonDocument owner;  // adopts the copy and frees it
@@ -149,7 +151,9 @@ TEST_F(JsonNav, CloneIsIndependent) {
   EXPECT_EQ(json(), R"({"a":{"n":1.50,"l":[1]},"b":null})") << "the path is created";
   JsonDocument owner2;
   owner2.SetNodeHandle(made.GetNodeHandle());
-  EXPECT_EQ(::json(owner2), "null");
+  EXPECT_EQ(ks::json(owner2), "null");
 }
 
 }  // namespace
+
+}  // namespace ks

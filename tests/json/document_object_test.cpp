@@ -8,6 +8,8 @@
 #include "tests/json/document_test_util.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 JsonNode* nodeOf(int32_t handle) {
@@ -127,7 +129,7 @@ TEST_F(JsonObject, NewValueMakesUnattachedNodes) {
     EXPECT_EQ(n->parent, nullptr);
     EXPECT_EQ(n->key, nullptr);
     holder.SetNodeHandle(h);  // the holder frees it
-    EXPECT_EQ(::json(holder), r.json) << r.kind;
+    EXPECT_EQ(ks::json(holder), r.json) << r.kind;
     if (r.numText) {
       EXPECT_EQ(take(holder.GetNumberText()), r.numText) << r.kind;
     } else {
@@ -469,3 +471,5 @@ TEST(JsonMethodTable, DocumentedStackForms) {
 }
 
 }  // namespace
+
+}  // namespace ks

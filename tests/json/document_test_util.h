@@ -10,6 +10,8 @@
 #include "json/document.h"
 #include "json/engine/json_heap.h"
 
+namespace ks {
+
 // Takes over a code page 936 result text.
 inline std::string take(char* t) {
   std::string s(t ? t : "");
@@ -36,6 +38,8 @@ class DocumentTest : public ::testing::Test {
     int32_t status = 99;
     ASSERT_TRUE(doc.LoadText(text, {}, &status)) << text << " status " << status;
   }
-  std::string json(const char* path = nullptr) { return ::json(doc, path); }
+  std::string json(const char* path = nullptr) { return ks::json(doc, path); }
   JsonDocument doc;
 };
+
+}  // namespace ks

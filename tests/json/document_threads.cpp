@@ -16,6 +16,8 @@
 #include "json/engine/json_heap.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 int failures = 0;
@@ -121,7 +123,7 @@ void sourceLockIsNotTaken() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const bool small = argc > 1 && std::strcmp(argv[1], "small") == 0;
   const int threads = 4;
   const int rounds = small ? 20 : 400;
@@ -160,4 +162,10 @@ int main(int argc, char** argv) {
   }
   std::printf("ok: %d threads x %d rounds\n", threads, rounds);
   return 0;
+}
+
+}  // namespace ks
+
+int main(int argc, char** argv) {
+  return ks::run(argc, argv);
 }

@@ -8,6 +8,8 @@
 #include "tests/json/document_test_util.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 using JsonValues = DocumentTest;
@@ -218,3 +220,5 @@ TEST_F(JsonValues, GetJsonOptions) {
 }
 
 }  // namespace
+
+}  // namespace ks

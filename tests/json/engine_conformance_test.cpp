@@ -15,6 +15,7 @@
 
 #include "engine_test_util.h"
 
+namespace ks {
 
 namespace {
 
@@ -186,3 +187,5 @@ TEST_F(EngineTest, JsonTestSuite) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -8,6 +8,8 @@
 #include "engine_test_util.h"
 #include "json/engine/sort.h"
 
+namespace ks {
+
 namespace {
 
 constexpr size_t kHostStack = 1 << 20;
@@ -79,3 +81,5 @@ TEST_F(EngineTest, DeepObjectsAndLongSorts) {
 }
 
 }  // namespace
+
+}  // namespace ks

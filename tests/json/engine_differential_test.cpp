@@ -14,11 +14,14 @@
 #include "engine_test_util.h"
 
 #ifndef KS_CONFORMANCE_DIR
+
 #define KS_CONFORMANCE_DIR ""
 #endif
 #ifndef KS_BENCH_DATA_DIR
 #define KS_BENCH_DATA_DIR ""
 #endif
+
+namespace ks {
 
 namespace {
 
@@ -340,3 +343,5 @@ TEST_F(EngineTest, DifferentialDeepNesting) {
 }
 
 }  // namespace
+
+}  // namespace ks

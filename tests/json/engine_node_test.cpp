@@ -12,6 +12,8 @@
 #include "json/engine/text.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 // Checks every member-map invariant of an object: chains, order, count, parents.
@@ -376,3 +378,5 @@ TEST(JsonText, CodePage936Conversions) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -8,6 +8,8 @@
 
 #include "json/engine/number.h"
 
+namespace ks {
+
 namespace {
 
 bool sameBits(double a, double b) {
@@ -101,3 +103,5 @@ TEST(JsonNumber, LeadingDecimalNumberAsAtofReadsIt) {
 }
 
 }  // namespace
+
+}  // namespace ks

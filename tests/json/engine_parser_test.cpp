@@ -8,6 +8,8 @@
 #include "engine_test_util.h"
 #include "json/engine/parser.h"
 
+namespace ks {
+
 namespace {
 
 struct Case {
@@ -329,3 +331,5 @@ TEST_F(EngineTest, ParserLongTexts) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -5,6 +5,8 @@
 #include "engine_test_util.h"
 #include "json/engine/path.h"
 
+namespace ks {
+
 namespace {
 
 // The parsed steps written as |name and #index, for comparison.
@@ -131,3 +133,5 @@ TEST_F(EngineTest, WritePaths) {
 }
 
 }  // namespace
+
+}  // namespace ks

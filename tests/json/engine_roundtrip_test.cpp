@@ -6,6 +6,8 @@
 
 #include "engine_test_util.h"
 
+namespace ks {
+
 namespace {
 
 // Units a generated text is made of. A lone LF is left out: the engine reads \n after any
@@ -97,3 +99,5 @@ TEST_F(EngineTest, WrittenTreesParseBackToTheSameText) {
 }
 
 }  // namespace
+
+}  // namespace ks

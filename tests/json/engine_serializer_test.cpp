@@ -8,6 +8,8 @@
 #include "json/engine/sort.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 TEST_F(EngineTest, PrettyLayout) {
@@ -179,3 +181,5 @@ TEST_F(EngineTest, SortByKeyAndWithRoutine) {
 }
 
 }  // namespace
+
+}  // namespace ks

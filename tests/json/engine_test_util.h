@@ -11,6 +11,8 @@
 #include "json/engine/serializer.h"
 #include "json/engine/text.h"
 
+namespace ks {
+
 inline Utf16ByteView view(const std::u16string& s) {
   return Utf16ByteView(s.c_str(), static_cast<int32_t>(2 * s.size() + 2));
 }
@@ -62,3 +64,5 @@ class EngineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { createJsonHeap(); }
 };
+
+}  // namespace ks

@@ -9,6 +9,8 @@
 #include "platform/platform.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 // Sets TZ for one test and restores it afterwards.
@@ -109,3 +111,5 @@ TEST(Handles, OnlyLiveHandlesClose) {
 }
 
 }  // namespace
+
+}  // namespace ks

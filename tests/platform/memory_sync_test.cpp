@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+namespace ks {
+
 namespace {
 
 bool allZero(const void* p, size_t from, size_t to) {
@@ -88,3 +90,5 @@ TEST(CriticalSection, CountsUnderContentionAfterReinitialising) {
 }
 
 }  // namespace
+
+}  // namespace ks

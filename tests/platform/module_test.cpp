@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+namespace ks {
+
 namespace {
 
 std::string modulePath() {
@@ -40,3 +42,5 @@ TEST(Module, MissingLibraryIsExplained) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+namespace ks {
+
 namespace {
 
 using plat::kCodePageGbk;
@@ -276,3 +278,5 @@ TEST(IntegerParsing, Wtoi64) {
 }
 
 }  // namespace
+
+}  // namespace ks

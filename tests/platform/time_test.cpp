@@ -6,6 +6,8 @@
 
 #include "platform/platform.h"
 
+namespace ks {
+
 namespace {
 
 using plat::SystemTime;
@@ -250,3 +252,5 @@ TEST(ProcessTimes, OpenedByIdAndClosed) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -10,6 +10,8 @@
 
 #include "tests/release/version_expect.h"
 
+namespace ks {
+
 // The version functions of version.dll, declared here so that the test needs no system
 // header.
 extern "C" {
@@ -93,3 +95,5 @@ TEST_F(VersionResource, EveryTextMatchesTheBuildSettings) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -7,6 +7,8 @@
 #include "base/text.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 std::string runningTime(const char* info) {
@@ -34,3 +36,5 @@ TEST(AccountRunningTime, TextBeforeTheFirstSpace) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -12,6 +12,8 @@
 #include "base/text.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 namespace {
 
 int gBoxes = 0;
@@ -60,7 +62,7 @@ void nameThePlugin(const char* name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode != "platform") setErrorReportMessageBox(printingBox);
   if (mode == "report" || mode == "platform") {
@@ -93,4 +95,10 @@ int main(int argc, char** argv) {
   }
   printf("no fatal error for mode '%s'\n", mode.c_str());
   return 0;
+}
+
+}  // namespace ks
+
+int main(int argc, char** argv) {
+  return ks::run(argc, argv);
 }

@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace fake_host {
 namespace {
 
@@ -60,3 +62,5 @@ int listCalls() {
 }
 
 }  // namespace fake_host
+
+}  // namespace ks

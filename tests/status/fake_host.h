@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace ks {
+
 struct SentMessage {
   std::string key;
   int64_t account;
@@ -25,3 +27,5 @@ std::vector<SentMessage> sent();
 int listCalls();
 
 }  // namespace fake_host
+
+}  // namespace ks

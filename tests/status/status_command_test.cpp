@@ -15,6 +15,8 @@
 #include "tests/status/fake_host.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 double gNow = 0;
@@ -212,3 +214,5 @@ TEST_F(StatusCommand, ManyThreadsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -8,6 +8,8 @@
 #include "base/text.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace {
 
 std::string take(char* text) {
@@ -177,3 +179,5 @@ TEST(LocalNow, ReadsTheClockInWholeSeconds) {
 }
 
 }  // namespace
+
+}  // namespace ks

@@ -11,6 +11,8 @@
 #include "tests/voice/voice_fixture.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace voicetest {
 namespace {
 
@@ -112,3 +114,5 @@ TEST_F(VoiceCodecsTest, SpeechToAmrAndBackToMp3) {
 
 }  // namespace
 }  // namespace voicetest
+
+}  // namespace ks

@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace voicetest {
 namespace {
 
@@ -156,3 +158,5 @@ std::vector<std::string> HostFolderTest::leftovers(const std::vector<std::string
 }
 
 }  // namespace voicetest
+
+}  // namespace ks

@@ -13,6 +13,8 @@
 
 #include "api/host_api.h"
 
+namespace ks {
+
 namespace voicetest {
 
 namespace fs = std::filesystem;
@@ -71,3 +73,5 @@ class HostFolderTest : public ::testing::Test {
 };
 
 }  // namespace voicetest
+
+}  // namespace ks

@@ -13,6 +13,8 @@
 #include "tests/voice/voice_fixture.h"
 #include "base/gbk_literal.h"
 
+namespace ks {
+
 namespace voicetest {
 namespace {
 
@@ -465,3 +467,5 @@ TEST_F(VoiceStubTest, ProgramsReceiveTheirCommandLineSplitAsOnWindows) {
 
 }  // namespace
 }  // namespace voicetest
+
+}  // namespace ks

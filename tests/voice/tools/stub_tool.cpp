@@ -16,6 +16,8 @@
 #include "platform/gbk.h"
 #include "platform/platform.h"
 
+namespace ks {
+
 namespace {
 
 std::string toolName(const char* argv0) {
@@ -55,7 +57,7 @@ std::string after(const std::vector<std::string>& args, const char* flag) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   std::string tool = toolName(argv[0]);
   if (tool.rfind("echo", 0) == 0) {  // "echoargs", "echo args"
@@ -89,4 +91,10 @@ int main(int argc, char** argv) {
   fwrite(content.data(), 1, content.size(), f);
   fclose(f);
   return 0;
+}
+
+}  // namespace ks
+
+int main(int argc, char** argv) {
+  return ks::run(argc, argv);
 }
