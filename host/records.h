@@ -216,8 +216,9 @@ constexpr bool kindMatches() {
                 #R "." #name " kind");
 #define KS_FIELD_SIZE(R, name, off, size, kind) +(size)
 
-KS_PRIVATE_MESSAGE_FIELDS(KS_CHECK_FIELD)
-KS_GROUP_MESSAGE_FIELDS(KS_CHECK_FIELD)
+// The size checks of pointer fields take sizeof of a pointer on purpose.
+KS_PRIVATE_MESSAGE_FIELDS(KS_CHECK_FIELD)  // NOLINT(bugprone-sizeof-expression)
+KS_GROUP_MESSAGE_FIELDS(KS_CHECK_FIELD)    // NOLINT(bugprone-sizeof-expression)
 KS_GUILD_MESSAGE_FIELDS(KS_CHECK_FIELD)
 KS_EVENT_FIELDS(KS_CHECK_FIELD)
 KS_PLUGIN_MESSAGE_FIELDS(KS_CHECK_FIELD)

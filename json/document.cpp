@@ -32,13 +32,13 @@ JsonDocument::~JsonDocument() {
 
 void JsonDocument::Release() {
   // Without a tree there is nothing to free: a lock that is not set up is not set up for it.
-  if (node == nullptr && lockSetUp != 1) return;
+  if (node_ == nullptr && lockSetUp_ != 1) return;
   bool freed = false;
   {
     JsonLockGuard g(this);
-    if (node != nullptr && lockSetUp == 1) {
-      freeNode(node);
-      node = nullptr;
+    if (node_ != nullptr && lockSetUp_ == 1) {
+      freeNode(node_);
+      node_ = nullptr;
       freed = true;
     }
   }
@@ -53,7 +53,7 @@ bool JsonDocument::load(const Utf16ByteView* bytes, JsonOpt<int32_t> options, in
     if (status != nullptr) *status = ParseNoMemory;
     return false;
   }
-  JsonNode* old = node;
+  JsonNode* old = node_;
   SetNodeHandle(static_cast<int32_t>(reinterpret_cast<uintptr_t>(root)));
   freeNode(old);
   if (bytes == nullptr) return (status ? *status : kNoStatus) == ParseOk;
@@ -66,14 +66,14 @@ bool JsonDocument::load(const Utf16ByteView* bytes, JsonOpt<int32_t> options, in
 // Under the lock: parses into the existing root, made first when there is none.
 bool JsonDocument::parse(Utf16ByteView bytes, JsonOpt<int32_t> options, int32_t* status,
                          int32_t* errorPos) {
-  if (node == nullptr) {
+  if (node_ == nullptr) {
     JsonNode* root = newRoot();
     if (root == nullptr) return report(status, errorPos, ParseNoMemory, 0);
     SetNodeHandle(static_cast<int32_t>(reinterpret_cast<uintptr_t>(root)));
   }
   int32_t pos = 0;
   const int32_t st =
-      parseInto(node, bytes, static_cast<uint32_t>(options.value_or(kParseDecodeUnicode)), &pos);
+      parseInto(node_, bytes, static_cast<uint32_t>(options.value_or(kParseDecodeUnicode)), &pos);
   return report(status, errorPos, st, pos);
 }
 

@@ -11,9 +11,9 @@ class JsonLockGuard {
  public:
   explicit JsonLockGuard(JsonNodeRef* o) : o_(o) {
     o_->SetUpLock();
-    plat::EnterCriticalSection(&o_->lock);
+    plat::EnterCriticalSection(&o_->lock_);
   }
-  ~JsonLockGuard() { plat::LeaveCriticalSection(&o_->lock); }
+  ~JsonLockGuard() { plat::LeaveCriticalSection(&o_->lock_); }
   JsonLockGuard(const JsonLockGuard&) = delete;
   JsonLockGuard& operator=(const JsonLockGuard&) = delete;
 

@@ -20,9 +20,9 @@ namespace ks {
 
 void JsonObjectLayout::check() {
   static_assert(sizeof(JsonNodeRef) == kSize, "object record is 36 bytes");
-  static_assert(offsetof(JsonNodeRef, methods) == kMethods &&
-                    offsetof(JsonNodeRef, node) == kNode && offsetof(JsonNodeRef, lock) == kLock &&
-                    offsetof(JsonNodeRef, lockSetUp) == kLockSetUp,
+  static_assert(offsetof(JsonNodeRef, methods_) == kMethods &&
+                    offsetof(JsonNodeRef, node_) == kNode && offsetof(JsonNodeRef, lock_) == kLock &&
+                    offsetof(JsonNodeRef, lockSetUp_) == kLockSetUp,
                 "object record layout");
 }
 
@@ -35,83 +35,83 @@ constexpr uint32_t kSpinCount = 4000;
 JsonNodeRef::JsonNodeRef() : JsonNodeRef(kJsonNodeRefMethods) {}
 
 JsonNodeRef::JsonNodeRef(const void* const* table)
-    : methods(table), node(nullptr), lock{}, lockSetUp(0) {}
+    : methods_(table), node_(nullptr), lock_{}, lockSetUp_(0) {}
 
 JsonNodeRef::JsonNodeRef(const void* const* table, const JsonNodeRef& o)
-    : methods(table), node(o.node), lock{}, lockSetUp(0) {
-  if (o.lockSetUp == 1) SetUpLock();
+    : methods_(table), node_(o.node_), lock_{}, lockSetUp_(0) {
+  if (o.lockSetUp_ == 1) SetUpLock();
 }
 
 JsonNodeRef::JsonNodeRef(const JsonNodeRef& o) : JsonNodeRef(kJsonNodeRefMethods, o) {}
 
 JsonNodeRef& JsonNodeRef::operator=(const JsonNodeRef& o) {
   if (this == &o) return *this;
-  if (lockSetUp == 1) DeleteLock();
-  std::memset(&lock, 0, sizeof lock);
-  node = o.node;
-  if (o.lockSetUp == 1) SetUpLock();
+  if (lockSetUp_ == 1) DeleteLock();
+  std::memset(&lock_, 0, sizeof lock_);
+  node_ = o.node_;
+  if (o.lockSetUp_ == 1) SetUpLock();
   return *this;
 }
 
 JsonNodeRef::~JsonNodeRef() {
-  if (lockSetUp == 1) DeleteLock();
-  std::memset(&lock, 0, sizeof lock);
+  if (lockSetUp_ == 1) DeleteLock();
+  std::memset(&lock_, 0, sizeof lock_);
 }
 
 void JsonNodeRef::SetUpLock() {
-  if (lockSetUp != 0) return;
-  plat::InitializeCriticalSectionAndSpinCount(&lock, kSpinCount);
-  lockSetUp = 1;
+  if (lockSetUp_ != 0) return;
+  plat::InitializeCriticalSectionAndSpinCount(&lock_, kSpinCount);
+  lockSetUp_ = 1;
 }
 
 void JsonNodeRef::DeleteLock() {
-  plat::DeleteCriticalSection(&lock);
-  lockSetUp = 0;
+  plat::DeleteCriticalSection(&lock_);
+  lockSetUp_ = 0;
 }
 
 plat::CriticalSection* JsonNodeRef::GetLock() {
-  return &lock;
+  return &lock_;
 }
 int32_t JsonNodeRef::IsLockSetUp() const {
-  return lockSetUp == 1 ? 1 : 0;
+  return lockSetUp_ == 1 ? 1 : 0;
 }
 bool JsonNodeRef::HasValue() const {
-  return node != nullptr;
+  return node_ != nullptr;
 }
 int32_t JsonNodeRef::GetNodeHandle() const {
-  return toHandle(node);
+  return toHandle(node_);
 }
 
 void JsonNodeRef::SetNodeHandle(int32_t handle) {
   JsonLockGuard g(this);
-  node = fromHandle(handle);
+  node_ = fromHandle(handle);
 }
 
 int32_t JsonNodeRef::NewValue(int32_t kind) {
   JsonLockGuard g(this);
-  if (node == nullptr) return 0;
+  if (node_ == nullptr) return 0;
   JsonNode* v = nullptr;
   switch (kind) {
     case kJsonNull:
-      v = newNull(node);
+      v = newNull(node_);
       break;
     case kJsonDouble:
-      v = newDouble(node, 0.0);
+      v = newDouble(node_, 0.0);
       break;
     case kJsonInt64:
-      v = newInt64(node, 0);
+      v = newInt64(node_, 0);
       break;
     case kJsonBool:
-      v = newBool(node, false);
+      v = newBool(node_, false);
       break;
     case kJsonString:
-      v = newString(node, nullptr, 0);
+      v = newString(node_, nullptr, 0);
       break;
     case kJsonArray:
-      v = newArray(node);
+      v = newArray(node_);
       break;
     case kJsonObject:
-      v = newObject(node);
+      v = newObject(node_);
       break;
     default:
       return 0;

@@ -224,16 +224,16 @@ class JsonNodeRef {
   JsonNodeRef CloneUtf16(Utf16ByteView path = {});
 
   // The method table of the class (slot 0 destroy, 1 copy, 2-95 methods).
-  const void* const* methodTable() const { return methods; }
+  const void* const* methodTable() const { return methods_; }
 
  protected:
   explicit JsonNodeRef(const void* const* table);
   JsonNodeRef(const void* const* table, const JsonNodeRef& o);
 
-  const void* const* methods;
-  JsonNode* node;
-  plat::CriticalSection lock;
-  uint32_t lockSetUp;
+  const void* const* methods_;
+  JsonNode* node_;
+  plat::CriticalSection lock_;
+  uint32_t lockSetUp_;
 
   friend struct JsonObjectLayout;
   friend class JsonLockGuard;

@@ -77,6 +77,7 @@ class CopySnapshot {
   void fill(const JsonNode* src) {
     count_ = childCount(src);
     if (count_ <= 0) return;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): an array of node pointers
     nodes_ = static_cast<JsonNode**>(heapAllocZero(sizeof(JsonNode*) * count_));
     names_ = static_cast<char16_t**>(heapAllocZero(sizeof(char16_t*) * count_));
     for (int32_t i = 0; i < count_; ++i) {
@@ -462,48 +463,48 @@ bool retypeAt(JsonNode* start, const Text16& path, int32_t kind, int32_t room) {
 // clang-format off
 #define KS_PAIRS(X) \
   X(JsonNodeRef, AddMember, (KS_TEXT path, KS_TEXT name, JsonOpt<int32_t> kind), \
-    addNew(*this, node, path, AddHow::Member, name, 0, kind)) \
+    addNew(*this, node_, path, AddHow::Member, name, 0, kind)) \
   X(JsonNodeRef, InsertMember, (KS_TEXT path, int32_t index, KS_TEXT name, JsonOpt<int32_t> kind), \
-    addNew(*this, node, path, AddHow::InsertMember, name, index, kind)) \
+    addNew(*this, node_, path, AddHow::InsertMember, name, index, kind)) \
   X(JsonNodeRef, AppendNew, (KS_TEXT path, JsonOpt<int32_t> kind), \
-    addNew(*this, node, path, AddHow::Append, Utf16ByteView(), 0, kind)) \
+    addNew(*this, node_, path, AddHow::Append, Utf16ByteView(), 0, kind)) \
   X(JsonNodeRef, InsertNew, (KS_TEXT path, int32_t index, JsonOpt<int32_t> kind), \
-    addNew(*this, node, path, AddHow::Insert, Utf16ByteView(), index, kind)) \
+    addNew(*this, node_, path, AddHow::Insert, Utf16ByteView(), index, kind)) \
   X(bool, PutMemberCopy, (KS_TEXT path, KS_TEXT name, const JsonNodeRef* source), \
-    memberCopy(node, path, name, sourceNode(source), true)) \
+    memberCopy(node_, path, name, sourceNode(source), true)) \
   X(bool, SetMemberCopy, (KS_TEXT path, KS_TEXT name, const JsonNodeRef* source), \
-    memberCopy(node, path, name, sourceNode(source), false)) \
+    memberCopy(node_, path, name, sourceNode(source), false)) \
   X(bool, AppendCopy, (KS_TEXT path, const JsonNodeRef* source), \
-    appendCopy(node, path, sourceNode(source))) \
+    appendCopy(node_, path, sourceNode(source))) \
   X(bool, SetItemCopy, (KS_TEXT path, int32_t index, const JsonNodeRef* source), \
-    setItemCopy(node, path, index, sourceNode(source))) \
+    setItemCopy(node_, path, index, sourceNode(source))) \
   X(bool, SetCopy, (KS_TEXT path, const JsonNodeRef* source), \
-    setCopy(node, path, sourceNode(source))) \
-  X(bool, RemoveMember, (KS_TEXT path, KS_TEXT name), removeNamed(writeAt(node, path), name)) \
-  X(bool, RemoveItem, (KS_TEXT path, int32_t index), removeItemAt(writeAt(node, path), index)) \
-  X(void, Clear, (KS_TEXT path), clearContent(writeAt(node, path))) \
+    setCopy(node_, path, sourceNode(source))) \
+  X(bool, RemoveMember, (KS_TEXT path, KS_TEXT name), removeNamed(writeAt(node_, path), name)) \
+  X(bool, RemoveItem, (KS_TEXT path, int32_t index), removeItemAt(writeAt(node_, path), index)) \
+  X(void, Clear, (KS_TEXT path), clearContent(writeAt(node_, path))) \
   X(bool, SetObject, (KS_TEXT path, JsonOpt<int32_t> buckets), \
-    retypeAt(node, path, kJsonObject, buckets.value_or(kDefaultBuckets))) \
+    retypeAt(node_, path, kJsonObject, buckets.value_or(kDefaultBuckets))) \
   X(bool, SetArray, (KS_TEXT path, JsonOpt<int32_t> capacity), \
-    retypeAt(node, path, kJsonArray, capacity.value_or(kDefaultListCapacity))) \
+    retypeAt(node_, path, kJsonArray, capacity.value_or(kDefaultListCapacity))) \
   X(bool, MergeJson, (KS_TEXT path, KS_TEXT json, JsonOpt<int32_t> options, \
     JsonOpt<bool> addMissing), \
-    mergeJsonAt(node, path, json, options, addMissing)) \
+    mergeJsonAt(node_, path, json, options, addMissing)) \
   X(bool, SortByName, (KS_TEXT path, JsonOpt<bool> descending, JsonOpt<bool> ignoreCase), \
-    sortByKey(readAt(node, path), descending.value_or(false), ignoreCase.value_or(false))) \
+    sortByKey(readAt(node_, path), descending.value_or(false), ignoreCase.value_or(false))) \
   X(void, SortByRoutine, (KS_TEXT path, JsonCompareRoutine routine, JsonOpt<int32_t> flag, \
-    JsonOpt<int32_t>), sortByRoutineAt(readAt(node, path), routine, flag))
+    JsonOpt<int32_t>), sortByRoutineAt(readAt(node_, path), routine, flag))
 // clang-format on
 #include "json/node_ref_pairs.inc"
 
 // The two methods without a Utf16 form.
 bool JsonNodeRef::MergeMembers(const char* path, const JsonNodeRef* source) {
   JsonLockGuard g(this);
-  return mergeMembers(node, path, sourceNode(source));
+  return mergeMembers(node_, path, sourceNode(source));
 }
 bool JsonNodeRef::AppendItems(const char* path, const JsonNodeRef* source) {
   JsonLockGuard g(this);
-  return appendItems(node, path, sourceNode(source));
+  return appendItems(node_, path, sourceNode(source));
 }
 
 }  // namespace ks

@@ -63,21 +63,21 @@ int32_t memberNames(const JsonNode* n, Names* names) {
 
 // clang-format off
 #define KS_PAIRS(X) \
-  X(int32_t, GetKind, (KS_TEXT path), kindOf(readAt(node, path))) \
-  X(int32_t, GetCount, (KS_TEXT path), childCount(readAt(node, path))) \
-  X(bool, Exists, (KS_TEXT path), existsAt(node, path)) \
-  X(KS_TEXT_RESULT, GetName, (KS_TEXT path), Form::text(nameOf(readAt(node, path)))) \
+  X(int32_t, GetKind, (KS_TEXT path), kindOf(readAt(node_, path))) \
+  X(int32_t, GetCount, (KS_TEXT path), childCount(readAt(node_, path))) \
+  X(bool, Exists, (KS_TEXT path), existsAt(node_, path)) \
+  X(KS_TEXT_RESULT, GetName, (KS_TEXT path), Form::text(nameOf(readAt(node_, path)))) \
   X(int32_t, GetMemberNames, (KS_TEXT path, KS_NAMES names), \
-    memberNames<Form>(readAt(node, path), names)) \
+    memberNames<Form>(readAt(node_, path), names)) \
   X(int32_t, GetChildren, (KS_TEXT path, JsonRefArray* children), \
-    fillRefs(readAt(node, path), children)) \
-  X(JsonNodeRef, GetParent, (KS_TEXT path), refTo(parentIn(readAt(node, path)))) \
+    fillRefs(readAt(node_, path), children)) \
+  X(JsonNodeRef, GetParent, (KS_TEXT path), refTo(parentIn(readAt(node_, path)))) \
   X(JsonNodeRef, GetMember, (KS_TEXT path, KS_TEXT name), \
-    refTo(memberIn(readAt(node, path), name))) \
+    refTo(memberIn(readAt(node_, path), name))) \
   X(JsonNodeRef, GetItem, (KS_TEXT path, int32_t index), \
-    refTo(childAt(readAt(node, path), index))) \
-  X(JsonNodeRef, GetNode, (KS_TEXT path), refTo(writeAt(node, path))) \
-  X(JsonNodeRef, Clone, (KS_TEXT path), refTo(deepCopy(writeAt(node, path))))
+    refTo(childAt(readAt(node_, path), index))) \
+  X(JsonNodeRef, GetNode, (KS_TEXT path), refTo(writeAt(node_, path))) \
+  X(JsonNodeRef, Clone, (KS_TEXT path), refTo(deepCopy(writeAt(node_, path))))
 // clang-format on
 #include "json/node_ref_pairs.inc"
 

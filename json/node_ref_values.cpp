@@ -185,27 +185,27 @@ bool setJsonAt(JsonNode* start, const Text16& path, const Text16& json, JsonOpt<
 
 // clang-format off
 #define KS_PAIRS(X) \
-  X(KS_TEXT_RESULT, GetText, (KS_TEXT path), Form::text(textOf(readAt(node, path)))) \
-  X(KS_TEXT_RESULT, GetNumberText, (KS_TEXT path), Form::text(numberTextOf(readAt(node, path)))) \
-  X(bool, GetBool, (KS_TEXT path), truthOf(readAt(node, path))) \
-  X(double, GetDouble, (KS_TEXT path), doubleOf(readAt(node, path))) \
-  X(int64_t, GetInt64, (KS_TEXT path), int64Of(readAt(node, path))) \
-  X(int32_t, GetInt, (KS_TEXT path), intOf(readAt(node, path))) \
+  X(KS_TEXT_RESULT, GetText, (KS_TEXT path), Form::text(textOf(readAt(node_, path)))) \
+  X(KS_TEXT_RESULT, GetNumberText, (KS_TEXT path), Form::text(numberTextOf(readAt(node_, path)))) \
+  X(bool, GetBool, (KS_TEXT path), truthOf(readAt(node_, path))) \
+  X(double, GetDouble, (KS_TEXT path), doubleOf(readAt(node_, path))) \
+  X(int64_t, GetInt64, (KS_TEXT path), int64Of(readAt(node_, path))) \
+  X(int32_t, GetInt, (KS_TEXT path), intOf(readAt(node_, path))) \
   X(KS_TEXT_RESULT, GetJson, (KS_TEXT path, JsonOpt<bool> pretty, JsonOpt<bool> escape, \
-    JsonOpt<int32_t> initialChars), Form::json(readAt(node, path), pretty.value_or(false), \
+    JsonOpt<int32_t> initialChars), Form::json(readAt(node_, path), pretty.value_or(false), \
     escape.value_or(true), initialCharsOf(initialChars))) \
-  X(bool, SetNull, (KS_TEXT path), storeAt(node, path, storeNull)) \
+  X(bool, SetNull, (KS_TEXT path), storeAt(node_, path, storeNull)) \
   X(bool, SetBool, (KS_TEXT path, bool b), \
-    storeAt(node, path, [b](JsonNode* n) { storeBool(n, b); })) \
+    storeAt(node_, path, [b](JsonNode* n) { storeBool(n, b); })) \
   X(bool, SetInt, (KS_TEXT path, int32_t v), \
-    storeAt(node, path, [v](JsonNode* n) { storeInt64(n, v); })) \
+    storeAt(node_, path, [v](JsonNode* n) { storeInt64(n, v); })) \
   X(bool, SetInt64, (KS_TEXT path, int64_t v), \
-    storeAt(node, path, [v](JsonNode* n) { storeInt64(n, v); })) \
+    storeAt(node_, path, [v](JsonNode* n) { storeInt64(n, v); })) \
   X(bool, SetDouble, (KS_TEXT path, double v), \
-    storeAt(node, path, [v](JsonNode* n) { storeDouble(n, v); })) \
-  X(bool, SetText, (KS_TEXT path, KS_TEXT text), storeTextAt(node, path, text)) \
+    storeAt(node_, path, [v](JsonNode* n) { storeDouble(n, v); })) \
+  X(bool, SetText, (KS_TEXT path, KS_TEXT text), storeTextAt(node_, path, text)) \
   X(bool, SetJson, (KS_TEXT path, KS_TEXT json, JsonOpt<int32_t> options), \
-    setJsonAt(node, path, json, options))
+    setJsonAt(node_, path, json, options))
 // clang-format on
 #include "json/node_ref_pairs.inc"
 #include "platform/gbk.h"

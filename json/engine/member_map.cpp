@@ -67,6 +67,7 @@ bool rehash(MemberMap* map) {
   if (map->bucketCount > 0x0FFFFFFF) return false;
   const int32_t newCount = 2 * map->bucketCount + 1;
   auto* buckets =
+      // NOLINTNEXTLINE(bugprone-sizeof-expression): an array of node pointers
       static_cast<JsonNode**>(zalloc(map->heap, sizeof(JsonNode*) * static_cast<size_t>(newCount)));
   if (buckets == nullptr) return false;
   JsonNode** old = map->buckets;

@@ -38,7 +38,7 @@ inline JsonNode** inlineBuckets(const MemberMap* m) {
 
 constexpr size_t mapBlockSize(int32_t buckets) {
   return sizeof(MemberMap) + sizeof(PtrList) + sizeof(void*) * kDefaultListCapacity +
-         sizeof(JsonNode*) * static_cast<size_t>(buckets);
+         sizeof(JsonNode*) * static_cast<size_t>(buckets);  // NOLINT(bugprone-sizeof-expression)
 }
 
 // A new empty map (defaults, `buckets` buckets) in the zeroed block at `at` of

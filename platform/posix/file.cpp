@@ -1,6 +1,6 @@
 // Files on POSIX. Paths arrive in Windows form; every '\' character becomes '/' at the
 // system call (path.h), so a relative path starts at the current directory as on Windows.
-#include <errno.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -3,12 +3,12 @@
 // Windows path, ".exe" added when the name has none, relative to the current directory),
 // and the program is started with posix_spawn. The child gets the whole command line in
 // KS_CMDLINE, which GetCommandLineA reads back, so a tool sees the line it was given.
-#include <errno.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
+#include <ctime>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,7 +21,6 @@
 #include "platform/posix/handle.h"
 #include "platform/posix/path.h"
 
-extern char** environ;
 
 namespace ks::plat {
 namespace {
@@ -136,7 +135,8 @@ std::string findProgram(const std::string& word) {
     if (end == std::string::npos) end = dirs.size();
     std::string dir = dirs.substr(start, end - start);
     if (!dir.empty()) {
-      std::string candidate = dir + "/" + path;
+      std::string candidate = dir;
+      candidate.append("/").append(path);
       if (isRunnableFile(candidate)) return candidate;
     }
     start = end + 1;
@@ -197,6 +197,7 @@ bool CreateProcessA(const char* cmdLine, bool /*hideWindow: no windows here*/,
   args.push_back(word);
   splitArguments(rest, &args);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 

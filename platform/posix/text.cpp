@@ -167,15 +167,15 @@ int utf8Sequence(const unsigned char* p, const unsigned char* end, int32_t* cp) 
   int32_t v;
   if (c >= 0xC2 && c <= 0xDF) {
     need = 1;
-    v = c & 0x1F;
+    v = static_cast<int32_t>(c & 0x1F);
   } else if (c >= 0xE0 && c <= 0xEF) {
     need = 2;
-    v = c & 0x0F;
+    v = static_cast<int32_t>(c & 0x0F);
     if (c == 0xE0) lo = 0xA0;
     if (c == 0xED) hi = 0x9F;  // no encoded surrogates
   } else if (c >= 0xF0 && c <= 0xF4) {
     need = 3;
-    v = c & 0x07;
+    v = static_cast<int32_t>(c & 0x07);
     if (c == 0xF0) lo = 0x90;
     if (c == 0xF4) hi = 0x8F;
   } else {

@@ -2,7 +2,7 @@
 // A FILETIME counts 100 ns units since 1601-01-01 UTC; an OLE date counts days since
 // 1899-12-30. Calendar arithmetic is proleptic Gregorian on day numbers, as on Windows.
 #include <fcntl.h>
-#include <signal.h>
+#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -312,7 +312,7 @@ int SystemTimeToVariantTime(const SystemTime* st, double* date) {
   int64_t seconds = int64_t{st->wHour} * 3600 + int64_t{st->wMinute} * 60 + st->wSecond;
   int64_t days = daysFromCivil(year, month, 1) + st->wDay - 1 + seconds / 86400 - kUnixDaysOf1899;
   seconds %= 86400;
-  if (days < kMinOleDate || days > kMaxOleDate) return 0;
+  if (static_cast<double>(days) < kMinOleDate || static_cast<double>(days) > kMaxOleDate) return 0;
   double fraction = static_cast<double>(seconds) / 86400.0;
   // Before 1899-12-30 the day counts down while the time of day still counts up.
   *date = days < 0 ? static_cast<double>(days) - fraction : static_cast<double>(days) + fraction;
