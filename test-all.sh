@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds both targets (and the sanitizer build) and runs every test.
+# Sets up the machine, builds every preset (the development build, its sanitizer and clang
+# variants, the product for Windows) and runs every test; then the format and tidy checks.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash .ci/setup
 werror=${KS_WERROR:-OFF}
+presets=(linux32 linux32-asan linux32-clang win32)
 status=0
-for preset in linux32 linux32-asan win32; do
+for preset in "${presets[@]}"; do
   echo "=== build $preset"
   cmake --preset "$preset" -DKS_WERROR="$werror" >/dev/null
   cmake --build --preset "$preset"
 done
-for preset in linux32 linux32-asan win32; do
+for preset in "${presets[@]}"; do
   echo "=== test $preset"
   ctest --preset "$preset" || status=1
 done
+echo "=== format"
+tools/check-format.sh || status=1
+echo "=== tidy"
+tools/tidy.sh || status=1
 exit $status
