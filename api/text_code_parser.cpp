@@ -48,11 +48,11 @@ TextCodeParser* TextCodeParser::newOwn() {
 }
 
 TextCodeParser* TextCodeParser::copy() {
-  return reinterpret_cast<Copy>(table[1])(this);
+  return reinterpret_cast<Copy>(const_cast<void*>(table[1]))(this);
 }
 
 void TextCodeParser::destroy() {
-  reinterpret_cast<Destroy>(table[0])(this);
+  reinterpret_cast<Destroy>(const_cast<void*>(table[0]))(this);
 }
 
 void releaseTextCodeParser(TextCodeParser* parser) {

@@ -1,12 +1,18 @@
 # Flags shared by every target of both builds, and the helpers to add targets.
 
-# Doubles behave the same in both builds; narrow literals are GBK in the binary.
-add_compile_options(-msse2 -mfpmath=sse -fexec-charset=GBK -Wall -Wextra)
+# Doubles behave the same in both builds; narrow literals are GBK in the binary (gcc only:
+# clang, used for the fuzzing build, has no GBK execution character set).
+add_compile_options(-msse2 -mfpmath=sse -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fexec-charset=GBK)
+endif()
 if(KS_WERROR)
   add_compile_options(-Werror)
 endif()
 # g++ 12 reports false overlaps in std::basic_string copies at -O2 (GCC bug 105329).
-add_compile_options(-Wno-restrict)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-restrict)
+endif()
 include_directories(${PROJECT_SOURCE_DIR})
 
 if(KS_SANITIZE)

@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(parseInto(root, Utf16ByteView(kTree, sizeof kTree), 1, nullptr) == ParseOk);
   JsonNode* found = resolveForRead(root, path);
   const bool exists = pathExists(root, path);
-  FUZZ_CHECK(exists == (found != nullptr && segCount > 0));
+  // Only a path without text is absent by itself; a path of separators alone ("]", "..")
+  // has no steps, finds the start node and exists.
+  FUZZ_CHECK(exists == (found != nullptr && textUnits(path) > 0));
   FUZZ_CHECK(segCount > 0 || found == root);
   if (!bigIndex) {
     JsonNode* made = resolveForWrite(root, path);
