@@ -24,6 +24,7 @@
 #include "host/records.h"
 #include "json/document.h"
 #include "json/engine/json_heap.h"
+#include "json/engine/text.h"
 #include "plugin/handlers.h"
 #include "status/account_status.h"
 #include "status/status_command.h"
@@ -200,6 +201,10 @@ constexpr char kAccountTimeLine[] =
 constexpr char kNowLine[] = "\r\n\xB5\xB1\xC7\xB0\xCA\xB1\xBC\xE4\xA3\xBA\r\n";
 constexpr char kInfoPathEnd[] = "].\xCA\xD5\xB7\xA2\xD0\xC5\xCF\xA2";  // ].收发信息
 
+// Marks a reply whose account time cannot be told: the member's name does not survive
+// code page 936 (the command looks the member up by its code page 936 name, as listed).
+const std::string kAnyTime = "\x01any";
+
 // The replies the status command owes for this answer: for each listed member whose number
 // is self, the account's running time, read by the member's position (not by its name, so
 // the command's own path building is checked too).
@@ -209,9 +214,19 @@ std::vector<std::string> expectedAccountTimes(const char* answer, int64_t self) 
   doc.ParseText(answer != nullptr ? answer : "");
   JsonTextArray names;
   doc.GetMemberNames("QQlist", &names);
+  JsonUtf16Array wideNames;
+  doc.GetMemberNamesUtf16(Utf16ByteView::ofText(u"QQlist"), &wideNames);
+  FUZZ_CHECK(wideNames.size() == names.size());
   for (int32_t i = 0; i < names.size(); i++) {
     int64_t n;
     if (!memberNumber(names[i], &n) || n != self) continue;
+    const Utf16ByteString back = gbkToUtf16(names[i]);
+    const Utf16ByteString& wide = wideNames[i];
+    if (back.length() != wide.length() ||
+        memcmp(back.units(), wide.units(), 2 * static_cast<size_t>(wide.length())) != 0) {
+      times.push_back(kAnyTime);
+      continue;
+    }
     const std::string path = "QQlist[" + std::to_string(i) + kInfoPathEnd;
     HeapText info(doc.GetText(path.c_str()));
     HeapText time(accountRunningTime(info.get()));
@@ -283,8 +298,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(s.key == fuzzhost::kPluginKey);
     FUZZ_CHECK(s.account == self && s.group == group.groupNumber && s.flag == 0);
     FUZZ_CHECK(s.text.compare(0, head.size(), head) == 0);
-    FUZZ_CHECK(s.text.find(kAccountTimeLine + times[i] + kNowLine, head.size()) !=
-               std::string::npos);
+    FUZZ_CHECK(s.text.find(kAccountTimeLine, head.size()) != std::string::npos);
+    if (times[i] != kAnyTime)
+      FUZZ_CHECK(s.text.find(kAccountTimeLine + times[i] + kNowLine, head.size()) !=
+                 std::string::npos);
   }
   free(answer);
   return 0;

@@ -6,6 +6,10 @@
 //
 //   kestrune-load LIBRARY [--cycles N] [--threads T] [--messages M] [--max-kb-per-cycle K]
 //
+// K bounds the growth of process memory per cycle after a warm-up (negative: not checked,
+// for runs too short to tell). Where the system counts the process's heaps (Windows), no
+// cycle may leave a heap behind.
+//
 // Prints the figures (replies, cycles, kB per cycle) and exits 0 when every check held,
 // 1 when one failed (each failure is printed), 2 on a bad command line or a missing library.
 #include <atomic>
@@ -447,9 +451,12 @@ int main(int argc, char** argv) {
   printf("cycles: %d load/unload with the handshake and every event kind\n", cycles);
   printf("memory: %" PRId64 " kB after %d cycles, %" PRId64 " kB after %d: %.2f kB per cycle\n",
          memStart, warmUp, memEnd, cycles, kbPerCycle);
-  if (heapsStart >= 0)
+  if (heapsStart >= 0) {
     printf("heaps: %d after %d cycles, %d after %d: %.2f per cycle\n", heapsStart, warmUp,
            heapsEnd, cycles, static_cast<double>(heapsEnd - heapsStart) / measured);
+    LOAD_CHECK(heapsEnd <= heapsStart, "%d heaps left behind by %d cycles", heapsEnd - heapsStart,
+               measured);
+  }
   if (maxKbPerCycle >= 0)
     LOAD_CHECK(kbPerCycle <= maxKbPerCycle, "memory grows by %.2f kB per cycle (bound %.2f)",
                kbPerCycle, maxKbPerCycle);
