@@ -28,9 +28,8 @@ KS_FOREIGN const char* KS_STDCALL frameAccounts(const char*) {
   return gAnswer;
 }
 
-KS_FOREIGN const char* KS_STDCALL sendGroupMessage(const char* key, int64_t account,
-                                                   int64_t group, const char* text,
-                                                   int32_t flag) {
+KS_FOREIGN const char* KS_STDCALL sendGroupMessage(const char* key, int64_t account, int64_t group,
+                                                   const char* text, int32_t flag) {
   gSent.push_back({key ? key : "(null)", account, group, text ? text : "(null)", flag});
   return "{\"retcode\":0}";
 }

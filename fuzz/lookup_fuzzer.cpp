@@ -109,7 +109,8 @@ void fuzzEntries(const std::string& rest) {
     // Names next to a listed one: shorter, longer, and with a changed first byte.
     FUZZ_CHECK(lookup(api, e.name + "x") == firstAddress(e.name + "x"));
     size_t last = 0;  // start of the name's last character
-    for (size_t i = 0; i < e.name.size(); i += static_cast<unsigned char>(e.name[i]) >= 0x81 ? 2 : 1)
+    for (size_t i = 0; i < e.name.size();
+         i += static_cast<unsigned char>(e.name[i]) >= 0x81 ? 2 : 1)
       last = i;
     const std::string shorter = e.name.substr(0, last);
     if (!shorter.empty() && shorter[0] != ':')

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& f : files) {
       std::ifstream in(f, std::ios::binary);
-      std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
       // A fresh block of exactly the input's size, as libFuzzer hands it over, so a read past
       // the end is seen by the address sanitizer.
       std::vector<uint8_t> data(bytes.begin(), bytes.end());

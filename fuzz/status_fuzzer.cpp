@@ -57,8 +57,8 @@ class HostMaterial {
   }
   // The next piece as a byte block (1, n, bytes), or null as for texts.
   const ByteBlock* block() {
-    if (next_ >= pieces_.size() || next_ % 4 == 3) return static_cast<const ByteBlock*>(
-        static_cast<const void*>(skip()));
+    if (next_ >= pieces_.size() || next_ % 4 == 3)
+      return static_cast<const ByteBlock*>(static_cast<const void*>(skip()));
     const std::string& p = pieces_[next_++];
     std::string b(8 + p.size(), '\0');
     const int32_t head[2] = {1, static_cast<int32_t>(p.size())};
@@ -141,16 +141,16 @@ void fillBytes(R& r, const std::string& bytes) {
     p[i] = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[(i * 7) % bytes.size()]);
 }
 
-#define KS_MAKE_RECORD(R, FIELDS)                                 \
-  template <>                                                     \
-  R makeRecord<R>(const std::string& bytes, HostMaterial& m) {    \
-    R r;                                                          \
-    fillBytes(r, bytes);                                          \
-    FIELDS(KS_FILL_POINTER)                                       \
-    return r;                                                     \
-  }                                                               \
-  void checkCopy(const R& host, const R& copy) {                  \
-    FIELDS(KS_CHECK_COPY_FIELD)                                   \
+#define KS_MAKE_RECORD(R, FIELDS)                              \
+  template <>                                                  \
+  R makeRecord<R>(const std::string& bytes, HostMaterial& m) { \
+    R r;                                                       \
+    fillBytes(r, bytes);                                       \
+    FIELDS(KS_FILL_POINTER)                                    \
+    return r;                                                  \
+  }                                                            \
+  void checkCopy(const R& host, const R& copy) {               \
+    FIELDS(KS_CHECK_COPY_FIELD)                                \
   }
 #define KS_CHECK_COPY_FIELD(R, name, off, size, kind) checkField(host, copy, off, size, #kind);
 
@@ -283,14 +283,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((flags & 2) == 0) group.messageText = "Kestrune";
   const bool command = group.fromAccount == group.selfAccount && group.messageText != nullptr &&
                        strcmp(group.messageText, "Kestrune") == 0;
-  exercise(group, m,
-           [](const GroupMessageRecord* r) { FUZZ_CHECK(handleGroupMessage(r) == 0); });
+  exercise(group, m, [](const GroupMessageRecord* r) { FUZZ_CHECK(handleGroupMessage(r) == 0); });
   FUZZ_CHECK(memcmp(answer, answerText.c_str(), answerText.size() + 1) == 0);
 
   const std::vector<fuzzhost::SentReply>& sent = fuzzhost::sent();
   FUZZ_CHECK(fuzzhost::listCalls() == (command ? 1 : 0));
   const std::vector<std::string> times =
-      command ? expectedAccountTimes(nullAnswer ? nullptr : answer, self) : std::vector<std::string>();
+      command ? expectedAccountTimes(nullAnswer ? nullptr : answer, self)
+              : std::vector<std::string>();
   FUZZ_CHECK(sent.size() == times.size());
   const std::string head = kAccountLine + std::to_string(self) + kHostTimeLine;
   for (size_t i = 0; i < sent.size(); i++) {

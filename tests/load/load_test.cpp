@@ -34,15 +34,15 @@ using namespace ks::loadtest;
 
 std::atomic<int> gFailures{0};
 
-#define LOAD_CHECK(cond, ...)                                       \
-  do {                                                              \
-    if (!(cond)) {                                                  \
-      if (gFailures++ < 20) {                                       \
+#define LOAD_CHECK(cond, ...)                                             \
+  do {                                                                    \
+    if (!(cond)) {                                                        \
+      if (gFailures++ < 20) {                                             \
         fprintf(stderr, "check failed: %s (line %d): ", #cond, __LINE__); \
-        fprintf(stderr, __VA_ARGS__);                               \
-        fprintf(stderr, "\n");                                      \
-      }                                                             \
-    }                                                               \
+        fprintf(stderr, __VA_ARGS__);                                     \
+        fprintf(stderr, "\n");                                            \
+      }                                                                   \
+    }                                                                     \
   } while (0)
 
 // ---- the host --------------------------------------------------------------------------
@@ -57,16 +57,26 @@ constexpr char kHostTimeLine[] = "\r\n\xBF\xF2\xBC\xDC\xD4\xCB\xD0\xD0\xCA\xB1\x
 constexpr char kAccountTimeLine[] =
     "\r\n\xB1\xBE\xD5\xCB\xBA\xC5\xD4\xCB\xD0\xD0\xCA\xB1\xBC\xE4\xA3\xBA\r\n";
 constexpr char kNowLine[] = "\r\n\xB5\xB1\xC7\xB0\xCA\xB1\xBC\xE4\xA3\xBA\r\n";
-#define KS_TIME_A "1\xCC\xEC" "2\xCA\xB1" "3\xB7\xD6" "4\xC3\xEB"
-#define KS_TIME_B "5\xB7\xD6" "6\xC3\xEB"
+#define KS_TIME_A \
+  "1\xCC\xEC"     \
+  "2\xCA\xB1"     \
+  "3\xB7\xD6"     \
+  "4\xC3\xEB"
+#define KS_TIME_B \
+  "5\xB7\xD6"     \
+  "6\xC3\xEB"
 
 // The host's account list: accounts 10001-10004, 10003 listed twice (two replies), the
 // member names in an order a sort would change.
 constexpr char kAccountList[] =
-    "{\"QQlist\":{\"10004\":{\"" KS_INFO "\":\"" KS_TIME_B " x\"},"
-    "\"10001\":{\"" KS_INFO "\":\"" KS_TIME_A " 100\"},"
-    "\"+10002\":{\"" KS_INFO "\":\"" KS_TIME_B " y\"},"
-    "\"10003\":{\"" KS_INFO "\":\"" KS_TIME_A " z\"},"
+    "{\"QQlist\":{\"10004\":{\"" KS_INFO "\":\"" KS_TIME_B
+    " x\"},"
+    "\"10001\":{\"" KS_INFO "\":\"" KS_TIME_A
+    " 100\"},"
+    "\"+10002\":{\"" KS_INFO "\":\"" KS_TIME_B
+    " y\"},"
+    "\"10003\":{\"" KS_INFO "\":\"" KS_TIME_A
+    " z\"},"
     "\" 10003\":{\"" KS_INFO "\":\"" KS_TIME_B " w\"}},\"flag\":true,\"n\":null}";
 // A list the parser rejects at a bare word: the plug-in compares the word with the
 // keywords linguistically (on Linux this makes the thread's collator) and answers nothing.
@@ -76,11 +86,16 @@ constexpr char kBareWordList[] = "{\"QQlist\":{\"10001\":{\"" KS_INFO "\":nul}}}
 std::vector<std::string> expectedTimes(int64_t self, const char* list) {
   if (list != kAccountList) return {};
   switch (self) {
-    case 10001: return {KS_TIME_A};
-    case 10002: return {KS_TIME_B};
-    case 10003: return {KS_TIME_A, KS_TIME_B};
-    case 10004: return {KS_TIME_B};
-    default: return {};
+    case 10001:
+      return {KS_TIME_A};
+    case 10002:
+      return {KS_TIME_B};
+    case 10003:
+      return {KS_TIME_A, KS_TIME_B};
+    case 10004:
+      return {KS_TIME_B};
+    default:
+      return {};
   }
 }
 
@@ -136,8 +151,8 @@ std::string entry(const char8_t* utf8, const void* f) {
   for (int i = 0; i < kHostFunctionCount; i++) {
     if (strcmp(reinterpret_cast<const char*>(kHostFunctions[i].nameUtf8),
                reinterpret_cast<const char*>(utf8)) == 0)
-      return std::string("\"") + kHostFunctions[i].name + "\":" +
-             std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(f)));
+      return std::string("\"") + kHostFunctions[i].name +
+             "\":" + std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(f)));
   }
   fprintf(stderr, "no host function %s\n", reinterpret_cast<const char*>(utf8));
   exit(2);
@@ -165,7 +180,9 @@ class HostRecord {
   }
   R& operator*() { return r_; }
   R* operator->() { return &r_; }
-  const char* text(const std::string& s) { return static_cast<const char*>(own(s.c_str(), s.size() + 1)); }
+  const char* text(const std::string& s) {
+    return static_cast<const char*>(own(s.c_str(), s.size() + 1));
+  }
   const ByteBlock* block(const std::string& bytes) {
     std::string b(8 + bytes.size(), '\0');
     const int32_t head[2] = {1, static_cast<int32_t>(bytes.size())};
@@ -313,7 +330,8 @@ void runCycle(const std::string& path, const std::string& table, int threads, in
     LOAD_CHECK(x.onGroup(&*g) == 0, "_OnGroup before the handshake");
     LOAD_CHECK(x.appStart() == 0, "_AppStart before the handshake");
   }
-  LOAD_CHECK(gHostCalls == callsBefore, "a new load called the host before the handshake (%d calls)",
+  LOAD_CHECK(gHostCalls == callsBefore,
+             "a new load called the host before the handshake (%d calls)",
              gHostCalls - callsBefore);
 
   // The handshake: the manifest names the plug-in and lists the exports' addresses.
@@ -321,9 +339,11 @@ void runCycle(const std::string& path, const std::string& table, int threads, in
   LOAD_CHECK(manifest != nullptr && strstr(manifest, "\"appname\":\"Kestrune\"") != nullptr,
              "manifest");
   if (manifest != nullptr) {
-    LOAD_CHECK(manifestNumber(manifest, "groupmsaddres") == asInt(reinterpret_cast<const void*>(x.onGroup)),
+    LOAD_CHECK(manifestNumber(manifest, "groupmsaddres") ==
+                   asInt(reinterpret_cast<const void*>(x.onGroup)),
                "groupmsaddres");
-    LOAD_CHECK(manifestNumber(manifest, "eventmsaddres") == asInt(reinterpret_cast<const void*>(x.onEvent)),
+    LOAD_CHECK(manifestNumber(manifest, "eventmsaddres") ==
+                   asInt(reinterpret_cast<const void*>(x.onEvent)),
                "eventmsaddres");
   }
   const int dataDirCalls = gDataDirCalls;
@@ -342,9 +362,9 @@ void runCycle(const std::string& path, const std::string& table, int threads, in
     LOAD_CHECK(x.onPrivate(&*p) == 0 && p.unchanged(), "_OnPrivate");
 
     HostRecord<GuildMessageRecord> c;
-    for (const char** t : {&c->text32, &c->text44, &c->text56, &c->text60, &c->text92,
-                           &c->text96, &c->text108, &c->text112, &c->text148, &c->text152,
-                           &c->text156, &c->text160})
+    for (const char** t :
+         {&c->text32, &c->text44, &c->text56, &c->text60, &c->text92, &c->text96, &c->text108,
+          &c->text112, &c->text148, &c->text152, &c->text156, &c->text160})
       *t = c.text("guild");
     c->text96 = nullptr;
     c.seal();
@@ -414,10 +434,14 @@ int main(int argc, char** argv) {
   double maxKbPerCycle = 2.0;  // a negative bound is not checked (too few cycles to tell)
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
-    if (opt == "--cycles") cycles = atoi(argv[i + 1]);
-    else if (opt == "--threads") threads = atoi(argv[i + 1]);
-    else if (opt == "--messages") messages = atoi(argv[i + 1]);
-    else if (opt == "--max-kb-per-cycle") maxKbPerCycle = atof(argv[i + 1]);
+    if (opt == "--cycles")
+      cycles = atoi(argv[i + 1]);
+    else if (opt == "--threads")
+      threads = atoi(argv[i + 1]);
+    else if (opt == "--messages")
+      messages = atoi(argv[i + 1]);
+    else if (opt == "--max-kb-per-cycle")
+      maxKbPerCycle = atof(argv[i + 1]);
     else {
       fprintf(stderr, "unknown option %s\n", argv[i]);
       return 2;
@@ -452,8 +476,8 @@ int main(int argc, char** argv) {
   printf("memory: %" PRId64 " kB after %d cycles, %" PRId64 " kB after %d: %.2f kB per cycle\n",
          memStart, warmUp, memEnd, cycles, kbPerCycle);
   if (heapsStart >= 0) {
-    printf("heaps: %d after %d cycles, %d after %d: %.2f per cycle\n", heapsStart, warmUp,
-           heapsEnd, cycles, static_cast<double>(heapsEnd - heapsStart) / measured);
+    printf("heaps: %d after %d cycles, %d after %d: %.2f per cycle\n", heapsStart, warmUp, heapsEnd,
+           cycles, static_cast<double>(heapsEnd - heapsStart) / measured);
     LOAD_CHECK(heapsEnd <= heapsStart, "%d heaps left behind by %d cycles", heapsEnd - heapsStart,
                measured);
   }

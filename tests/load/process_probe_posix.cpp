@@ -23,7 +23,8 @@ bool libraryMapped(const std::string& path, const void* address) {
     if (sscanf(line.c_str(), "%lx-%lx", &start, &end) != 2) continue;
     if (at >= start && at < end) return true;
     const size_t slash = line.find('/');
-    if (slash != std::string::npos && line.compare(slash, std::string::npos, file) == 0) return true;
+    if (slash != std::string::npos && line.compare(slash, std::string::npos, file) == 0)
+      return true;
   }
   return false;
 }
