@@ -14,6 +14,8 @@
 #include "json/engine/node.h"
 #include "json/engine/text.h"
 
+namespace ks {
+
 #define FUZZ_CHECK(cond)                                                            \
   do {                                                                              \
     if (!(cond)) {                                                                  \
@@ -92,3 +94,5 @@ inline void checkGbkWrite(const JsonNode* root) {
     textFree(gbk);
   }
 }
+
+}  // namespace ks

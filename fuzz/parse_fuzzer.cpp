@@ -12,6 +12,8 @@
 #include "json/engine/serializer.h"
 #include "json/engine/sort.h"
 
+namespace ks {
+
 namespace {
 
 std::vector<char16_t> written(const JsonNode* n, bool pretty) {
@@ -40,7 +42,7 @@ void checkRoundTrip(const JsonNode* root, bool pretty) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOneInput(const uint8_t* data, size_t size) {
   createJsonHeap();
   for (uint32_t options = 0; options < 4; options++) {
     JsonNode* root = newRoot();
@@ -68,4 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     freeNode(root);
   }
   return 0;
+}
+
+}  // namespace ks
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return ks::fuzzOneInput(data, size);
 }

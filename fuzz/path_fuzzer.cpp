@@ -10,13 +10,15 @@
 #include "json/engine/path.h"
 #include "json/engine/serializer.h"
 
+namespace ks {
+
 namespace {
 const char16_t kTree[] =
     u"{\"a\":{\"x\":1,\"y\":[2,{\"z\":null}]},\"b\":[10,[20,21],\"s\"],\"a.b\":true,"
     u"\"c\\\\d\":{\"\\u0000\":0},\"e[0]\":\"t\",\"0\":[],\"n\":null,\"\\u4E2D\":{\"k\":-1.5}}";
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOneInput(const uint8_t* data, size_t size) {
   createJsonHeap();
   const Utf16ByteView path(data, static_cast<int32_t>(size));
   PtrList* segs = parsePath(JsonHeap, path);
@@ -38,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(parseInto(root, Utf16ByteView(kTree, sizeof kTree), 1, nullptr) == ParseOk);
   JsonNode* found = resolveForRead(root, path);
   const bool exists = pathExists(root, path);
-  FUZZ_CHECK(exists == (found != nullptr && segCount > 0));
+  // Only a path without text is absent by itself; a path of separators alone ("]", "..")
+  // has no steps, finds the start node and exists.
+  FUZZ_CHECK(exists == (found != nullptr && textUnits(path) > 0));
   FUZZ_CHECK(segCount > 0 || found == root);
   if (!bigIndex) {
     JsonNode* made = resolveForWrite(root, path);
@@ -49,4 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   freeNode(root);
   return 0;
+}
+
+}  // namespace ks
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return ks::fuzzOneInput(data, size);
 }

@@ -1,0 +1,49 @@
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "tests/load/process_probe.h"
+
+namespace ks {
+
+namespace loadtest {
+
+bool libraryMapped(const std::string& path, const void* address) {
+  char real[PATH_MAX];
+  const std::string file = realpath(path.c_str(), real) != nullptr ? real : path;
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    // start-end perms offset dev inode [path]
+    unsigned long start = 0, end = 0;
+    if (sscanf(line.c_str(), "%lx-%lx", &start, &end) != 2) continue;
+    if (at >= start && at < end) return true;
+    const size_t slash = line.find('/');
+    if (slash != std::string::npos && line.compare(slash, std::string::npos, file) == 0)
+      return true;
+  }
+  return false;
+}
+
+int64_t processMemoryKb() {
+  long size = 0, resident = 0;
+  FILE* f = fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  if (fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+  fclose(f);
+  return static_cast<int64_t>(resident) * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int32_t heapCount() {
+  return -1;
+}
+
+}  // namespace loadtest
+
+}  // namespace ks
