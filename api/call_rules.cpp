@@ -27,15 +27,18 @@ HeapText HostApi::输出日志(hk::t text, hk::i_o textColour, hk::i_o backgroun
 }
 
 bool HostApi::群权限_设置群发言频率(hk::L account, hk::L group, hk::i limit) {
-  return hostCall<bool>(*this, KS_GBK("群权限_设置群发言频率"), account, group, limit < 0 ? 0 : limit);
+  return hostCall<bool>(*this, KS_GBK("群权限_设置群发言频率"), account, group,
+                        limit < 0 ? 0 : limit);
 }
 
 bool HostApi::群权限_设置群查找方式(hk::L account, hk::L group, hk::i_o way) {
-  return hostCall<bool>(*this, KS_GBK("群权限_设置群查找方式"), account, group, withinOr(way, 0, 2, 1));
+  return hostCall<bool>(*this, KS_GBK("群权限_设置群查找方式"), account, group,
+                        withinOr(way, 0, 2, 1));
 }
 
 bool HostApi::置群内消息通知(hk::L account, hk::L group, hk::L member, hk::i_o way) {
-  return hostCall<bool>(*this, KS_GBK("置群内消息通知"), account, group, member, withinOr(way, 0, 2, 2));
+  return hostCall<bool>(*this, KS_GBK("置群内消息通知"), account, group, member,
+                        withinOr(way, 0, 2, 2));
 }
 
 void HostApi::重载自身(hk::t_o path) {
@@ -45,21 +48,22 @@ void HostApi::重载自身(hk::t_o path) {
 
 HeapText HostApi::取收款链接(hk::L account, hk::i_m amount, hk::t text) {
   int32_t a = amount.valueOr(0);
-  return hostCall<HeapText>(*this, KS_GBK("取收款链接"), account, a > 0 ? a : kDefaultCollectionAmount,
-                            text);
+  return hostCall<HeapText>(*this, KS_GBK("取收款链接"), account,
+                            a > 0 ? a : kDefaultCollectionAmount, text);
 }
 
 bool HostApi::创建子频道(hk::L account, hk::L channel, hk::t a3, hk::t a4, hk::i_m a5, hk::i_m a6,
                          hk::i_m a7, hk::i_m a8, hk::i_m a9, hk::rLa_m a10, hk::rLa_m a11,
                          hk::i a12, hk::i a13) {
-  return hostCall<bool>(*this, KS_GBK("创建子频道"), account, channel, a3, a4, a5.valueOr(2), a6.valueOr(1),
-                        a7, a8, a9, a10, a11, a12, a13);
+  return hostCall<bool>(*this, KS_GBK("创建子频道"), account, channel, a3, a4, a5.valueOr(2),
+                        a6.valueOr(1), a7, a8, a9, a10, a11, a12, a13);
 }
 
 // The host takes the picture (the fifth argument) last.
 HeapText HostApi::发送群公告(hk::L a1, hk::L a2, hk::t a3, hk::t a4, hk::y_o a5, hk::t_o a6,
                              hk::b_o a7, hk::b_o a8, hk::b_o a9, hk::b_o a10, hk::b_o a11) {
-  return hostCall<HeapText>(*this, KS_GBK("发送群公告"), a1, a2, a3, a4, a6, a7, a8, a9, a10, a11, a5);
+  return hostCall<HeapText>(*this, KS_GBK("发送群公告"), a1, a2, a3, a4, a6, a7, a8, a9, a10, a11,
+                            a5);
 }
 
 // The host takes the path (the fourth argument) second, and the fifth argument last.

@@ -44,7 +44,8 @@ bool HostApi::修改资料(hk::L account, hk::t_o nickname, hk::i_o gender, hk::
     member(out, KS_GBK("性别"), (gender.value == 1 || gender.value == 2) ? gender.value : 1);
   member(out, KS_GBK("生日"), birthday);
   if (occupation.given) {
-    member(out, KS_GBK("职业"), (occupation.value >= 1 && occupation.value <= 14) ? occupation.value : 1);
+    member(out, KS_GBK("职业"),
+           (occupation.value >= 1 && occupation.value <= 14) ? occupation.value : 1);
   }
   member(out, KS_GBK("公司"), company);
   member(out, KS_GBK("所在地"), location);

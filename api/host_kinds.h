@@ -92,9 +92,10 @@ KS_HK_OPTIONAL(rRa)
 // (the stack form of api/host_api.h): one word more than the value, two for an 8-byte value
 // where 8-byte values are 8-aligned (Windows).
 template <class T>
-constexpr bool kOptIsValueThenFlag =
-    std::is_standard_layout_v<Opt<T>> && offsetof(Opt<T>, given) == sizeof(T) &&
-    (sizeof(Opt<T>) == sizeof(T) + 4 || (sizeof(T) == 8 && sizeof(Opt<T>) == 16));
+constexpr bool kOptIsValueThenFlag = std::is_standard_layout_v<Opt<T>>&& offsetof(Opt<T>, given) ==
+                                         sizeof(T) &&
+                                     (sizeof(Opt<T>) == sizeof(T) + 4 ||
+                                      (sizeof(T) == 8 && sizeof(Opt<T>) == 16));
 static_assert(kOptIsValueThenFlag<L> && kOptIsValueThenFlag<i> && kOptIsValueThenFlag<d> &&
                   kOptIsValueThenFlag<t> && kOptIsValueThenFlag<y> && kOptIsValueThenFlag<p> &&
                   kOptIsValueThenFlag<rL> && kOptIsValueThenFlag<ri> && kOptIsValueThenFlag<rt> &&

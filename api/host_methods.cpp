@@ -16,10 +16,10 @@ namespace ks {
 
 #define KS_OWN_plain(...)
 #define KS_OWN_own(...)
-#define KS_PLAIN_plain(name, res, ...)                                                  \
-  hk::r_##res HostApi::name(KS_PP_EACH(KS_HF_PARAM_DEF, __VA_ARGS__)) {                 \
-    return hostcall::hostCall<hk::r_##res>(*this, KS_HOST_NAME(name)                    \
-                                               KS_PP_EACH_COMMA(__VA_ARGS__));      \
+#define KS_PLAIN_plain(name, res, ...)                                                        \
+  hk::r_##res HostApi::name(KS_PP_EACH(KS_HF_PARAM_DEF, __VA_ARGS__)) {                       \
+    return hostcall::hostCall<hk::r_##res>(*this,                                             \
+                                           KS_HOST_NAME(name) KS_PP_EACH_COMMA(__VA_ARGS__)); \
   }
 #define KS_PLAIN_own(...)
 // Parameters of a definition: no default arguments here.

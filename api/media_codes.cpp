@@ -70,26 +70,28 @@ HeapText voiceCode(HeapText code, const Opt<int32_t>& time) {
 
 HeapText HostApi::上传好友图片(hk::L account, hk::L friendNumber, hk::b_m flag, hk::y image,
                                hk::i_o wide, hk::i_o high, hk::b_o cartoon, hk::t_o str) {
-  return imageCode(hostCall<HeapText>(*this, KS_GBK("上传好友图片"), account, friendNumber, flag, image),
-                   wide, high, cartoon, str);
+  return imageCode(
+      hostCall<HeapText>(*this, KS_GBK("上传好友图片"), account, friendNumber, flag, image), wide,
+      high, cartoon, str);
 }
 
 HeapText HostApi::上传群图片(hk::L account, hk::L group, hk::b_m flag, hk::y image, hk::i_o wide,
                              hk::i_o high, hk::b_o cartoon, hk::t_o str) {
-  return imageCode(hostCall<HeapText>(*this, KS_GBK("上传群图片"), account, group, flag, image), wide, high,
-                   cartoon, str);
+  return imageCode(hostCall<HeapText>(*this, KS_GBK("上传群图片"), account, group, flag, image),
+                   wide, high, cartoon, str);
 }
 
 HeapText HostApi::上传好友语音(hk::L account, hk::L friendNumber, hk::i_m number, hk::t_m text,
                                hk::y audio, hk::i_o time) {
   return voiceCode(
-      hostCall<HeapText>(*this, KS_GBK("上传好友语音"), account, friendNumber, number, text, audio), time);
+      hostCall<HeapText>(*this, KS_GBK("上传好友语音"), account, friendNumber, number, text, audio),
+      time);
 }
 
 HeapText HostApi::上传群语音(hk::L account, hk::L group, hk::i_m number, hk::t_m text, hk::y audio,
                              hk::i_o time) {
-  return voiceCode(hostCall<HeapText>(*this, KS_GBK("上传群语音"), account, group, number, text, audio),
-                   time);
+  return voiceCode(
+      hostCall<HeapText>(*this, KS_GBK("上传群语音"), account, group, number, text, audio), time);
 }
 
 HeapText HostApi::上传小视频(hk::L account, hk::L group, hk::t text, hk::y video, hk::i_o wide,
@@ -103,7 +105,8 @@ HeapText HostApi::上传小视频(hk::L account, hk::L group, hk::t text, hk::y 
 
 HeapText HostApi::上传频道图片(hk::L account, hk::L channel, hk::L subChannel, hk::y image,
                                hk::i_o wide, hk::i_o high, hk::b_o cartoon) {
-  return CodeFields(hostCall<HeapText>(*this, KS_GBK("上传频道图片"), account, channel, subChannel, image))
+  return CodeFields(
+             hostCall<HeapText>(*this, KS_GBK("上传频道图片"), account, channel, subChannel, image))
       .add(",wide=", wide.valueOr(0))
       .add(",high=", high.valueOr(0))
       .add(",cartoon=", cartoon.valueOr(false))

@@ -32,10 +32,10 @@ struct TextCodeParserSlots {
     return ks::methodSlot<ks::PlainSlotForm, M>();
   }
   static inline const void* const kOwn[] = {
-      of<&TextCodeParser::ownDestroy>(),   of<&TextCodeParser::ownCopy>(),
-      of<&TextCodeParser::ownZero>(),      of<&TextCodeParser::ownEmptyText>(),
-      of<&TextCodeParser::ownZero>(),      of<&TextCodeParser::ownZero>(),
-      of<&TextCodeParser::ownCopyText>(),  of<&TextCodeParser::ownEmptyTextOf>(),
+      of<&TextCodeParser::ownDestroy>(),  of<&TextCodeParser::ownCopy>(),
+      of<&TextCodeParser::ownZero>(),     of<&TextCodeParser::ownEmptyText>(),
+      of<&TextCodeParser::ownZero>(),     of<&TextCodeParser::ownZero>(),
+      of<&TextCodeParser::ownCopyText>(), of<&TextCodeParser::ownEmptyTextOf>(),
   };
   static_assert(std::size(kOwn) == TextCodeParser::kSlotCount, "8 slots");
 };
@@ -49,7 +49,7 @@ TextCodeParser* TextCodeParser::newOwn() {
 }
 
 TextCodeParser* TextCodeParser::copy() {
-  return ks::slotRoutine<TextCodeParser* KS_STDCALL(TextCodeParser*)>(table, 1)(this);
+  return ks::slotRoutine<TextCodeParser * KS_STDCALL(TextCodeParser*)>(table, 1)(this);
 }
 
 void TextCodeParser::destroy() {

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "api/host_api.h"
+#include "base/gbk_literal.h"
 #include "base/gbk_text.h"
 #include "base/host_folder.h"
 #include "base/text.h"
 #include "platform/platform.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 
@@ -34,7 +34,8 @@ struct Recipe {
 
 constexpr char kFfmpeg[] = "\\main\\corn\\ffmpeg.exe";
 constexpr char kVoiceFolder[] = "\\main\\data\\voice";
-constexpr auto& kSilkToolMissing = KS_GBK("silk解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载");
+constexpr auto& kSilkToolMissing =
+    KS_GBK("silk解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载");
 constexpr auto& kSilkInputMissing = KS_GBK("silk解码->音频文件不存在");
 
 constexpr Recipe kSilkDecode = {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
 #include "base/gbk_literal.h"
 
 namespace ks {
@@ -89,16 +90,17 @@ inline std::string socialFeed() {
     if (i > 0) s += ',';
     const std::string id = std::to_string(505874924095815681LL + i * 7919LL);
     s += "{\"metadata\":{\"result_type\":\"recent\",\"iso_language_code\":\"ja\"},";
-    s += "\"created_at\":\"Sun Aug 31 00:29:15 +0000 2014\",\"id\":" + id + ",\"id_str\":\"" +
-         id + "\",\"text\":\"" + postText(r) + "\",\"source\":\"<a href=\\\"https://" +
-         word(r, 4, 6) + ".example/\\\" rel=\\\"nofollow\\\">" + word(r, 3, 6) + "</a>\",";
+    s += "\"created_at\":\"Sun Aug 31 00:29:15 +0000 2014\",\"id\":" + id + ",\"id_str\":\"" + id +
+         "\",\"text\":\"" + postText(r) + "\",\"source\":\"<a href=\\\"https://" + word(r, 4, 6) +
+         ".example/\\\" rel=\\\"nofollow\\\">" + word(r, 3, 6) + "</a>\",";
     s += "\"truncated\":false,\"in_reply_to_status_id\":null,\"user\":{\"id\":" +
          std::to_string(1186275104 + r.below(100000)) + ",\"name\":\"" + postText(r) +
          "\",\"screen_name\":\"" + word(r, 5, 8) + "\",\"location\":\"\",\"description\":\"" +
          postText(r) + postText(r) + "\",\"url\":null,\"entities\":{\"description\":{\"urls\":[]}}";
     s += ",\"protected\":false,\"followers_count\":" + std::to_string(r.below(5000)) +
-         ",\"friends_count\":" + std::to_string(r.below(5000)) + ",\"listed_count\":" +
-         std::to_string(r.below(50)) + ",\"created_at\":\"Fri Mar 29 13:10:07 +0000 2013\"" +
+         ",\"friends_count\":" + std::to_string(r.below(5000)) +
+         ",\"listed_count\":" + std::to_string(r.below(50)) +
+         ",\"created_at\":\"Fri Mar 29 13:10:07 +0000 2013\"" +
          ",\"favourites_count\":" + std::to_string(r.below(9000)) +
          ",\"utc_offset\":null,\"time_zone\":null,\"geo_enabled\":false,\"verified\":false" +
          ",\"statuses_count\":" + std::to_string(r.below(90000)) + ",\"lang\":\"ja\"" +
@@ -147,7 +149,8 @@ inline std::string catalogue() {
     for (int c = 0, n = 1 + static_cast<int>(r.below(3)); c < n; c++) {
       s += c ? ",{" : "{";
       s += "\"areas\":[{\"areaId\":205705999,\"blockIds\":[]},{\"areaId\":205705998,"
-           "\"blockIds\":[]}],\"seatCategoryId\":" + std::to_string(338937295 + r.below(20)) + "}";
+           "\"blockIds\":[]}],\"seatCategoryId\":" +
+           std::to_string(338937295 + r.below(20)) + "}";
     }
     s += "],\"seatMapImage\":null,\"start\":" + std::to_string(1372354200000LL + i * 86400000LL) +
          ",\"venueCode\":\"PLEYEL_PLEYEL\"}";
@@ -158,9 +161,10 @@ inline std::string catalogue() {
 
 inline std::string geometry() {
   Lcg r(3);
-  std::string s = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
-                  "\"properties\":{\"name\":\"Canada\"},\"geometry\":{\"type\":\"Polygon\","
-                  "\"coordinates\":[";
+  std::string s =
+      "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
+      "\"properties\":{\"name\":\"Canada\"},\"geometry\":{\"type\":\"Polygon\","
+      "\"coordinates\":[";
   char num[64];
   for (int ring = 0; ring < 300; ring++) {
     s += ring ? ",[" : "[";

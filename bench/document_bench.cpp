@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/gbk_literal.h"
 #include "base/text.h"
 #include "bench/bench_inputs.h"
 #include "json/document.h"
 #include "json/engine/json_heap.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 

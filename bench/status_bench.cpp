@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/gbk_literal.h"
 #include "bench/bench_inputs.h"
 #include "devhost/plugin_library.h"
 #include "devhost/stub_table.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "api/host_functions.h"
+#include "base/gbk_literal.h"
 #include "devhost/call_arguments.h"
 #include "devhost/record_line.h"
 #include "devhost/stub_table.h"
 #include "devhost/text_convert.h"
 #include "platform/gbk.h"
 #include "platform/platform.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 

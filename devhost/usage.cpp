@@ -1,13 +1,12 @@
 // The --help text: the options, the scenario script format, the record and console lines.
-#include "devhost/devhost.h"
 #include "base/gbk_literal.h"
+#include "devhost/devhost.h"
 
 namespace ks {
 
 namespace {
 
-constexpr auto& kUsage =
-    KS_GBK(R"(usage: kestrune-host [options] PLUGIN [events...]
+constexpr auto& kUsage = KS_GBK(R"(usage: kestrune-host [options] PLUGIN [events...]
        kestrune-host [options] --script FILE PLUGIN
 
 Plays the host for the Kestrune plug-in PLUGIN (Kestrune.dll, or Kestrune.so in the Linux

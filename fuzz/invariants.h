@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "base/text.h"
-#include "json/engine/serializer.h"
-
 #include "json/engine/node.h"
+#include "json/engine/serializer.h"
 #include "json/engine/text.h"
 
 namespace ks {

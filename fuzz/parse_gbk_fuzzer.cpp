@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/invariants.h"
 #include "base/text.h"
+#include "fuzz/invariants.h"
 #include "json/engine/json_heap.h"
 #include "json/engine/parser.h"
 #include "json/engine/serializer.h"

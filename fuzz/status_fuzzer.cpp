@@ -41,7 +41,6 @@ namespace ks {
 
 namespace {
 
-
 // Texts and blocks of one host record, each in a block of exactly its own size so that a
 // read past its end is seen, with the bytes they held when the record was handed over.
 class HostMaterial {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/error_report.h"
-#include "base/method_table.h"
 #include "base/gbk_text.h"
+#include "base/method_table.h"
 #include "host/permissions.h"
 
 namespace ks {
@@ -125,8 +125,7 @@ static_assert(ks::slotsRunFrom(kListedSlots, 2), "manifest slots in order");
 static_assert(2 + std::size(kListedSlots) == PluginManifest::kSlotCount, "23 manifest slots");
 
 const void* const kMethods[PluginManifest::kSlotCount] = {
-    ks::slot(&manifestDestroy),
-    ks::slot(&manifestCopy),
+    ks::slot(&manifestDestroy), ks::slot(&manifestCopy),
 #define KS_MANIFEST_METHOD_SLOT(n, m) ks::methodSlot<ks::PlainSlotForm, &PluginManifest::m>(),
     KS_PLUGIN_MANIFEST_SLOTS(KS_MANIFEST_METHOD_SLOT)
 #undef KS_MANIFEST_METHOD_SLOT
@@ -148,7 +147,7 @@ void PluginManifest::Destroy() {
 }
 
 PluginManifest* PluginManifest::Copy() const {
-  return ks::slotRoutine<PluginManifest* KS_STDCALL(const PluginManifest*)>(methods, 1)(this);
+  return ks::slotRoutine<PluginManifest * KS_STDCALL(const PluginManifest*)>(methods, 1)(this);
 }
 
 void PluginManifest::StripNameChars(char** text) {
@@ -193,8 +192,10 @@ void PluginManifest::SetDescription(const char* const* text) {
   setTextValue(this, 3, text);
 }
 
-#define KS_MANIFEST_ENTRY_SETTER(name, entry) \
-  void PluginManifest::name(int32_t address) { setEntry(this, entry, address); }
+#define KS_MANIFEST_ENTRY_SETTER(name, entry)  \
+  void PluginManifest::name(int32_t address) { \
+    setEntry(this, entry, address);            \
+  }
 KS_MANIFEST_ENTRY_SETTER(SetTicketEntry, 1)
 KS_MANIFEST_ENTRY_SETTER(SetPhoneCodeEntry, 2)
 KS_MANIFEST_ENTRY_SETTER(SetEnableEntry, 3)

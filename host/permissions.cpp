@@ -1,4 +1,5 @@
 #include "host/permissions.h"
+
 #include "base/gbk_literal.h"
 
 namespace ks {

@@ -20,10 +20,10 @@ namespace ks {
 
 void JsonObjectLayout::check() {
   static_assert(sizeof(JsonNodeRef) == kSize, "object record is 36 bytes");
-  static_assert(offsetof(JsonNodeRef, methods_) == kMethods &&
-                    offsetof(JsonNodeRef, node_) == kNode && offsetof(JsonNodeRef, lock_) == kLock &&
-                    offsetof(JsonNodeRef, lockSetUp_) == kLockSetUp,
-                "object record layout");
+  static_assert(
+      offsetof(JsonNodeRef, methods_) == kMethods && offsetof(JsonNodeRef, node_) == kNode &&
+          offsetof(JsonNodeRef, lock_) == kLock && offsetof(JsonNodeRef, lockSetUp_) == kLockSetUp,
+      "object record layout");
 }
 
 namespace {
@@ -121,7 +121,6 @@ int32_t JsonNodeRef::NewValue(int32_t kind) {
 
 // ---- what the method files share ----------------------------------------------------------
 
-
 Text16::Text16(const char* gbk) : owned_(gbkToUtf16(gbk)), view_(owned_.view()) {}
 int32_t Text16::length() const {
   return textUnits(view_);
@@ -136,8 +135,7 @@ char* PlainForm::json(const JsonNode* n, bool pretty, bool escape, int32_t initi
 Utf16ByteString Utf16Form::text(const char16_t* units) {
   return Utf16ByteString::ofUnits(units, plat::lstrlenW(units));
 }
-Utf16ByteString Utf16Form::json(const JsonNode* n, bool pretty, bool escape,
-                                int32_t initialChars) {
+Utf16ByteString Utf16Form::json(const JsonNode* n, bool pretty, bool escape, int32_t initialChars) {
   return toJsonUtf16(n, pretty, escape, initialChars);
 }
 
@@ -153,7 +151,6 @@ JsonNodeRef refTo(const JsonNode* n) {
   if (n != nullptr) result.SetNodeHandle(toHandle(n));
   return result;
 }
-
 
 // ---- the caller's array of references ----------------------------------------------------
 

@@ -12,7 +12,6 @@ namespace ks {
 
 struct JsonNode;
 
-
 static_assert(sizeof(void*) == 4, "node handles are 32-bit addresses");
 
 inline JsonNode* fromHandle(int32_t h) {

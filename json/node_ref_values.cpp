@@ -17,7 +17,6 @@ namespace ks {
 
 // ---- scalar stores ------------------------------------------------------------------------
 
-
 void storeNull(JsonNode* n) {
   clearContent(n);
   n->kind = kJsonNull;
@@ -51,7 +50,6 @@ void storeText(JsonNode* n, const char16_t* units, int32_t len) {
                     : static_cast<char16_t*>(plat::HeapAlloc(n->heap, plat::kHeapZeroMemory, 2));
   n->value.ptr = t;
 }
-
 
 namespace {
 

@@ -4,9 +4,9 @@
 // The load and unload routines are attached to the library here as well.
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "plugin/handlers.h"
 #include "plugin/lifecycle.h"
-#include "platform/platform.h"
 #include "status/status_command.h"
 
 KS_EXPORT const char* KS_STDCALL KestruneInitialize(const char* apiTableText,
@@ -37,9 +37,9 @@ KS_LIBRARY_LIFECYCLE(ks::pluginLoad, ks::pluginUnload)
 
 const char* KS_STDCALL KestruneInitialize(const char* apiTableText,
                                           const char* pluginKeyText) noexcept {
-  const ks::EntryPoints entries = {address(&_AppStart),     address(&_AppEnd),    address(&_AppUnload),
-                               address(&_ControlPanel), address(&_OnPrivate), address(&_OnGroup),
-                               address(&_OnGuildPush),  address(&_OnEvent)};
+  const ks::EntryPoints entries = {
+      address(&_AppStart),  address(&_AppEnd),  address(&_AppUnload),   address(&_ControlPanel),
+      address(&_OnPrivate), address(&_OnGroup), address(&_OnGuildPush), address(&_OnEvent)};
   return ks::pluginInitialize(apiTableText, pluginKeyText, entries);
 }
 

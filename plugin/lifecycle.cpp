@@ -1,13 +1,13 @@
 #include "plugin/lifecycle.h"
 
 #include "api/host_api.h"
-#include "plugin/handlers.h"
 #include "base/gbk_literal.h"
 #include "base/host_folder.h"
-#include "host/manifest.h"
 #include "base/text.h"
+#include "host/manifest.h"
 #include "json/engine/json_heap.h"
 #include "platform/platform.h"
+#include "plugin/handlers.h"
 
 namespace ks {
 

@@ -4,8 +4,8 @@
 
 #include "api/host_api.h"
 #include "base/gbk_text.h"
-#include "host/records.h"
 #include "base/text.h"
+#include "host/records.h"
 #include "json/document.h"
 #include "status/account_status.h"
 #include "status/time_text.h"

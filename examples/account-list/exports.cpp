@@ -43,9 +43,9 @@ KS_LIBRARY_LIFECYCLE(ks::pluginLoad, ks::pluginUnload)
 
 const char* KS_STDCALL ExampleInitialize(const char* apiTableText,
                                          const char* pluginKeyText) noexcept {
-  const ks::EntryPoints entries = {address(&_AppStart),     address(&_AppEnd),    address(&_AppUnload),
-                               address(&_ControlPanel), address(&_OnPrivate), address(&_OnGroup),
-                               address(&_OnGuildPush),  address(&_OnEvent)};
+  const ks::EntryPoints entries = {
+      address(&_AppStart),  address(&_AppEnd),  address(&_AppUnload),   address(&_ControlPanel),
+      address(&_OnPrivate), address(&_OnGroup), address(&_OnGuildPush), address(&_OnEvent)};
   return ks::pluginInitialize(apiTableText, pluginKeyText, entries, kIdentity);
 }
 

@@ -35,7 +35,6 @@ void releaseMap(MemberMap* m) {
   release(m->heap, m);
 }
 
-
 MemberMap* mapCreate(plat::Handle heap, int32_t buckets) {
   if (heap == nullptr) return nullptr;
   if (buckets <= 0) buckets = kDefaultBuckets;

@@ -364,7 +364,6 @@ Utf16ByteString stringBytes(const JsonNode* node) {
   return Utf16ByteString::ofUnits(node->text(), plat::lstrlenW(node->text()));
 }
 
-
 // ---- array items --------------------------------------------------------------------------
 
 bool appendChild(JsonNode* node, JsonNode* child) {

@@ -18,7 +18,6 @@ bool isDecimalDigit(char c) {
 
 }  // namespace
 
-
 double readDecimal(const char* s, int32_t n) {
   const char* p = s;
   const char* end = s + n;

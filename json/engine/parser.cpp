@@ -146,8 +146,8 @@ bool shortDecimal(const char16_t* t, int32_t n, int64_t* v) {
 // Number shapes of the ASCII units, for NumberShape (made from looksNumeric's rules): a point,
 // an exponent mark and a sign after the first unit may each come once; a unit of code 32 or
 // less is passed over; any other unit is not part of a number.
-constexpr uint8_t kShapePoint = 1, kShapeExp = 2, kShapeSign = 4, kShapeDigit = 8,
-                  kShapeSkip = 16, kShapeOther = 32;
+constexpr uint8_t kShapePoint = 1, kShapeExp = 2, kShapeSign = 4, kShapeDigit = 8, kShapeSkip = 16,
+                  kShapeOther = 32;
 struct ShapeTable {
   uint8_t c[128] = {};
   constexpr ShapeTable() {

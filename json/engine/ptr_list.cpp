@@ -23,7 +23,6 @@ bool listGrow(PtrList* list) {
 
 }  // namespace
 
-
 PtrList* initList(void* at, plat::Handle heap, int32_t count, int32_t capacity) {
   auto* l = static_cast<PtrList*>(at);
   l->items = inlineItems(l);
@@ -32,7 +31,6 @@ PtrList* initList(void* at, plat::Handle heap, int32_t count, int32_t capacity) 
   l->capacity = capacity;
   return l;
 }
-
 
 PtrList* listCreate(plat::Handle heap, int32_t n, int32_t capacity) {
   if (heap == nullptr || n < 0 || capacity < 0) return nullptr;

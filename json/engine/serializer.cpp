@@ -241,7 +241,8 @@ class GbkSink {
     if (initialChars <= 0) initialChars = 1024;
     if (initialChars > 0x3FFFFFF0) return;
     const int64_t cap = 2 * static_cast<int64_t>(initialChars) + 2;
-    bytes_ = static_cast<char*>(plat::HeapAlloc(plat::GetProcessHeap(), 0, static_cast<size_t>(cap)));
+    bytes_ =
+        static_cast<char*>(plat::HeapAlloc(plat::GetProcessHeap(), 0, static_cast<size_t>(cap)));
     if (bytes_ != nullptr) end_ = bytes_ + cap;
   }
   GbkSink(const GbkSink&) = delete;
@@ -324,8 +325,9 @@ class GbkSink {
     const int64_t used = len_ + 1;
     const int64_t cap = end_ - bytes_;
     char* r = bytes_;
-    void* s = cap - used > 256 ? plat::HeapReAlloc(plat::GetProcessHeap(), 0, r, static_cast<size_t>(used))
-                               : nullptr;
+    void* s = cap - used > 256
+                  ? plat::HeapReAlloc(plat::GetProcessHeap(), 0, r, static_cast<size_t>(used))
+                  : nullptr;
     if (s != nullptr) {
       r = static_cast<char*>(s);
     } else {
@@ -444,7 +446,8 @@ class Writer {
   // the value (a container only opens). d is the depth of the items.
   void item(const JsonNode* container, int32_t i, const JsonNode* child, int32_t d) {
     const bool member = container->kind == kJsonObject;
-    const int64_t room = 3 + d + 3 + (member ? textRoom(child->key, escape_) : 0) + valueRoom(child);
+    const int64_t room =
+        3 + d + 3 + (member ? textRoom(child->key, escape_) : 0) + valueRoom(child);
     Unit* p = s_.begin(room);
     if (p == nullptr) return finish(nullptr);
     if (i > 0) {
@@ -549,13 +552,11 @@ bool writeTree(const JsonNode* node, Sink& sink, plat::Handle heap, bool pretty,
 
 }  // namespace
 
-
 int64_t setTextBufferLimit(int64_t bytes) {
   const int64_t old = gBufferLimit;
   gBufferLimit = bytes;
   return old;
 }
-
 
 TextBuffer* bufCreate(plat::Handle heap, int32_t n) {
   if (heap == nullptr) return nullptr;
@@ -624,8 +625,8 @@ Utf16ByteString toJsonUtf16(const JsonNode* node, bool pretty, bool escape, int3
   TextBuffer* buf = bufCreate(node->heap, initialChars);
   if (buf == nullptr) return Utf16ByteString::empty();
   const bool whole = writeValue(node, buf, pretty, escape, 0);
-  Utf16ByteString r = whole ? Utf16ByteString::ofUnits(buf->chars, buf->length)
-                            : Utf16ByteString::empty();
+  Utf16ByteString r =
+      whole ? Utf16ByteString::ofUnits(buf->chars, buf->length) : Utf16ByteString::empty();
   bufFree(buf);
   return r;
 }

@@ -94,8 +94,8 @@ void buildEncode(Tables* t) {
       src[k++] = static_cast<char16_t>(u);
       src[k++] = 0;
     }
-    const int m = plat::WideCharToMultiByte(plat::kCodePageGbk, 0, src, k, dst, 3 * count,
-                                            nullptr, nullptr);
+    const int m =
+        plat::WideCharToMultiByte(plat::kCodePageGbk, 0, src, k, dst, 3 * count, nullptr, nullptr);
     const auto* b = reinterpret_cast<const unsigned char*>(dst);
     int i = 0;
     for (int32_t e = 0; e < k && i < m; e += 2) {
@@ -177,8 +177,8 @@ const Tables& tables() {
 
 char* narrowByPlatform(const char16_t* units, int32_t n, char* out) {
   if (n <= 0) return out;
-  const int m = plat::WideCharToMultiByte(plat::kCodePageGbk, 0, units, n, out, 2 * n, nullptr,
-                                          nullptr);
+  const int m =
+      plat::WideCharToMultiByte(plat::kCodePageGbk, 0, units, n, out, 2 * n, nullptr, nullptr);
   return m > 0 ? out + m : nullptr;
 }
 
@@ -307,7 +307,8 @@ Utf16ByteString gbkToUtf16(const char* text) {
   if (n < 0) {
     // The NUL is converted too: the result is the units before it and one NUL unit.
     n = plat::MultiByteToWideChar(plat::kCodePageGbk, 0, text, static_cast<int>(len + 1), out,
-                                  static_cast<int>(len + 1)) - 1;
+                                  static_cast<int>(len + 1)) -
+        1;
     if (n < 0) {
       heapFree(out);
       return Utf16ByteString::empty();

@@ -1,10 +1,10 @@
 // Files on POSIX. Paths arrive in Windows form; every '\' character becomes '/' at the
 // system call (path.h), so a relative path starts at the current directory as on Windows.
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 

@@ -3,16 +3,16 @@
 // Windows path, ".exe" added when the name has none, relative to the current directory),
 // and the program is started with posix_spawn. The child gets the whole command line in
 // KS_CMDLINE, which GetCommandLineA reads back, so a tool sees the line it was given.
-#include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <ctime>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,7 +20,6 @@
 #include "platform/platform.h"
 #include "platform/posix/handle.h"
 #include "platform/posix/path.h"
-
 
 namespace ks::plat {
 namespace {

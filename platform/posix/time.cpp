@@ -2,12 +2,12 @@
 // A FILETIME counts 100 ns units since 1601-01-01 UTC; an OLE date counts days since
 // 1899-12-30. Calendar arithmetic is proleptic Gregorian on day numbers, as on Windows.
 #include <fcntl.h>
-#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -7,9 +7,9 @@
 
 #include "api/host_api.h"
 #include "api/host_functions.h"
+#include "base/gbk_literal.h"
 #include "base/text.h"
 #include "tests/api/api_test_support.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 
@@ -151,8 +151,8 @@ TEST(HostApiObject, DocumentedStackForms) {
 
   // A text result: storage for the text first, then the object; b? is one word, the value in
   // byte 0 and the given flag in byte 1.
-  using SendFn = char** (KS_STDCALL*)(char** result, HostApi* self, uint32_t, uint32_t, uint32_t,
-                                      uint32_t, const char* text, uint32_t flag);
+  using SendFn = char**(KS_STDCALL*)(char** result, HostApi* self, uint32_t, uint32_t, uint32_t,
+                                     uint32_t, const char* text, uint32_t flag);
   const void* sendSlot = slotOf(host.api, u8"发送群消息");
   for (uint32_t flag : {0x0101u, 0x0001u, 0x0100u}) {
     char* text = nullptr;
@@ -176,8 +176,8 @@ TEST(HostApiObject, DocumentedStackForms) {
             0x8000000100000002ull);
 
   // y: the bytes' address, then the count.
-  using AvatarFn = char** (KS_STDCALL*)(char** result, HostApi*, uint32_t, uint32_t,
-                                        const uint8_t* bytes, int32_t count);
+  using AvatarFn = char**(KS_STDCALL*)(char** result, HostApi*, uint32_t, uint32_t,
+                                       const uint8_t* bytes, int32_t count);
   const uint8_t png[3] = {1, 2, 3};
   char* text = nullptr;
   foreignCall<AvatarFn>(slotOf(host.api, u8"上传头像"), &text, &host.api, 7u, 0u, png, 3);

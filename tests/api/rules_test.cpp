@@ -10,8 +10,8 @@
 
 #include "api/host_api.h"
 #include "api/text_code_parser.h"
-#include "tests/api/api_test_support.h"
 #include "base/gbk_literal.h"
+#include "tests/api/api_test_support.h"
 
 namespace ks {
 
@@ -48,17 +48,23 @@ TEST(HostApiDefaults, ValuesOutsideTheirRangeAreReplaced) {
     int index;
     uint32_t sent;
   } cases[] = {
-      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2, 2); }, 6, 5, 2},
-      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2, 0); }, 6, 5, 0},
-      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2, 3); }, 6, 5, 1},
-      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2, -1); }, 6, 5, 1},
+      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2, 2); }, 6, 5,
+       2},
+      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2, 0); }, 6, 5,
+       0},
+      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2, 3); }, 6, 5,
+       1},
+      {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2, -1); }, 6, 5,
+       1},
       {KS_GBK("群权限_设置群查找方式"), [](HostApi& a) { a.群权限_设置群查找方式(1, 2); }, 6, 5, 1},
       {KS_GBK("置群内消息通知"), [](HostApi& a) { a.置群内消息通知(1, 2, 3, -1); }, 8, 7, 2},
       {KS_GBK("置群内消息通知"), [](HostApi& a) { a.置群内消息通知(1, 2, 3, 3); }, 8, 7, 2},
       {KS_GBK("置群内消息通知"), [](HostApi& a) { a.置群内消息通知(1, 2, 3); }, 8, 7, 2},
       {KS_GBK("置群内消息通知"), [](HostApi& a) { a.置群内消息通知(1, 2, 3, 1); }, 8, 7, 1},
-      {KS_GBK("群权限_设置群发言频率"), [](HostApi& a) { a.群权限_设置群发言频率(1, 2, -5); }, 6, 5, 0},
-      {KS_GBK("群权限_设置群发言频率"), [](HostApi& a) { a.群权限_设置群发言频率(1, 2, 7); }, 6, 5, 7},
+      {KS_GBK("群权限_设置群发言频率"), [](HostApi& a) { a.群权限_设置群发言频率(1, 2, -5); }, 6, 5,
+       0},
+      {KS_GBK("群权限_设置群发言频率"), [](HostApi& a) { a.群权限_设置群发言频率(1, 2, 7); }, 6, 5,
+       7},
       {KS_GBK("取收款链接"), [](HostApi& a) { a.取收款链接(1, 0, "x"); }, 5, 3, 5000000},
       {KS_GBK("取收款链接"), [](HostApi& a) { a.取收款链接(1, omit, "x"); }, 5, 3, 5000000},
       {KS_GBK("取收款链接"), [](HostApi& a) { a.取收款链接(1, -3, "x"); }, 5, 3, 5000000},
@@ -117,7 +123,8 @@ TEST(MediaCodes, UploadsAppendTheirFieldsBeforeTheFinalBracket) {
     std::function<HeapText(HostApi&)> call;
     const char* expected;
   } cases[] = {
-      {KS_GBK("上传群图片"), 8, "[pic=1]", [&](HostApi& a) { return a.上传群图片(1, 2, omit, img); },
+      {KS_GBK("上传群图片"), 8, "[pic=1]",
+       [&](HostApi& a) { return a.上传群图片(1, 2, omit, img); },
        "[pic=1,wide=0,high=0,cartoon=false,str=]"},
       {KS_GBK("上传好友图片"), 8, "X]",
        [&](HostApi& a) { return a.上传好友图片(1, 2, true, img, 640, 480, true); },
@@ -130,14 +137,15 @@ TEST(MediaCodes, UploadsAppendTheirFieldsBeforeTheFinalBracket) {
        "[pic,wide=1,wide=2,high=0,cartoon=false,str=]"},
       {KS_GBK("上传群图片"), 8, "upload failed",
        [&](HostApi& a) { return a.上传群图片(1, 2, omit, img, 9, 9, true, "s"); }, "upload failed"},
-      {KS_GBK("上传群图片"), 8, nullptr, [&](HostApi& a) { return a.上传群图片(1, 2, omit, img, 9); }, ""},
+      {KS_GBK("上传群图片"), 8, nullptr,
+       [&](HostApi& a) { return a.上传群图片(1, 2, omit, img, 9); }, ""},
       // An answer whose last character is 乚 (81 5D) does not end in "]": it is no code.
       {KS_GBK("上传群图片"), 8, KS_GBK("失败乚"),
        [&](HostApi& a) { return a.上传群图片(1, 2, omit, img, 9); }, KS_GBK("失败乚")},
       {KS_GBK("上传好友语音"), 9, "[voice]",
        [&](HostApi& a) { return a.上传好友语音(1, 2, 3, "t", img, -1); }, "[voice,time=-1]"},
-      {KS_GBK("上传群语音"), 9, "[voice]", [&](HostApi& a) { return a.上传群语音(1, 2, omit, omit, img); },
-       "[voice,time=0]"},
+      {KS_GBK("上传群语音"), 9, "[voice]",
+       [&](HostApi& a) { return a.上传群语音(1, 2, omit, omit, img); }, "[voice,time=0]"},
       {KS_GBK("上传小视频"), 8, "[video]",
        [&](HostApi& a) { return a.上传小视频(1, 2, "t", img, 1, 2, 3); },
        "[video,wide=1,high=2,time=3]"},
@@ -212,7 +220,8 @@ TEST(ProfileText, HoldsTheGivenFieldsOnly) {
     std::function<bool(HostApi&)> call;
     const char* sent;
   } cases[] = {
-      {[](HostApi& a) { return a.修改资料(1, KS_GBK("小明")); }, KS_GBK("{\"info\":{\"昵称\":\"小明\"}}")},
+      {[](HostApi& a) { return a.修改资料(1, KS_GBK("小明")); },
+       KS_GBK("{\"info\":{\"昵称\":\"小明\"}}")},
       {[](HostApi& a) { return a.修改资料(1); }, "{\"info\":{}}"},
       {[](HostApi& a) { return a.修改资料(1, omit, 3); }, KS_GBK("{\"info\":{\"性别\":\"1\"}}")},
       {[](HostApi& a) { return a.修改资料(1, omit, 2); }, KS_GBK("{\"info\":{\"性别\":\"2\"}}")},
@@ -226,11 +235,13 @@ TEST(ProfileText, HoldsTheGivenFieldsOnly) {
        KS_GBK("{\"info\":{\"昵称\":\"say \\\"hi\\\"\\\\\\r\\n\"}}")},
       {[](HostApi& a) { return a.修改资料(1, ""); }, KS_GBK("{\"info\":{\"昵称\":\"\"}}")},
       // A GBK character whose second byte is a backslash stays one character.
-      {[](HostApi& a) { return a.修改资料(1, "\x81\x5C"); }, KS_GBK("{\"info\":{\"昵称\":\"乗\"}}")},
+      {[](HostApi& a) { return a.修改资料(1, "\x81\x5C"); },
+       KS_GBK("{\"info\":{\"昵称\":\"乗\"}}")},
       {[](HostApi& a) { return a.修改资料(1, "n", 1, "2000-01-01", 2, "c", "l", "h", "e@x", "d"); },
-       KS_GBK("{\"info\":{\"昵称\":\"n\",\"性别\":\"1\",\"生日\":\"2000-01-01\",\"职业\":\"2\",\"公司\":"
-       "\"c\","
-       "\"所在地\":\"l\",\"家乡\":\"h\",\"邮箱\":\"e@x\",\"个人说明\":\"d\"}}")},
+       KS_GBK("{\"info\":{\"昵称\":\"n\",\"性别\":\"1\",\"生日\":\"2000-01-01\",\"职业\":\"2\","
+              "\"公司\":"
+              "\"c\","
+              "\"所在地\":\"l\",\"家乡\":\"h\",\"邮箱\":\"e@x\",\"个人说明\":\"d\"}}")},
   };
   for (const Case& c : cases) {
     OneCall one(KS_GBK("修改资料"), 4, {3});
@@ -292,7 +303,8 @@ TEST(TextCodeParserObject, OwnObjectWhenTheHostGivesNone) {
     using Text2 = char*(KS_STDCALL*)(TextCodeParser*, int32_t, int32_t);
     using Text1 = char*(KS_STDCALL*)(TextCodeParser*, const char*);
     using TextW = char*(KS_STDCALL*)(TextCodeParser*, int32_t);
-    for (int s : {2, 4, 5}) EXPECT_EQ(reinterpret_cast<Word2>(const_cast<void*>(p->table[s]))(p, 1, 2), 0);
+    for (int s : {2, 4, 5})
+      EXPECT_EQ(reinterpret_cast<Word2>(const_cast<void*>(p->table[s]))(p, 1, 2), 0);
     HeapText t3(reinterpret_cast<Text2>(const_cast<void*>(p->table[3]))(p, 1, 2));
     HeapText t6(reinterpret_cast<Text1>(const_cast<void*>(p->table[6]))(p, "code"));
     HeapText t7(reinterpret_cast<TextW>(const_cast<void*>(p->table[7]))(p, 1));

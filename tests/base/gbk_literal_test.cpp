@@ -55,8 +55,8 @@ TEST(GbkLiteral, TableAgreesWithCodePage936) {
     const char16_t unit = static_cast<char16_t>(cp);
     char out[4] = {};
     bool usedDefault = false;
-    const int n = plat::WideCharToMultiByte(936, 0x400 /* no best fit */, &unit, 1, out, 4,
-                                            nullptr, &usedDefault);
+    const int n = plat::WideCharToMultiByte(936, 0x400 /* no best fit */, &unit, 1, out, 4, nullptr,
+                                            &usedDefault);
     const std::string want = code > 0xFF ? hex(reinterpret_cast<const char*>(&code) + 1, 1) +
                                                hex(reinterpret_cast<const char*>(&code), 1)
                                          : hex(reinterpret_cast<const char*>(&code), 1);
@@ -68,7 +68,8 @@ TEST(GbkLiteral, TableAgreesWithCodePage936) {
       ADD_FAILURE() << "U+" << std::hex << cp;
   }
   for (const gbk_literal::CodePair& p : gbk_literal::kOtherCodes) {
-    if (!check(p.codePoint, p.code) && ++faults < 10) ADD_FAILURE() << "U+" << std::hex << p.codePoint;
+    if (!check(p.codePoint, p.code) && ++faults < 10)
+      ADD_FAILURE() << "U+" << std::hex << p.codePoint;
   }
   EXPECT_EQ(faults, 0);
 }

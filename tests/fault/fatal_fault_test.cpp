@@ -131,7 +131,11 @@ const Path kPaths[] = {
      [] { HeapText answer(hostApi().取框架QQ().release()); }},
     // The set-up parses once, so the code page tables the engine builds at first use (and
     // does without when they cannot be made) are there before the sweep.
-    {"JSON texts for the caller", [] { JsonDocument warm; warm.ParseText(kAccounts); },
+    {"JSON texts for the caller",
+     [] {
+       JsonDocument warm;
+       warm.ParseText(kAccounts);
+     },
      [] {
        JsonDocument d;
        d.ParseText(kAccounts);
@@ -201,8 +205,8 @@ std::string runChild(int path, uint32_t n) {
 
 // Whether got is exactly one memory exhaustion report: code 0 and a byte count.
 bool isExhaustionReport(const std::string& got) {
-  const std::string head =
-      KS_GBK("title=[插件运行出错：Kestrune]\nbody=[插件[Kestrune]运行时发生类型错误\r\n\r\n"
+  const std::string head = KS_GBK(
+      "title=[插件运行出错：Kestrune]\nbody=[插件[Kestrune]运行时发生类型错误\r\n\r\n"
       "错误代码：0\r\n错误信息：\r\n分配 ");
   const std::string tail = KS_GBK(" 字节内存失败!]\n");
   if (got.size() <= head.size() + tail.size() || got.compare(0, head.size(), head) != 0 ||
@@ -228,8 +232,8 @@ TEST(ProcessHeapFaults, EveryFailureGoesThroughTheErrorReport) {
       if (HasFailure()) break;
     }
     EXPECT_GT(n - recovered, 1u) << kPaths[path].name;
-    printf("%s: %u process-heap allocations, %u fatal, %u done without\n", kPaths[path].name,
-           n - 1, n - 1 - recovered, recovered);
+    printf("%s: %u process-heap allocations, %u fatal, %u done without\n", kPaths[path].name, n - 1,
+           n - 1 - recovered, recovered);
   }
 }
 
@@ -253,7 +257,8 @@ TEST(JsonHeapFaults, StatusCommandAnswersOrStaysSilent) {
     }
     if (!hit) {
       EXPECT_EQ(sent.size(), 1u);
-      EXPECT_NE(sent[0].text.find(KS_GBK("\r\n本账号运行时间：\r\n1天2时3分4秒\r\n")), std::string::npos);
+      EXPECT_NE(sent[0].text.find(KS_GBK("\r\n本账号运行时间：\r\n1天2时3分4秒\r\n")),
+                std::string::npos);
       break;
     }
   }

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "api/host_api.h"
+#include "base/gbk_literal.h"
 #include "devhost/expectation.h"
 #include "devhost/host_side.h"
 #include "devhost/record_line.h"
 #include "devhost/script.h"
 #include "devhost/text_convert.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 
@@ -62,7 +62,8 @@ TEST(DevhostText, CommandLineEscapes) {
   };
   for (const Case& c : cases) EXPECT_EQ(unescapeArgument(c.in), c.out) << c.in;
   EXPECT_EQ(gbkToUtf8(utf8ToGbk(u8s(u8"收发信息"))), u8s(u8"收发信息"));
-  EXPECT_EQ(utf8ToGbk(u8s(u8"收发信息")), KS_GBK("收发信息"));  // this file's narrow literals are GBK
+  EXPECT_EQ(utf8ToGbk(u8s(u8"收发信息")),
+            KS_GBK("收发信息"));  // this file's narrow literals are GBK
 }
 
 // The plug-in's HostApi pointed at the development host's table.
@@ -124,8 +125,8 @@ TEST_F(DevhostAsHost, AccountListAndConfiguredAnswers) {
   start();
   EXPECT_EQ(std::string(hostApi().取框架QQ().get()),
             KS_GBK("{\"QQlist\":{\"10001\":{\"收发信息\":\"1天0时0分0秒 x\"},"
-            "\"-7\":{\"收发信息\":\"q\\\"uote\"},"
-            "\"8\":{\"收发信息\":\"運\\\\\\u000a\"}}}"));
+                   "\"-7\":{\"收发信息\":\"q\\\"uote\"},"
+                   "\"8\":{\"收发信息\":\"運\\\\\\u000a\"}}}"));
   EXPECT_EQ(std::string(hostApi().取插件文件名().get()), KS_GBK("插件.dll"));
   EXPECT_EQ(std::string(hostApi().取插件数据目录().get()), "");
   EXPECT_EQ(hostCalls().size(), 3u);
@@ -271,12 +272,18 @@ TEST(DevhostExpectation, ValuePatterns) {
     std::optional<std::string> value;
     bool matches;
   } cases[] = {
-      {u8"abc", "abc", true},          {u8"abc", "abcd", false},
-      {u8"abc", std::nullopt, false},  {u8"", "", true},
-      {u8"*", std::nullopt, true},     {u8"*", "", true},
-      {u8"null", std::nullopt, true},  {u8"null", "null", false},
-      {u8"/b/", "abc", true},          {u8"/^b/", "abc", false},
-      {u8"/b/", std::nullopt, false},  {u8"/^账号：1\r\n[0-9]+秒$/", u8s(u8"账号：1\r\n59秒"), true},
+      {u8"abc", "abc", true},
+      {u8"abc", "abcd", false},
+      {u8"abc", std::nullopt, false},
+      {u8"", "", true},
+      {u8"*", std::nullopt, true},
+      {u8"*", "", true},
+      {u8"null", std::nullopt, true},
+      {u8"null", "null", false},
+      {u8"/b/", "abc", true},
+      {u8"/^b/", "abc", false},
+      {u8"/b/", std::nullopt, false},
+      {u8"/^账号：1\r\n[0-9]+秒$/", u8s(u8"账号：1\r\n59秒"), true},
       {u8"/^[天时]$/", u8s(u8"时"), true},  // a class of characters, not of bytes
       {u8"/^.{2}$/", u8s(u8"中文"), true},
   };
@@ -309,12 +316,14 @@ TEST(DevhostExpectation, EachCallMatchesOnceAndNoneLooksAtTheLastEvent) {
   std::vector<RecordedCall> calls = {sent(1, "a"), sent(2, "b")};
   std::string report;
   // Out of order, the matching call is found; each call is matched once.
-  EXPECT_TRUE(checker.check(expectation(u8"expect 发送群消息 10001 2"), calls, noManifest, &report));
+  EXPECT_TRUE(
+      checker.check(expectation(u8"expect 发送群消息 10001 2"), calls, noManifest, &report));
   EXPECT_TRUE(checker.check(expectation(u8"expect 发送群消息 * * a"), calls, noManifest, &report));
   EXPECT_FALSE(checker.check(expectation(u8"expect 发送群消息"), calls, noManifest, &report));
-  EXPECT_EQ(report, u8s(u8"  expected: a call of 发送群消息\n  sent:     no further call of 发送群消息;"
-                        u8" since the last event: 发送群消息(10001, 1, \"a\", false), "
-                        u8"发送群消息(10001, 2, \"b\", false)\n"));
+  EXPECT_EQ(report,
+            u8s(u8"  expected: a call of 发送群消息\n  sent:     no further call of 发送群消息;"
+                u8" since the last event: 发送群消息(10001, 1, \"a\", false), "
+                u8"发送群消息(10001, 2, \"b\", false)\n"));
   // Matched calls do not count against expect-none; calls of earlier events do not either.
   EXPECT_TRUE(checker.check(expectation(u8"expect-none 发送群消息"), calls, noManifest, &report));
   calls.push_back(sent(3, "c\r\n\"d\""));

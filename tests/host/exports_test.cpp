@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/gbk_literal.h"
 #include "devhost/host_side.h"
 #include "devhost/plugin_library.h"
 #include "devhost/text_convert.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 

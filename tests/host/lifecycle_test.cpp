@@ -7,13 +7,13 @@
 #include <string>
 
 #include "api/host_api.h"
-#include "devhost/host_side.h"
-#include "plugin/handlers.h"
-#include "base/host_folder.h"
-#include "host/manifest.h"
-#include "base/text.h"
-#include "platform/platform.h"
 #include "base/gbk_literal.h"
+#include "base/host_folder.h"
+#include "base/text.h"
+#include "devhost/host_side.h"
+#include "host/manifest.h"
+#include "platform/platform.h"
+#include "plugin/handlers.h"
 
 namespace ks {
 

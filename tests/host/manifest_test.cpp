@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "devhost/text_convert.h"
-#include "plugin/lifecycle.h"
-#include "host/permissions.h"
 #include "base/gbk_literal.h"
+#include "devhost/text_convert.h"
+#include "host/permissions.h"
+#include "plugin/lifecycle.h"
 
 namespace ks {
 
@@ -176,7 +176,7 @@ TEST(PluginManifest, RequestsKeepTheirOrderAndRepeat) {
   b.m->RequestPermissions(pair, 3, &reason);
   EXPECT_EQ(b.requests(),
             KS_GBK("\"上报当前位置\":{\"desc\":\"r\"},\"设置位置共享\":{\"desc\":\"r\"},"
-            "\"上报当前位置\":{\"desc\":\"r\"}"));
+                   "\"上报当前位置\":{\"desc\":\"r\"}"));
 }
 
 TEST(PluginManifest, NoRequestsGiveAnEmptyList) {
@@ -314,7 +314,8 @@ TEST_F(HandshakeManifest, IsOneJsonObjectWithoutWhitespace) {
   }
   EXPECT_EQ(gbk_.find("\\u"), std::string::npos) << "names are GBK text, not escapes";
   // The GBK text itself holds the names' GBK bytes.
-  EXPECT_NE(gbk_.find(KS_GBK("\"输出日志\":{\"desc\":\"这是申请单个权限的例子\"}")), std::string::npos);
+  EXPECT_NE(gbk_.find(KS_GBK("\"输出日志\":{\"desc\":\"这是申请单个权限的例子\"}")),
+            std::string::npos);
 }
 
 TEST_F(HandshakeManifest, TopMembersInOrder) {

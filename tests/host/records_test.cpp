@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/text.h"
 #include "base/gbk_literal.h"
+#include "base/text.h"
 
 namespace ks {
 

@@ -1,7 +1,7 @@
 // Structure editing: adding, inserting, copying from a source, removing, clearing, retyping,
 // merging and sorting.
-#include "tests/json/document_test_util.h"
 #include "base/gbk_literal.h"
+#include "tests/json/document_test_util.h"
 
 namespace ks {
 

@@ -1,7 +1,7 @@
 // Navigation and enumeration: kinds, counts, names, member lists, children and the
 // references handed out by GetParent, GetMember, GetItem, GetNode and Clone.
-#include "tests/json/document_test_util.h"
 #include "base/gbk_literal.h"
+#include "tests/json/document_test_util.h"
 
 namespace ks {
 

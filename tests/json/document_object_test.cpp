@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/gbk_literal.h"
 #include "json/document_table.h"
 #include "json/engine/node.h"
 #include "tests/json/document_test_util.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 
@@ -350,7 +350,8 @@ TEST(JsonMethodTable, CallsThroughTheTableMatchDirectCalls) {
   // either document would free the tree.
   alignas(4) unsigned char copyStorage[36];
   JsonDocument* copy = reinterpret_cast<JsonDocument*>(copyStorage);
-  reinterpret_cast<void(KS_STDCALL*)(const JsonDocument*, JsonDocument*)>(const_cast<void*>(t[1]))(d, copy);
+  reinterpret_cast<void(KS_STDCALL*)(const JsonDocument*, JsonDocument*)>(const_cast<void*>(t[1]))(
+      d, copy);
   EXPECT_EQ(copy->GetNodeHandle(), d->GetNodeHandle());
   EXPECT_EQ(copy->methodTable(), kJsonDocumentMethods);
   EXPECT_EQ(copy->GetInt("o.k"), 1);

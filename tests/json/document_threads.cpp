@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/gbk_literal.h"
 #include "base/text.h"
 #include "json/document.h"
 #include "json/engine/json_heap.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 
@@ -35,8 +35,8 @@ std::string take(char* t) {
   return s;
 }
 
-constexpr auto& kAccounts =
-    KS_GBK(R"({"QQlist":{"10001":{"收发信息":"1天2小时 收1 发2"},"10002":{"收发信息":"3分钟 收0 发0"}}})");
+constexpr auto& kAccounts = KS_GBK(
+    R"({"QQlist":{"10001":{"收发信息":"1天2小时 收1 发2"},"10002":{"收发信息":"3分钟 收0 发0"}}})");
 
 // A thread's own documents: load, read, write, copy between two of its documents.
 void ownDocuments(int id, int rounds) {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "tests/json/document_test_util.h"
 #include "base/gbk_literal.h"
+#include "tests/json/document_test_util.h"
 
 namespace ks {
 
@@ -91,7 +91,8 @@ TEST_F(JsonValues, FullWidthDigitsReadAsNumber) {
     const char* text;
     double d;
   } rows[] = {
-      {KS_GBK("１２"), 12}, {KS_GBK("　３．５"), 3.5}, {KS_GBK("－４"), -4}, {KS_GBK("１２元"), 12}, {KS_GBK("元１２"), 0}, {"abc", 0},
+      {KS_GBK("１２"), 12},   {KS_GBK("　３．５"), 3.5}, {KS_GBK("－４"), -4},
+      {KS_GBK("１２元"), 12}, {KS_GBK("元１２"), 0},     {"abc", 0},
   };
   for (const auto& r : rows) {
     ASSERT_TRUE(doc.SetText("s", r.text));
@@ -108,9 +109,14 @@ TEST_F(JsonValues, StringsReadAsLeadingDecimalNumber) {
     const char* text;
     double d;
   } rows[] = {
-      {"0x1A", 0}, {"inf", 0},     {"-infinity", 0}, {"nan", 0},      {" \t7", 7},
-      {"+3", 3},   {"-.5e1x", -5}, {"1e", 1},        {"2e+", 2},      {"1,5", 1},
-      {".", 0},    {"e5", 0},      {"1.5E-1", 0.15}, {KS_GBK("１ｅ２"), 100}, {"", 0},
+      {"0x1A", 0},      {"inf", 0},
+      {"-infinity", 0}, {"nan", 0},
+      {" \t7", 7},      {"+3", 3},
+      {"-.5e1x", -5},   {"1e", 1},
+      {"2e+", 2},       {"1,5", 1},
+      {".", 0},         {"e5", 0},
+      {"1.5E-1", 0.15}, {KS_GBK("１ｅ２"), 100},
+      {"", 0},
   };
   for (const auto& r : rows) {
     ASSERT_TRUE(doc.SetText("s", r.text));

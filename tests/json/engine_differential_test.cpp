@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_inputs.h"
 #include "base/text.h"
+#include "bench/bench_inputs.h"
 #include "engine_test_util.h"
 
 #ifndef KS_CONFORMANCE_DIR
@@ -38,8 +38,9 @@ std::u16string platformWiden(const std::string& gbk) {
 std::string platformNarrow(const std::u16string& u) {
   if (u.empty()) return std::string();
   std::string s(2 * u.size(), '\0');
-  const int n = plat::WideCharToMultiByte(plat::kCodePageGbk, 0, u.data(), static_cast<int>(u.size()),
-                                          s.data(), static_cast<int>(s.size()), nullptr, nullptr);
+  const int n =
+      plat::WideCharToMultiByte(plat::kCodePageGbk, 0, u.data(), static_cast<int>(u.size()),
+                                s.data(), static_cast<int>(s.size()), nullptr, nullptr);
   s.resize(n > 0 ? static_cast<size_t>(n) : 0);
   return s;
 }
@@ -47,8 +48,9 @@ std::string platformNarrow(const std::u16string& u) {
 std::u16string utf8ToUtf16(const std::string& s) {
   if (s.empty()) return std::u16string();
   std::u16string u(s.size(), u'\0');
-  const int n = plat::MultiByteToWideChar(plat::kCodePageUtf8, 0, s.data(), static_cast<int>(s.size()),
-                                          u.data(), static_cast<int>(u.size()));
+  const int n =
+      plat::MultiByteToWideChar(plat::kCodePageUtf8, 0, s.data(), static_cast<int>(s.size()),
+                                u.data(), static_cast<int>(u.size()));
   u.resize(static_cast<size_t>(n));
   return u;
 }
@@ -73,7 +75,8 @@ std::u16string dumpTree(const JsonNode* root) {
     if (n->kind == kJsonString) {
       appendUnits(out, n->text());
     } else if (n->kind != kJsonArray && n->kind != kJsonObject) {
-      for (uint32_t h : n->value.halves) out += static_cast<char16_t>(h), out += static_cast<char16_t>(h >> 16);
+      for (uint32_t h : n->value.halves)
+        out += static_cast<char16_t>(h), out += static_cast<char16_t>(h >> 16);
     }
     appendUnits(out, n->numText);
     const int32_t count = childCount(n);
@@ -89,15 +92,32 @@ void escapeInto(std::u16string& out, const char16_t* t, bool name) {
     const char16_t u = *t;
     const char16_t* e = nullptr;
     switch (u) {
-      case 8: e = u"\\b"; break;
-      case 9: e = u"\\t"; break;
-      case 10: e = u"\\n"; break;
-      case 12: e = u"\\f"; break;
-      case 13: e = u"\\r"; break;
-      case u'"': e = u"\\\""; break;
-      case u'\\': e = u"\\\\"; break;
-      case u'/': e = name ? u"\\/" : nullptr; break;
-      default: break;
+      case 8:
+        e = u"\\b";
+        break;
+      case 9:
+        e = u"\\t";
+        break;
+      case 10:
+        e = u"\\n";
+        break;
+      case 12:
+        e = u"\\f";
+        break;
+      case 13:
+        e = u"\\r";
+        break;
+      case u'"':
+        e = u"\\\"";
+        break;
+      case u'\\':
+        e = u"\\\\";
+        break;
+      case u'/':
+        e = name ? u"\\/" : nullptr;
+        break;
+      default:
+        break;
     }
     if (e != nullptr) {
       out += e;
@@ -107,7 +127,8 @@ void escapeInto(std::u16string& out, const char16_t* t, bool name) {
   }
 }
 
-void referenceWrite(std::u16string& out, const JsonNode* n, bool pretty, bool escape, int32_t depth) {
+void referenceWrite(std::u16string& out, const JsonNode* n, bool pretty, bool escape,
+                    int32_t depth) {
   switch (n->kind) {
     case kJsonNull:
       out += u"null";
@@ -172,7 +193,8 @@ void checkWrite(const JsonNode* tree, const std::string& what) {
   const bool shallow = depthOf(tree) < 2000;
   for (const bool pretty : {false, true}) {
     for (const bool escape : {true, false}) {
-      const std::string how = what + (pretty ? " pretty" : " compact") + (escape ? "" : " unescaped");
+      const std::string how =
+          what + (pretty ? " pretty" : " compact") + (escape ? "" : " unescaped");
       const std::u16string u16 = write(tree, pretty, escape);
       if (shallow) {
         std::u16string ref;
@@ -184,7 +206,8 @@ void checkWrite(const JsonNode* tree, const std::string& what) {
       for (const int32_t initial : {0, 1}) {
         HeapText gbk(toJsonText(tree, pretty, escape, initial));
         ASSERT_TRUE(std::string(gbk.get()) == platform)
-            << how << " from " << initial << ": code page 936 text differs from the platform's conversion";
+            << how << " from " << initial
+            << ": code page 936 text differs from the platform's conversion";
       }
     }
   }
@@ -217,7 +240,8 @@ TEST_F(EngineTest, DifferentialBenchInputs) {
   for (const char* name : ks::bench::kInputNames) {
     bool generated = false;
     const std::string utf8 = ks::bench::input(KS_BENCH_DATA_DIR, name, &generated);
-    printf("%s: %s\n", name, generated ? "made here (no benchmark data folder)" : KS_BENCH_DATA_DIR);
+    printf("%s: %s\n", name,
+           generated ? "made here (no benchmark data folder)" : KS_BENCH_DATA_DIR);
     const std::u16string u16 = utf8ToUtf16(utf8);
     checkRead(platformNarrow(u16), std::string(name) + (generated ? " (made)" : ""));
     Tree t;
@@ -275,8 +299,9 @@ TEST_F(EngineTest, DifferentialEveryDoubleByteCode) {
     std::string t;
     for (int k = 0, n = 1 + i % 70; k < n; k++) {
       const uint32_t pick = r.below(4);
-      t += static_cast<char>(pick == 0 ? 0x81 + r.below(126) : pick == 1 ? 0x20 + r.below(95)
-                                                                         : 1 + r.below(255));
+      t += static_cast<char>(pick == 0   ? 0x81 + r.below(126)
+                             : pick == 1 ? 0x20 + r.below(95)
+                                         : 1 + r.below(255));
     }
     checkRead(t, "random bytes " + std::to_string(i), false);
   }
@@ -294,8 +319,10 @@ TEST_F(EngineTest, DifferentialEveryUnitAndEscape) {
   for (size_t at = 0; at < all.size();) {
     const size_t n = std::min<size_t>(1 + r.below(40), all.size() - at);
     appendChild(values, newString(t.get(), all.data() + at, static_cast<int32_t>(n)));
-    const std::u16string name = all.substr(at, std::min<size_t>(n, 9)) + u"#" + std::u16string(1, u'a' + at % 26);
-    putMember(t.get(), name.c_str(), static_cast<int32_t>(name.size()), newInt64(t.get(), static_cast<int64_t>(at)));
+    const std::u16string name =
+        all.substr(at, std::min<size_t>(n, 9)) + u"#" + std::u16string(1, u'a' + at % 26);
+    putMember(t.get(), name.c_str(), static_cast<int32_t>(name.size()),
+              newInt64(t.get(), static_cast<int64_t>(at)));
     at += n;
   }
   // Each unit that may need an escape (and '/', and a CJK unit, and surrogates) at every position
@@ -309,7 +336,8 @@ TEST_F(EngineTest, DifferentialEveryUnitAndEscape) {
         std::u16string text(static_cast<size_t>(len), u'x');
         text[static_cast<size_t>(at)] = s;
         if (at + 1 < len && s == 0xD800) text[static_cast<size_t>(at + 1)] = 0xDC01;  // a pair
-        const std::u16string name = text + u"=" + std::u16string(1, s) + static_cast<char16_t>(u'A' + len) +
+        const std::u16string name = text + u"=" + std::u16string(1, s) +
+                                    static_cast<char16_t>(u'A' + len) +
                                     static_cast<char16_t>(u'A' + at);
         putMember(placed, name.c_str(), static_cast<int32_t>(name.size()),
                   newString(t.get(), text.data(), len));
@@ -318,8 +346,14 @@ TEST_F(EngineTest, DifferentialEveryUnitAndEscape) {
   }
   // Unpaired and paired surrogates next to each other and at the ends of texts; number texts
   // given by hand.
-  const std::u16string surrogates[] = {u"\xD800", u"\xDC00", u"a\xD83D", u"\xDE00z", u"\xD83D\xDE00",
-                                       u"\xDE00\xD83D", u"\xD83D\xD83D\xDE00", u"\xDBFF\xDFFF\xDC00"};
+  const std::u16string surrogates[] = {u"\xD800",
+                                       u"\xDC00",
+                                       u"a\xD83D",
+                                       u"\xDE00z",
+                                       u"\xD83D\xDE00",
+                                       u"\xDE00\xD83D",
+                                       u"\xD83D\xD83D\xDE00",
+                                       u"\xDBFF\xDFFF\xDC00"};
   for (const std::u16string& s : surrogates) {
     appendChild(values, newString(t.get(), s.data(), static_cast<int32_t>(s.size())));
   }

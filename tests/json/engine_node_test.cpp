@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine_test_util.h"
+#include "base/gbk_literal.h"
 #include "base/text.h"
+#include "engine_test_util.h"
 #include "json/engine/node.h"
 #include "json/engine/text.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 

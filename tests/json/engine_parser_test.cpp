@@ -202,16 +202,42 @@ TEST_F(EngineTest, ScannedTokensGetTheKindOfTheirText) {
     std::u16string item;   // as written between the brackets or after the colon
     std::u16string token;  // the units stored for it
   } rows[] = {
-      {u"1", u"1"}, {u"-1", u"-1"}, {u"+5", u"+5"}, {u".5", u".5"}, {u"5.", u"5."},
-      {u"-1e-5", u"-1e-5"}, {u"1E+2", u"1E+2"}, {u"1+2", u"1+2"}, {u"--1", u"--1"},
-      {u"1.2.3", u"1.2.3"}, {u"1e5e5", u"1e5e5"}, {u"1++2", u"1++2"}, {u"e5", u"e5"},
-      {u"0x10", u"0x10"}, {u"\x01-5", u"\x01-5"}, {u"-\x01" u"5", u"-\x01" u"5"},
-      {u"1\x7f", u"1\x7f"}, {u"\xFF11", u"\xFF11"}, {u"1:2", u"1:2"},
-      {u"null", u"null"}, {u"true", u"true"}, {u"false", u"false"}, {u"nul", u"nul"},
-      {u"NULL", u"NULL"}, {u"nu\x00ADll", u"nu\x00ADll"}, {u"1'2'", u"1'2'"},
-      {u"n'ul'l", u"n'ul'l"}, {u"1\\n", u"1\\n"},
+      {u"1", u"1"},
+      {u"-1", u"-1"},
+      {u"+5", u"+5"},
+      {u".5", u".5"},
+      {u"5.", u"5."},
+      {u"-1e-5", u"-1e-5"},
+      {u"1E+2", u"1E+2"},
+      {u"1+2", u"1+2"},
+      {u"--1", u"--1"},
+      {u"1.2.3", u"1.2.3"},
+      {u"1e5e5", u"1e5e5"},
+      {u"1++2", u"1++2"},
+      {u"e5", u"e5"},
+      {u"0x10", u"0x10"},
+      {u"\x01-5", u"\x01-5"},
+      {u"-\x01"
+       u"5",
+       u"-\x01"
+       u"5"},
+      {u"1\x7f", u"1\x7f"},
+      {u"\xFF11", u"\xFF11"},
+      {u"1:2", u"1:2"},
+      {u"null", u"null"},
+      {u"true", u"true"},
+      {u"false", u"false"},
+      {u"nul", u"nul"},
+      {u"NULL", u"NULL"},
+      {u"nu\x00ADll", u"nu\x00ADll"},
+      {u"1'2'", u"1'2'"},
+      {u"n'ul'l", u"n'ul'l"},
+      {u"1\\n", u"1\\n"},
       // Layout after the start is not counted, so the stored units end early.
-      {u"1 2", u"1 "}, {u" 7 ", u"7"}, {u"1 e5", u"1 e"}, {u"tr ue", u"tr u"},
+      {u"1 2", u"1 "},
+      {u" 7 ", u"7"},
+      {u"1 e5", u"1 e"},
+      {u"tr ue", u"tr u"},
   };
   for (const Row& r : rows) {
     const int32_t cls = classifyToken(r.token.c_str());

@@ -2,11 +2,11 @@
 // buffer growth and the code page 936 result; ordering of members and items.
 #include <string>
 
-#include "engine_test_util.h"
+#include "base/gbk_literal.h"
 #include "base/text.h"
+#include "engine_test_util.h"
 #include "json/engine/path.h"
 #include "json/engine/sort.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
 #include "base/gbk_literal.h"
+#include "platform/platform.h"
 
 namespace ks {
 
@@ -97,7 +97,8 @@ TEST(ProcessEnd, MessageBoxWritesToStandardError) {
       reinterpret_cast<const char*>(u8"正文") + ".*end of message box";
   EXPECT_EXIT(
       {
-        int r = plat::MessageBoxA(nullptr, KS_GBK("正文"), KS_GBK("标题"), plat::kMbIconExclamation);
+        int r =
+            plat::MessageBoxA(nullptr, KS_GBK("正文"), KS_GBK("标题"), plat::kMbIconExclamation);
         plat::ExitProcess(static_cast<uint32_t>(r));
       },
       testing::ExitedWithCode(1), pattern);

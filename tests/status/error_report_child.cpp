@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "base/error_report.h"
-#include "host/manifest.h"
 #include "base/text.h"
+#include "host/manifest.h"
 #include "platform/platform.h"
 
 namespace ks {

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "api/host_api.h"
-#include "platform/platform.h"
 #include "base/gbk_literal.h"
+#include "platform/platform.h"
 
 namespace ks {
 

@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "host/records.h"
+#include "base/gbk_literal.h"
 #include "base/text.h"
+#include "host/records.h"
 #include "json/engine/json_heap.h"
 #include "status/time_text.h"
 #include "tests/status/fake_host.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 
@@ -59,16 +59,17 @@ class StatusCommand : public ::testing::Test {
 
   static std::string reply(const std::string& account, const std::string& hostTime,
                            const std::string& accountTime) {
-    return KS_GBK("账号：") + account + KS_GBK("\r\n框架运行时间：\r\n") + hostTime + KS_GBK("\r\n本账号运行时间：\r\n") +
-           accountTime + KS_GBK("\r\n当前时间：\r\n") + take(dateTimeText(gNow));
+    return KS_GBK("账号：") + account + KS_GBK("\r\n框架运行时间：\r\n") + hostTime +
+           KS_GBK("\r\n本账号运行时间：\r\n") + accountTime + KS_GBK("\r\n当前时间：\r\n") +
+           take(dateTimeText(gNow));
   }
 
   double start_ = 0;
 };
 
 TEST_F(StatusCommand, AnswersTheAccountThatPostedIt) {
-  fake_host::install(
-      KS_GBK(R"({"ret":"ok","QQlist":{"20002":{"收发信息":"9时 x"},"10001":{"收发信息":"2天3时 收12 发3"}}})"));
+  fake_host::install(KS_GBK(
+      R"({"ret":"ok","QQlist":{"20002":{"收发信息":"9时 x"},"10001":{"收发信息":"2天3时 收12 发3"}}})"));
   post(kSelf, kSelf, "Kestrune");
   EXPECT_EQ(fake_host::listCalls(), 1);
   const std::vector<SentMessage> sent = fake_host::sent();
@@ -85,7 +86,8 @@ TEST_F(StatusCommand, HostRunningTime) {
   const struct {
     int seconds;
     const char* text;
-  } rows[] = {{90061, KS_GBK("1天1时1分1秒")}, {3600, KS_GBK("1时")}, {75, KS_GBK("1分15秒")}, {0, ""}};
+  } rows[] = {
+      {90061, KS_GBK("1天1时1分1秒")}, {3600, KS_GBK("1时")}, {75, KS_GBK("1分15秒")}, {0, ""}};
   for (const auto& r : rows) {
     runFor(r.seconds);
     fake_host::install(KS_GBK(R"({"QQlist":{"10001":{"收发信息":"1秒 x"}}})"));
@@ -171,7 +173,8 @@ TEST_F(StatusCommand, AccountLists) {
     ASSERT_EQ(sent.size(), r.accountTimes.size()) << what;
     for (size_t i = 0; i < sent.size(); ++i) {
       EXPECT_EQ(sent[i].account, r.self) << what;
-      EXPECT_EQ(sent[i].text, reply(r.accountLine, KS_GBK("1天1时1分1秒"), r.accountTimes[i])) << what;
+      EXPECT_EQ(sent[i].text, reply(r.accountLine, KS_GBK("1天1时1分1秒"), r.accountTimes[i]))
+          << what;
     }
   }
 }
@@ -207,8 +210,8 @@ TEST_F(StatusCommand, ManyThreadsAtOnce) {
     ASSERT_TRUE(t >= 0 && t < kThreads) << m.account;
     ++perAccount[t];
     EXPECT_EQ(m.group, 9000 + t);
-    EXPECT_EQ(m.text,
-              reply(std::to_string(m.account), KS_GBK("1天1时1分1秒"), std::to_string(t + 1) + KS_GBK("时")));
+    EXPECT_EQ(m.text, reply(std::to_string(m.account), KS_GBK("1天1时1分1秒"),
+                            std::to_string(t + 1) + KS_GBK("时")));
   }
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(perAccount[t], kPosts) << t;
 }

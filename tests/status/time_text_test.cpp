@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "base/text.h"
 #include "base/gbk_literal.h"
+#include "base/text.h"
 
 namespace ks {
 
@@ -70,7 +70,8 @@ TEST(DurationText, Spans) {
 
 TEST(DurationText, SpansBeyondThirtyTwoBitSeconds) {
   // The zero FILETIME (unreadable process times) is about 425 years before now.
-  EXPECT_EQ(take(durationText(dateTime(2001, 1, 1, 0, 0, 1), dateTime(1601, 1, 1))), KS_GBK("146097天1秒"));
+  EXPECT_EQ(take(durationText(dateTime(2001, 1, 1, 0, 0, 1), dateTime(1601, 1, 1))),
+            KS_GBK("146097天1秒"));
   EXPECT_EQ(take(durationText(kMaxDateTime, kMinDateTime)), KS_GBK("3615899天"));
 }
 
@@ -130,8 +131,8 @@ TEST(StartText, RoundTrip) {
 
 TEST(StartText, SeparatorsAndWords) {
   const double want = dateTime(2024, 1, 2, 3, 4, 5);
-  for (const char* text :
-       {"20240102030405", "2024-1-2.3:4:5", "2024/01/02/03/04/05", KS_GBK("2024年1月2日3时4分5秒")}) {
+  for (const char* text : {"20240102030405", "2024-1-2.3:4:5", "2024/01/02/03/04/05",
+                           KS_GBK("2024年1月2日3时4分5秒")}) {
     EXPECT_DOUBLE_EQ(startTextToDate(text), want) << text;
   }
   EXPECT_DOUBLE_EQ(startTextToDate(KS_GBK("2024年1月2日")), dateTime(2024, 1, 2));

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/voice/voice_fixture.h"
 #include "base/gbk_literal.h"
+#include "tests/voice/voice_fixture.h"
 
 namespace ks {
 

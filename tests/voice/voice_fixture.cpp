@@ -8,11 +8,11 @@
 #include <mutex>
 #include <random>
 
+#include "base/gbk_literal.h"
 #include "base/gbk_text.h"
 #include "base/host_folder.h"
 #include "platform/gbk.h"
 #include "platform/platform.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 

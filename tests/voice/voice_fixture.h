@@ -1,7 +1,7 @@
 // A throw-away host installation for the converter tests: a host folder with "main\corn"
 // (the tools a test puts there) and "main\data", inside a private root folder, made the
-// current directory and the host folder (ks::setHostFolder, as the load-time set-up does); and a fake host whose 输出日志 records
-// every line.
+// current directory and the host folder (ks::setHostFolder, as the load-time set-up does); and a
+// fake host whose 输出日志 records every line.
 #pragma once
 
 #include <gtest/gtest.h>

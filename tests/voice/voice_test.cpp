@@ -9,17 +9,19 @@
 #include <sstream>
 #include <thread>
 
+#include "base/gbk_literal.h"
 #include "platform/platform.h"
 #include "tests/voice/voice_fixture.h"
-#include "base/gbk_literal.h"
 
 namespace ks {
 
 namespace voicetest {
 namespace {
 
-constexpr auto& kSilkToolMissing = KS_GBK("silk解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载");
-constexpr auto& kAmrToolMissing = KS_GBK("amr解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载");
+constexpr auto& kSilkToolMissing =
+    KS_GBK("silk解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载");
+constexpr auto& kAmrToolMissing =
+    KS_GBK("amr解码->corn文件夹缺少语音转码库，请自行到官网或交流群下载");
 constexpr auto& kSilkInputMissing = KS_GBK("silk解码->音频文件不存在");
 constexpr auto& kAmrInputMissing = KS_GBK("amr解码->音频文件不存在");
 constexpr auto& kDecoded = KS_GBK("silk解码->解码完成");
