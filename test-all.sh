@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds every preset (the development build, its sanitizer and clang
-# variants, the product for Windows) and runs every test; then the format and tidy checks.
+# variants, the product for Windows, the fuzz targets) and runs every test; then the format
+# and tidy checks.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash .ci/setup
@@ -12,6 +13,9 @@ for preset in "${presets[@]}"; do
   cmake --preset "$preset" -DKS_WERROR="$werror" >/dev/null
   cmake --build --preset "$preset"
 done
+echo "=== build fuzz"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 for preset in "${presets[@]}"; do
   echo "=== test $preset"
   ctest --preset "$preset" || status=1
