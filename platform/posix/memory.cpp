@@ -6,10 +6,10 @@
 // zeros after the old size, also when the block had been shrunk before.
 #include <malloc.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/alloc_faults.h"
 #include "platform/platform.h"
 
 namespace ks::plat {
@@ -25,18 +25,6 @@ void zeroSlack(void* p, size_t n) {
   if (usable > n) memset(static_cast<char*>(p) + n, 0, usable - n);
 }
 
-// The allocation fault switch: failAt 0 is unarmed.
-std::atomic<uint32_t> failAt{0};
-std::atomic<Handle> failHeap{nullptr};
-std::atomic<uint32_t> counted{0};
-
-bool injectedFailure(Handle heap) {
-  const uint32_t at = failAt.load(std::memory_order_acquire);
-  if (at == 0) return false;
-  const Handle only = failHeap.load(std::memory_order_relaxed);
-  if (only != nullptr && only != heap) return false;
-  return counted.fetch_add(1) + 1 == at;
-}
 }  // namespace
 
 Handle GetProcessHeap() {
@@ -82,17 +70,6 @@ bool HeapDestroy(Handle heap) {
   if (heap == nullptr || heap == GetProcessHeap()) return false;
   free(heap);
   return true;
-}
-
-void FailNthAllocation(uint32_t n, Handle heap) {
-  failAt.store(0, std::memory_order_release);
-  failHeap.store(heap, std::memory_order_relaxed);
-  counted.store(0, std::memory_order_relaxed);
-  failAt.store(n, std::memory_order_release);
-}
-
-uint32_t CountedAllocations() {
-  return counted.load();
 }
 
 }  // namespace ks::plat
