@@ -63,6 +63,26 @@ inline int32_t skipQuoted(const char16_t* s, int32_t pos, int32_t len, char16_t 
   return pos;
 }
 
+// The first position from pos (below len) that is not layout (tab, LF, CR, space), or len:
+// the indentation of a formatted text, eight units at a time.
+inline int32_t skipLayout(const char16_t* s, int32_t pos, int32_t len) {
+  if (pos >= len || !isWs(s[pos])) return pos;
+#ifdef __SSE2__
+  const __m128i space = _mm_set1_epi16(32), lf = _mm_set1_epi16(10), cr = _mm_set1_epi16(13),
+                tab = _mm_set1_epi16(9);
+  while (pos + 8 <= len) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+    const __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, space), _mm_cmpeq_epi16(v, lf)),
+                                    _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, tab)));
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(ws));
+    if (m != 0xFFFFu) return pos + __builtin_ctz(~m) / 2;
+    pos += 8;
+  }
+#endif
+  while (pos < len && isWs(s[pos])) pos++;
+  return pos;
+}
+
 int hexDigit(char16_t u) {
   if (u >= u'0' && u <= u'9') return u - u'0';
   if (u >= u'a' && u <= u'f') return u - u'a' + 10;
@@ -443,7 +463,7 @@ int32_t Parser::run(int32_t* errorPos) {
   int32_t status = ParseOk;
   int32_t pos = 0;
   for (; pos <= len_; pos++) {
-    while (pos < len_ && (classOf(s_[pos]) == kWs)) pos++;  // runs of layout
+    pos = skipLayout(s_, pos, len_);
     const char16_t c = pos < len_ ? s_[pos] : 0;
     if (c == 0 || isWs(c)) continue;
     if (c == u'{' || c == u'[') {
@@ -573,11 +593,14 @@ Stop Parser::scanToken(int32_t& pos, char16_t closer, Token& t) {
       continue;
     }
     if (cls == kWs) {
-      pos++;
+      // Layout is never counted: before the token it moves the start; after it the token
+      // stays plain when the scan stops right after the layout.
+      pos = skipLayout(s, pos + 1, len);
       if (t.n == 0) {
         t.g = pos;
-      } else {
-        t.plain = false;
+      } else if (pos < len) {
+        const char16_t v = s[pos];
+        if (v != u',' && v != closer && v != u'{' && v != u'[') t.plain = false;
       }
       continue;
     }
