@@ -149,8 +149,12 @@ bool rehash(MemberMap* map) {
 // The link (bucket head or nextInBucket) that holds the member named by the n units of name
 // with hash h, or null when there is none. Equal hashes are confirmed with lstrcmpW; the same
 // units are equal under it without asking.
-JsonNode** findLink(const MemberMap* map, const char16_t* name, int32_t n, int32_t h) {
-  JsonNode** link = &map->buckets[bucketOf(h, map->bucketCount)];
+// *bucket (when given) receives the bucket of h.
+JsonNode** findLink(const MemberMap* map, const char16_t* name, int32_t n, int32_t h,
+                    int32_t* bucket = nullptr) {
+  const int32_t d = bucketOf(h, map->bucketCount);
+  if (bucket != nullptr) *bucket = d;
+  JsonNode** link = &map->buckets[d];
   char16_t buf[kNameBuf];
   const char16_t* z = nullptr;
   for (; *link != nullptr; link = &(*link)->nextInBucket) {
@@ -192,9 +196,13 @@ bool replaceAt(MemberMap* map, JsonNode** link, JsonNode* node, int32_t h) {
 
 // Adds node as a new member (the name is not there yet): 0, or -1 when the rehash, the name
 // copy or the order slot cannot be made (nothing changes then).
+// bucket: the bucket of h in the map as it is, or -1.
 int32_t addNew(MemberMap* map, const char16_t* name, int32_t n, int32_t h, JsonNode* node,
-               char16_t* keyRoom = nullptr, int32_t keyUnits = 0) {
-  if (map->count >= map->threshold && !rehash(map)) return -1;
+               int32_t bucket, char16_t* keyRoom = nullptr, int32_t keyUnits = 0) {
+  if (map->count >= map->threshold) {
+    if (!rehash(map)) return -1;
+    bucket = -1;
+  }
   char16_t* key = nullptr;
   if (n > 0 && keyRoom != nullptr && n <= keyUnits) {
     memcpy(keyRoom, name, 2 * static_cast<size_t>(n));
@@ -208,7 +216,7 @@ int32_t addNew(MemberMap* map, const char16_t* name, int32_t n, int32_t h, JsonN
     release(map->heap, key);
     return -1;
   }
-  const int32_t d = bucketOf(h, map->bucketCount);
+  const int32_t d = bucket >= 0 ? bucket : bucketOf(h, map->bucketCount);
   node->keyHash = h;
   node->key = key;
   node->nextInBucket = map->buckets[d];
@@ -238,12 +246,13 @@ int32_t mapInsert(MemberMap* map, const char16_t* name, int32_t n, JsonNode* nod
   if (!usable(map) || node == nullptr) return -1;
   if (name == nullptr || n < 0) n = 0;
   const int32_t h = nameHash(name, n);
-  JsonNode** link = findLink(map, name, n, h);
+  int32_t bucket;
+  JsonNode** link = findLink(map, name, n, h, &bucket);
   if (link != nullptr) {
     if (*link != node && !replaceAt(map, link, node, h)) return -1;
     return 1;
   }
-  return addNew(map, name, n, h, node);
+  return addNew(map, name, n, h, node, bucket);
 }
 
 bool mapRemove(MemberMap* map, const char16_t* name) {
@@ -278,12 +287,13 @@ JsonNode* getOrAddMember(JsonNode* node, const char16_t* name, int32_t n) {
   if (!usable(map)) return nullptr;
   if (name == nullptr || n < 0) n = 0;
   const int32_t h = nameHash(name, n);
-  JsonNode** link = findLink(map, name, n, h);
+  int32_t bucket;
+  JsonNode** link = findLink(map, name, n, h, &bucket);
   if (link != nullptr) return *link;
   JsonNode* m = newNull(node);
   if (m == nullptr) return nullptr;
   m->parent = node;
-  if (addNew(map, name, n, h, m) < 0) {
+  if (addNew(map, name, n, h, m, bucket) < 0) {
     freeNode(m);
     return nullptr;
   }
@@ -297,7 +307,8 @@ bool putMemberKeyed(JsonNode* node, const char16_t* name, int32_t n, JsonNode* c
   if (!usable(map)) return false;
   if (name == nullptr || n < 0) n = 0;
   const int32_t h = nameHash(name, n);
-  JsonNode** link = findLink(map, name, n, h);
+  int32_t bucket;
+  JsonNode** link = findLink(map, name, n, h, &bucket);
   JsonNode* oldParent = child->parent;
   child->parent = node;
   if (link != nullptr) {
@@ -310,7 +321,7 @@ bool putMemberKeyed(JsonNode* node, const char16_t* name, int32_t n, JsonNode* c
     freeNode(old);
     return true;
   }
-  if (addNew(map, name, n, h, child, keyRoom, keyUnits) < 0) {
+  if (addNew(map, name, n, h, child, bucket, keyRoom, keyUnits) < 0) {
     child->parent = oldParent;
     return false;
   }
