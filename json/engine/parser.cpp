@@ -8,6 +8,7 @@
 #endif
 
 #include "json/engine/node_block.h"
+#include "json/engine/node_records.h"
 #include "json/engine/number.h"
 #include "json/engine/text.h"
 
@@ -524,7 +525,7 @@ int32_t Parser::openContainer(bool object, int32_t pos, int32_t nameStart, int32
   if (parent->kind == kJsonArray) {
     JsonNode* c = newNodeBlock(target_, kind, nullptr, 0, 0).node;
     if (c == nullptr) return fail(ParseNoMemory, pos);
-    if (!appendChild(parent, c)) {
+    if (!appendItem(parent, c)) {
       freeNode(c);
       return fail(ParseNoMemory, pos);
     }
@@ -651,7 +652,7 @@ int32_t Parser::scanArray(int32_t& pos) {
   int32_t status;
   JsonNode* node = makeValue(t.g, t.n, t.escapes, &t, &status, 0, true).node;
   if (node == nullptr) return fail(status, t.g);
-  if (!appendChild(array, node)) {
+  if (!appendItem(array, node)) {
     freeNode(node);
     return fail(ParseNoMemory, t.g);
   }
