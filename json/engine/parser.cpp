@@ -240,9 +240,9 @@ struct Token {
   // A plain number at the token's start, read while it was scanned (readNumber): it is the
   // whole token when the token is plain and numEnd is g + n.
   int32_t numEnd = -1;
-  uint64_t digits = 0;    // the significant digits (at most 19 of them when readable)
+  uint64_t digits = 0;    // the digits before the exponent, as one integer when readable
   int32_t exp10 = 0;      // the value is ±digits × 10^exp10
-  bool readable = false;  // 1 to 19 significant digits, an exponent of 1 to 4 digits
+  bool readable = false;  // 1 to 19 digits before the exponent, an exponent of 1 to 4 digits
   bool negative = false;  // a leading minus
   bool shortInt = false;  // an optional minus and 1 to 18 digits only
 };
