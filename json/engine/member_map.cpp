@@ -2,6 +2,10 @@
 // operations that add, replace, find and remove members.
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "json/engine/node.h"
 #include "json/engine/node_block.h"
 #include "json/engine/node_records.h"
@@ -44,6 +48,60 @@ MemberMap* mapCreate(plat::Handle heap, int32_t buckets) {
 }
 
 namespace {
+
+// keyHash31 of a member name, the same value. The hash is the sum over the units of
+// (high byte × 31 + low byte) × 961^i, i the unit's index (mod 2^32); a long name takes its
+// units eight at a time.
+constexpr uint32_t kHashStep = 961;
+constexpr uint32_t hashPower(int i) {
+  uint32_t p = 1;
+  for (int k = 0; k < i; k++) p *= kHashStep;
+  return p;
+}
+inline uint32_t unitWeight(uint32_t u) {
+  return (u >> 8) * 31u + (u & 0xFFu);
+}
+
+int32_t nameHash(const char16_t* units, int32_t n) {
+  if (units == nullptr || n <= 0) return 0;
+  uint32_t h = 0;
+  int32_t i = 0;
+  uint32_t factor = 1;  // 961^i
+#ifdef __SSE2__
+  if (n >= 8) {
+    const __m128i lo =
+        _mm_set_epi16(static_cast<int16_t>(hashPower(7)), static_cast<int16_t>(hashPower(6)),
+                      static_cast<int16_t>(hashPower(5)), static_cast<int16_t>(hashPower(4)),
+                      static_cast<int16_t>(hashPower(3)), static_cast<int16_t>(hashPower(2)),
+                      static_cast<int16_t>(hashPower(1)), static_cast<int16_t>(hashPower(0)));
+    const __m128i hi = _mm_set_epi16(
+        static_cast<int16_t>(hashPower(7) >> 16), static_cast<int16_t>(hashPower(6) >> 16),
+        static_cast<int16_t>(hashPower(5) >> 16), static_cast<int16_t>(hashPower(4) >> 16),
+        static_cast<int16_t>(hashPower(3) >> 16), static_cast<int16_t>(hashPower(2) >> 16),
+        static_cast<int16_t>(hashPower(1) >> 16), static_cast<int16_t>(hashPower(0) >> 16));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+      // (high byte × 31 + low byte) fits 16 bits.
+      const __m128i w = _mm_add_epi16(_mm_and_si128(u, _mm_set1_epi16(0xFF)),
+                                      _mm_mullo_epi16(_mm_srli_epi16(u, 8), _mm_set1_epi16(31)));
+      // w × power mod 2^32 = w × (power's low half) + ((w × its high half) mod 2^16) << 16.
+      const __m128i pl = _mm_mullo_epi16(w, lo), ph = _mm_mulhi_epu16(w, lo);
+      const __m128i q = _mm_mullo_epi16(w, hi);
+      __m128i sum = _mm_add_epi32(_mm_unpacklo_epi16(pl, ph), _mm_unpackhi_epi16(pl, ph));
+      sum = _mm_add_epi32(sum,
+                          _mm_add_epi32(_mm_unpacklo_epi16(zero, q), _mm_unpackhi_epi16(zero, q)));
+      sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+      sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+      h += factor * static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+      factor *= hashPower(8);
+    }
+  }
+#endif
+  uint32_t tail = 0;
+  for (int32_t k = n - 1; k >= i; k--) tail = tail * kHashStep + unitWeight(units[k]);
+  return static_cast<int32_t>(h + factor * tail);
+}
 
 bool namesEqual(const char16_t* key, const char16_t* name) {
   return plat::lstrcmpW(key, name) == 0;
@@ -91,8 +149,12 @@ bool rehash(MemberMap* map) {
 // The link (bucket head or nextInBucket) that holds the member named by the n units of name
 // with hash h, or null when there is none. Equal hashes are confirmed with lstrcmpW; the same
 // units are equal under it without asking.
-JsonNode** findLink(const MemberMap* map, const char16_t* name, int32_t n, int32_t h) {
-  JsonNode** link = &map->buckets[bucketOf(h, map->bucketCount)];
+// *bucket (when given) receives the bucket of h.
+JsonNode** findLink(const MemberMap* map, const char16_t* name, int32_t n, int32_t h,
+                    int32_t* bucket = nullptr) {
+  const int32_t d = bucketOf(h, map->bucketCount);
+  if (bucket != nullptr) *bucket = d;
+  JsonNode** link = &map->buckets[d];
   char16_t buf[kNameBuf];
   const char16_t* z = nullptr;
   for (; *link != nullptr; link = &(*link)->nextInBucket) {
@@ -134,9 +196,13 @@ bool replaceAt(MemberMap* map, JsonNode** link, JsonNode* node, int32_t h) {
 
 // Adds node as a new member (the name is not there yet): 0, or -1 when the rehash, the name
 // copy or the order slot cannot be made (nothing changes then).
+// bucket: the bucket of h in the map as it is, or -1.
 int32_t addNew(MemberMap* map, const char16_t* name, int32_t n, int32_t h, JsonNode* node,
-               char16_t* keyRoom = nullptr, int32_t keyUnits = 0) {
-  if (map->count >= map->threshold && !rehash(map)) return -1;
+               int32_t bucket, char16_t* keyRoom = nullptr, int32_t keyUnits = 0) {
+  if (map->count >= map->threshold) {
+    if (!rehash(map)) return -1;
+    bucket = -1;
+  }
   char16_t* key = nullptr;
   if (n > 0 && keyRoom != nullptr && n <= keyUnits) {
     memcpy(keyRoom, name, 2 * static_cast<size_t>(n));
@@ -150,7 +216,7 @@ int32_t addNew(MemberMap* map, const char16_t* name, int32_t n, int32_t h, JsonN
     release(map->heap, key);
     return -1;
   }
-  const int32_t d = bucketOf(h, map->bucketCount);
+  const int32_t d = bucket >= 0 ? bucket : bucketOf(h, map->bucketCount);
   node->keyHash = h;
   node->key = key;
   node->nextInBucket = map->buckets[d];
@@ -172,20 +238,21 @@ JsonNode* findMember(const MemberMap* map, const char16_t* name) {
 JsonNode* findMemberUnits(const MemberMap* map, const char16_t* name, int32_t n) {
   if (map == nullptr || map->buckets == nullptr) return nullptr;
   if (name == nullptr || n < 0) n = 0;
-  JsonNode** link = findLink(map, name, n, keyHash31(name, n));
+  JsonNode** link = findLink(map, name, n, nameHash(name, n));
   return link != nullptr ? *link : nullptr;
 }
 
 int32_t mapInsert(MemberMap* map, const char16_t* name, int32_t n, JsonNode* node) {
   if (!usable(map) || node == nullptr) return -1;
   if (name == nullptr || n < 0) n = 0;
-  const int32_t h = keyHash31(name, n);
-  JsonNode** link = findLink(map, name, n, h);
+  const int32_t h = nameHash(name, n);
+  int32_t bucket;
+  JsonNode** link = findLink(map, name, n, h, &bucket);
   if (link != nullptr) {
     if (*link != node && !replaceAt(map, link, node, h)) return -1;
     return 1;
   }
-  return addNew(map, name, n, h, node);
+  return addNew(map, name, n, h, node, bucket);
 }
 
 bool mapRemove(MemberMap* map, const char16_t* name) {
@@ -193,7 +260,7 @@ bool mapRemove(MemberMap* map, const char16_t* name) {
   // The same lookup as findMember, so a member it finds (an empty name included) is the one
   // unlinked here.
   const int32_t n = plat::lstrlenW(name);
-  JsonNode** link = findLink(map, name, n, keyHash31(name, n));
+  JsonNode** link = findLink(map, name, n, nameHash(name, n));
   if (link == nullptr) return false;
   JsonNode* s = *link;
   *link = s->nextInBucket;
@@ -219,13 +286,14 @@ JsonNode* getOrAddMember(JsonNode* node, const char16_t* name, int32_t n) {
   MemberMap* map = ensureMap(node);
   if (!usable(map)) return nullptr;
   if (name == nullptr || n < 0) n = 0;
-  const int32_t h = keyHash31(name, n);
-  JsonNode** link = findLink(map, name, n, h);
+  const int32_t h = nameHash(name, n);
+  int32_t bucket;
+  JsonNode** link = findLink(map, name, n, h, &bucket);
   if (link != nullptr) return *link;
   JsonNode* m = newNull(node);
   if (m == nullptr) return nullptr;
   m->parent = node;
-  if (addNew(map, name, n, h, m) < 0) {
+  if (addNew(map, name, n, h, m, bucket) < 0) {
     freeNode(m);
     return nullptr;
   }
@@ -238,8 +306,9 @@ bool putMemberKeyed(JsonNode* node, const char16_t* name, int32_t n, JsonNode* c
   MemberMap* map = ensureMap(node);
   if (!usable(map)) return false;
   if (name == nullptr || n < 0) n = 0;
-  const int32_t h = keyHash31(name, n);
-  JsonNode** link = findLink(map, name, n, h);
+  const int32_t h = nameHash(name, n);
+  int32_t bucket;
+  JsonNode** link = findLink(map, name, n, h, &bucket);
   JsonNode* oldParent = child->parent;
   child->parent = node;
   if (link != nullptr) {
@@ -252,7 +321,7 @@ bool putMemberKeyed(JsonNode* node, const char16_t* name, int32_t n, JsonNode* c
     freeNode(old);
     return true;
   }
-  if (addNew(map, name, n, h, child, keyRoom, keyUnits) < 0) {
+  if (addNew(map, name, n, h, child, bucket, keyRoom, keyUnits) < 0) {
     child->parent = oldParent;
     return false;
   }

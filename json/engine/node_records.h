@@ -41,6 +41,16 @@ constexpr size_t mapBlockSize(int32_t buckets) {
          sizeof(JsonNode*) * static_cast<size_t>(buckets);  // NOLINT(bugprone-sizeof-expression)
 }
 
+// appendChild, with the common case (an Array whose list has room) done in place.
+inline bool appendItem(JsonNode* array, JsonNode* child) {
+  PtrList* l = array->list();
+  if (array->kind != kJsonArray || l == nullptr || child == nullptr || l->count >= l->capacity)
+    return appendChild(array, child);
+  l->items[l->count++] = child;
+  child->parent = array;
+  return true;
+}
+
 // A new empty map (defaults, `buckets` buckets) in the zeroed block at `at` of
 // mapBlockSize(buckets) bytes.
 MemberMap* initMap(void* at, plat::Handle heap, int32_t buckets);

@@ -8,6 +8,7 @@
 #endif
 
 #include "json/engine/node_block.h"
+#include "json/engine/node_records.h"
 #include "json/engine/number.h"
 #include "json/engine/text.h"
 
@@ -60,6 +61,26 @@ inline int32_t skipQuoted(const char16_t* s, int32_t pos, int32_t len, char16_t 
   }
 #endif
   while (pos < len && s[pos] != q && s[pos] != u'\\') pos++;
+  return pos;
+}
+
+// The first position from pos (below len) that is not layout (tab, LF, CR, space), or len:
+// the indentation of a formatted text, eight units at a time.
+inline int32_t skipLayout(const char16_t* s, int32_t pos, int32_t len) {
+  if (pos >= len || !isWs(s[pos])) return pos;
+#ifdef __SSE2__
+  const __m128i space = _mm_set1_epi16(32), lf = _mm_set1_epi16(10), cr = _mm_set1_epi16(13),
+                tab = _mm_set1_epi16(9);
+  while (pos + 8 <= len) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+    const __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, space), _mm_cmpeq_epi16(v, lf)),
+                                    _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, tab)));
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(ws));
+    if (m != 0xFFFFu) return pos + __builtin_ctz(~m) / 2;
+    pos += 8;
+  }
+#endif
+  while (pos < len && isWs(s[pos])) pos++;
   return pos;
 }
 
@@ -174,6 +195,9 @@ class NumberShape {
     }
   }
   void next(char16_t u) { step(shapeOf(u)); }
+  // The shapes of a token's first units read by readNumber, each mark at most once: the
+  // same as first() and next() on them one by one.
+  void start(uint8_t seen) { seen_ = seen; }
   // Takes the units from p while they are digits, points, exponent marks or signs; returns
   // the position of the first other unit (or len).
   int32_t run(const char16_t* s, int32_t p, int32_t len) {
@@ -213,7 +237,122 @@ struct Token {
   bool escapes = false;
   bool plain = true;
   NumberShape shape;
+  // A plain number at the token's start, read while it was scanned (readNumber): it is the
+  // whole token when the token is plain and numEnd is g + n.
+  int32_t numEnd = -1;
+  uint64_t digits = 0;    // the digits before the exponent, as one integer when readable
+  int32_t exp10 = 0;      // the value is ±digits × 10^exp10
+  bool readable = false;  // 1 to 19 digits before the exponent, an exponent of 1 to 4 digits
+  bool negative = false;  // a leading minus
+  bool shortInt = false;  // an optional minus and 1 to 18 digits only
 };
+
+constexpr uint32_t kPow10u[] = {1,      10,      100,      1000,      10000,
+                                100000, 1000000, 10000000, 100000000, 1000000000};
+
+#ifdef __SSE2__
+// The inverse of 5^k modulo 2^32 (5^k is odd): dividing an exact multiple of 5^k by it is
+// multiplying by this.
+constexpr uint32_t inverseOf5Pow(int k) {
+  uint32_t x = 1;
+  for (int i = 0; i < k; i++) x *= 5;
+  uint32_t inv = x;  // right in the lowest 3 bits; each step doubles the right bits
+  for (int i = 0; i < 5; i++) inv *= 2 - x * inv;
+  return inv;
+}
+constexpr uint32_t kInverse5Pow[] = {inverseOf5Pow(0), inverseOf5Pow(1), inverseOf5Pow(2),
+                                     inverseOf5Pow(3), inverseOf5Pow(4), inverseOf5Pow(5),
+                                     inverseOf5Pow(6), inverseOf5Pow(7), inverseOf5Pow(8)};
+static_assert(kInverse5Pow[3] * 125u == 1u, "inverse of 125");
+
+// How many of the eight units at s are digits before the first other one (*count), and the
+// value of those digits.
+inline uint32_t leadingDigits8(const char16_t* s, int32_t* count) {
+  const __m128i v =
+      _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), _mm_set1_epi16(u'0'));
+  const __m128i digit = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(9)), _mm_setzero_si128());
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(digit));
+  const int32_t n = __builtin_ctz(~mask) / 2;  // mask has 16 bits, so ~mask has a 1 by bit 16
+  *count = n;
+  // The digits from n on become zeros: the eight give the value × 10^(8 - n).
+  const __m128i keep = _mm_cmplt_epi16(_mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0),
+                                       _mm_set1_epi16(static_cast<int16_t>(n)));
+  __m128i r = _mm_madd_epi16(_mm_and_si128(v, keep), _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10));
+  r = _mm_packs_epi32(r, r);  // four values of two digits
+  r = _mm_madd_epi16(r, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));  // two of four digits
+  const uint32_t all = static_cast<uint32_t>(_mm_cvtsi128_si32(r)) * 10000u +
+                       static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(r, 4)));
+  const int32_t zeros = 8 - n;
+  return (all >> zeros) * kInverse5Pow[zeros];
+}
+#endif
+
+// Moves p over a run of digits and appends them to w (as decimal digits; w is meaningless
+// once it has more than 19); returns how many there were.
+inline int32_t digitRun(const char16_t* s, int32_t& p, int32_t len, uint64_t& w) {
+  const int32_t from = p;
+#ifdef __SSE2__
+  while (p + 8 <= len) {
+    int32_t n;
+    const uint32_t v = leadingDigits8(s + p, &n);
+    w = w * kPow10u[n] + v;
+    p += n;
+    if (n < 8) return p - from;
+  }
+#endif
+  for (; p < len && isDigit(s[p]); p++) w = w * 10 + static_cast<uint32_t>(s[p] - u'0');
+  return p - from;
+}
+
+// Reads the number units of a token from its first unit at pos (a digit, sign or point) in
+// the order of a plain number (sign, digits, point, digits, exponent mark, sign, digits) and
+// records the number in t, then takes any further number units as looksNumeric counts them.
+// Returns the position after the last number unit.
+int32_t readNumber(const char16_t* s, int32_t pos, int32_t len, Token& t) {
+  int32_t p = pos;
+  const char16_t first = s[p];
+  if (first == u'-' || first == u'+') p++;
+  uint8_t seen = 0;
+  uint64_t w = 0;
+  int32_t count = digitRun(s, p, len, w);  // all digits before the exponent
+  int32_t frac = 0;                        // those after the point
+  if (p < len && s[p] == u'.') {
+    seen = kShapePoint;
+    p++;
+    frac = digitRun(s, p, len, w);
+    count += frac;
+  }
+  if (count > 0) seen |= kShapeDigit;
+  int32_t e = 0;
+  bool expOk = true;
+  if (p < len && (s[p] == u'e' || s[p] == u'E')) {
+    seen |= kShapeExp;
+    p++;
+    bool down = false;
+    if (p < len && (s[p] == u'-' || s[p] == u'+')) {
+      seen |= kShapeSign;
+      down = s[p] == u'-';
+      p++;
+    }
+    const int32_t from = p;
+    for (; p < len && isDigit(s[p]); p++) {
+      if (p - from < 4) e = e * 10 + (s[p] - u'0');
+    }
+    if (p > from) seen |= kShapeDigit;
+    expOk = p > from && p - from <= 4;
+    if (down) e = -e;
+  }
+  t.numEnd = p;
+  t.digits = w;
+  t.exp10 = e - frac;
+  // Leading zeros count here: a longer text is left to the number reader.
+  t.readable = count > 0 && count <= 19 && expOk;
+  t.negative = first == u'-';
+  t.shortInt =
+      (seen & (kShapePoint | kShapeExp)) == 0 && first != u'+' && count >= 1 && count <= 18;
+  t.shape.start(seen);
+  return t.shape.run(s, p, len);
+}
 
 // Where a token scan stopped: at a comma, at the container's closing unit, at an opening
 // brace or bracket, or at the end of the text.
@@ -325,7 +464,7 @@ int32_t Parser::run(int32_t* errorPos) {
   int32_t status = ParseOk;
   int32_t pos = 0;
   for (; pos <= len_; pos++) {
-    while (pos < len_ && (classOf(s_[pos]) == kWs)) pos++;  // runs of layout
+    pos = skipLayout(s_, pos, len_);
     const char16_t c = pos < len_ ? s_[pos] : 0;
     if (c == 0 || isWs(c)) continue;
     if (c == u'{' || c == u'[') {
@@ -386,7 +525,7 @@ int32_t Parser::openContainer(bool object, int32_t pos, int32_t nameStart, int32
   if (parent->kind == kJsonArray) {
     JsonNode* c = newNodeBlock(target_, kind, nullptr, 0, 0).node;
     if (c == nullptr) return fail(ParseNoMemory, pos);
-    if (!appendChild(parent, c)) {
+    if (!appendItem(parent, c)) {
       freeNode(c);
       return fail(ParseNoMemory, pos);
     }
@@ -423,8 +562,13 @@ Stop Parser::scanToken(int32_t& pos, char16_t closer, Token& t) {
     const uint8_t cls = classOf(u);
     if (cls == 0 && t.q == 0) {
       if (t.n == 0) {
-        t.shape.first(u);
-        const int32_t e = t.shape.run(s, pos + 1, len);
+        int32_t e;
+        if (isDigit(u) || u == u'-' || u == u'+' || u == u'.') {
+          e = readNumber(s, pos, len, t);
+        } else {
+          t.shape.first(u);
+          e = t.shape.run(s, pos + 1, len);
+        }
         t.n = e - pos;
         pos = e;
         continue;
@@ -450,11 +594,14 @@ Stop Parser::scanToken(int32_t& pos, char16_t closer, Token& t) {
       continue;
     }
     if (cls == kWs) {
-      pos++;
+      // Layout is never counted: before the token it moves the start; after it the token
+      // stays plain when the scan stops right after the layout.
+      pos = skipLayout(s, pos + 1, len);
       if (t.n == 0) {
         t.g = pos;
-      } else {
-        t.plain = false;
+      } else if (pos < len) {
+        const char16_t v = s[pos];
+        if (v != u',' && v != closer && v != u'{' && v != u'[') t.plain = false;
       }
       continue;
     }
@@ -505,7 +652,7 @@ int32_t Parser::scanArray(int32_t& pos) {
   int32_t status;
   JsonNode* node = makeValue(t.g, t.n, t.escapes, &t, &status, 0, true).node;
   if (node == nullptr) return fail(status, t.g);
-  if (!appendChild(array, node)) {
+  if (!appendItem(array, node)) {
     freeNode(node);
     return fail(ParseNoMemory, t.g);
   }
@@ -701,8 +848,19 @@ NodeBlock Parser::makeValue(int32_t g, int32_t n, bool escapes, const Token* sca
   // form reads a NUL-terminated copy.
   double d = 0;
   int64_t i = 0;
-  if (cls == 1) d = ks::readDecimalUnits(t, n);
-  if (cls == 2 && !shortDecimal(t, n, &i)) {
+  const bool read =
+      scanned != nullptr && scanned->plain && scanned->numEnd == g + n && scanned->readable;
+  if (cls == 1) {
+    if (read && (scanned->digits == 0 || decimalToDouble(scanned->digits, scanned->exp10, &d))) {
+      if (scanned->negative) d = -d;
+    } else {
+      d = ks::readDecimalUnits(t, n);
+    }
+  }
+  if (cls == 2 && read && scanned->shortInt) {
+    i = scanned->negative ? -static_cast<int64_t>(scanned->digits)
+                          : static_cast<int64_t>(scanned->digits);
+  } else if (cls == 2 && !shortDecimal(t, n, &i)) {
     if (loadToken(g, n, false) < 0) {
       *status = ParseNoMemory;
       return none;

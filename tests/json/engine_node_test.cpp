@@ -125,6 +125,32 @@ TEST_F(EngineTest, RemoveUnlinksAndKeepsTheRestInOrder) {
   freeNode(unnamed);
 }
 
+// Names of every length up to 40 and of every kind of unit (ASCII, high bytes, 0xFFFF): each
+// member's hash is keyHash31 of its name, and each is found again under it.
+TEST_F(EngineTest, MemberHashOfNamesOfAnyLengthIsKeyHash31) {
+  Tree t;
+  std::vector<std::u16string> names;
+  uint32_t seed = 12345;
+  for (int len = 1; len <= 40; len++) {
+    for (int k = 0; k < 3; k++) {
+      std::u16string n;
+      for (int i = 0; i < len; i++) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t r = seed >> 8;
+        n += static_cast<char16_t>(k == 0 ? u'a' + r % 26 : k == 1 ? 1 + r % 0xFFFF : 0xFF00 | r);
+      }
+      names.push_back(n);
+      ASSERT_TRUE(putMember(t.get(), n.c_str(), len, newInt64(t.get(), len)));
+    }
+  }
+  expectMapConsistent(t.get());
+  for (const std::u16string& n : names) {
+    const JsonNode* m = memberNamed(t.get(), n.c_str());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->keyHash, keyHash31(n.c_str(), static_cast<int32_t>(n.size())));
+  }
+}
+
 TEST_F(EngineTest, ChildAtFollowsInsertionOrder) {
   Tree t;
   putMember(t.get(), u"z", 1, newInt64(t.get(), 1));
