@@ -2,10 +2,6 @@
 // operations that add, replace, find and remove members.
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "json/engine/node.h"
 #include "json/engine/node_block.h"
 #include "json/engine/node_records.h"
@@ -48,60 +44,6 @@ MemberMap* mapCreate(plat::Handle heap, int32_t buckets) {
 }
 
 namespace {
-
-// keyHash31 of a member name, the same value. The hash is the sum over the units of
-// (high byte × 31 + low byte) × 961^i, i the unit's index (mod 2^32); a long name takes its
-// units eight at a time.
-constexpr uint32_t kHashStep = 961;
-constexpr uint32_t hashPower(int i) {
-  uint32_t p = 1;
-  for (int k = 0; k < i; k++) p *= kHashStep;
-  return p;
-}
-inline uint32_t unitWeight(uint32_t u) {
-  return (u >> 8) * 31u + (u & 0xFFu);
-}
-
-int32_t nameHash(const char16_t* units, int32_t n) {
-  if (units == nullptr || n <= 0) return 0;
-  uint32_t h = 0;
-  int32_t i = 0;
-  uint32_t factor = 1;  // 961^i
-#ifdef __SSE2__
-  if (n >= 8) {
-    const __m128i lo =
-        _mm_set_epi16(static_cast<int16_t>(hashPower(7)), static_cast<int16_t>(hashPower(6)),
-                      static_cast<int16_t>(hashPower(5)), static_cast<int16_t>(hashPower(4)),
-                      static_cast<int16_t>(hashPower(3)), static_cast<int16_t>(hashPower(2)),
-                      static_cast<int16_t>(hashPower(1)), static_cast<int16_t>(hashPower(0)));
-    const __m128i hi = _mm_set_epi16(
-        static_cast<int16_t>(hashPower(7) >> 16), static_cast<int16_t>(hashPower(6) >> 16),
-        static_cast<int16_t>(hashPower(5) >> 16), static_cast<int16_t>(hashPower(4) >> 16),
-        static_cast<int16_t>(hashPower(3) >> 16), static_cast<int16_t>(hashPower(2) >> 16),
-        static_cast<int16_t>(hashPower(1) >> 16), static_cast<int16_t>(hashPower(0) >> 16));
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-      // (high byte × 31 + low byte) fits 16 bits.
-      const __m128i w = _mm_add_epi16(_mm_and_si128(u, _mm_set1_epi16(0xFF)),
-                                      _mm_mullo_epi16(_mm_srli_epi16(u, 8), _mm_set1_epi16(31)));
-      // w × power mod 2^32 = w × (power's low half) + ((w × its high half) mod 2^16) << 16.
-      const __m128i pl = _mm_mullo_epi16(w, lo), ph = _mm_mulhi_epu16(w, lo);
-      const __m128i q = _mm_mullo_epi16(w, hi);
-      __m128i sum = _mm_add_epi32(_mm_unpacklo_epi16(pl, ph), _mm_unpackhi_epi16(pl, ph));
-      sum = _mm_add_epi32(sum,
-                          _mm_add_epi32(_mm_unpacklo_epi16(zero, q), _mm_unpackhi_epi16(zero, q)));
-      sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
-      sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
-      h += factor * static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
-      factor *= hashPower(8);
-    }
-  }
-#endif
-  uint32_t tail = 0;
-  for (int32_t k = n - 1; k >= i; k--) tail = tail * kHashStep + unitWeight(units[k]);
-  return static_cast<int32_t>(h + factor * tail);
-}
 
 bool namesEqual(const char16_t* key, const char16_t* name) {
   return plat::lstrcmpW(key, name) == 0;
@@ -238,14 +180,14 @@ JsonNode* findMember(const MemberMap* map, const char16_t* name) {
 JsonNode* findMemberUnits(const MemberMap* map, const char16_t* name, int32_t n) {
   if (map == nullptr || map->buckets == nullptr) return nullptr;
   if (name == nullptr || n < 0) n = 0;
-  JsonNode** link = findLink(map, name, n, nameHash(name, n));
+  JsonNode** link = findLink(map, name, n, keyHash31(name, n));
   return link != nullptr ? *link : nullptr;
 }
 
 int32_t mapInsert(MemberMap* map, const char16_t* name, int32_t n, JsonNode* node) {
   if (!usable(map) || node == nullptr) return -1;
   if (name == nullptr || n < 0) n = 0;
-  const int32_t h = nameHash(name, n);
+  const int32_t h = keyHash31(name, n);
   int32_t bucket;
   JsonNode** link = findLink(map, name, n, h, &bucket);
   if (link != nullptr) {
@@ -260,7 +202,7 @@ bool mapRemove(MemberMap* map, const char16_t* name) {
   // The same lookup as findMember, so a member it finds (an empty name included) is the one
   // unlinked here.
   const int32_t n = plat::lstrlenW(name);
-  JsonNode** link = findLink(map, name, n, nameHash(name, n));
+  JsonNode** link = findLink(map, name, n, keyHash31(name, n));
   if (link == nullptr) return false;
   JsonNode* s = *link;
   *link = s->nextInBucket;
@@ -286,7 +228,7 @@ JsonNode* getOrAddMember(JsonNode* node, const char16_t* name, int32_t n) {
   MemberMap* map = ensureMap(node);
   if (!usable(map)) return nullptr;
   if (name == nullptr || n < 0) n = 0;
-  const int32_t h = nameHash(name, n);
+  const int32_t h = keyHash31(name, n);
   int32_t bucket;
   JsonNode** link = findLink(map, name, n, h, &bucket);
   if (link != nullptr) return *link;
@@ -306,7 +248,7 @@ bool putMemberKeyed(JsonNode* node, const char16_t* name, int32_t n, JsonNode* c
   MemberMap* map = ensureMap(node);
   if (!usable(map)) return false;
   if (name == nullptr || n < 0) n = 0;
-  const int32_t h = nameHash(name, n);
+  const int32_t h = keyHash31(name, n);
   int32_t bucket;
   JsonNode** link = findLink(map, name, n, h, &bucket);
   JsonNode* oldParent = child->parent;

@@ -61,16 +61,62 @@ char16_t* heapCopyText(Utf16ByteView bytes, plat::Handle heap) {
   return heapCopyUnits(reinterpret_cast<const char16_t*>(bytes.bytes), textUnits(bytes), heap);
 }
 
+namespace {
+
+// The hash of a member name: bytes from last to first, h = h × 961 + byte weight, which is the sum
+// over the units of (high byte × 31 + low byte) × 961^i, i the unit's index (mod 2^32); a long name
+// takes its units eight at a time.
+constexpr uint32_t kHashStep = 961;
+constexpr uint32_t hashPower(int i) {
+  uint32_t p = 1;
+  for (int k = 0; k < i; k++) p *= kHashStep;
+  return p;
+}
+inline uint32_t unitWeight(uint32_t u) {
+  return (u >> 8) * 31u + (u & 0xFFu);
+}
+
+}  // namespace
+
 int32_t keyHash31(const char16_t* units, int32_t n) {
-  // Bytes from last to first: for each unit (last first) its high byte, then its low byte.
+  if (units == nullptr || n <= 0) return 0;
   uint32_t h = 0;
-  if (units != nullptr) {
-    for (int32_t i = n - 1; i >= 0; i--) {
-      const uint32_t u = units[i];
-      h = h * 961u + (u >> 8) * 31u + (u & 0xFFu);
+  int32_t i = 0;
+  uint32_t factor = 1;  // 961^i
+#ifdef __SSE2__
+  if (n >= 8) {
+    const __m128i lo =
+        _mm_set_epi16(static_cast<int16_t>(hashPower(7)), static_cast<int16_t>(hashPower(6)),
+                      static_cast<int16_t>(hashPower(5)), static_cast<int16_t>(hashPower(4)),
+                      static_cast<int16_t>(hashPower(3)), static_cast<int16_t>(hashPower(2)),
+                      static_cast<int16_t>(hashPower(1)), static_cast<int16_t>(hashPower(0)));
+    const __m128i hi = _mm_set_epi16(
+        static_cast<int16_t>(hashPower(7) >> 16), static_cast<int16_t>(hashPower(6) >> 16),
+        static_cast<int16_t>(hashPower(5) >> 16), static_cast<int16_t>(hashPower(4) >> 16),
+        static_cast<int16_t>(hashPower(3) >> 16), static_cast<int16_t>(hashPower(2) >> 16),
+        static_cast<int16_t>(hashPower(1) >> 16), static_cast<int16_t>(hashPower(0) >> 16));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+      // (high byte × 31 + low byte) fits 16 bits.
+      const __m128i w = _mm_add_epi16(_mm_and_si128(u, _mm_set1_epi16(0xFF)),
+                                      _mm_mullo_epi16(_mm_srli_epi16(u, 8), _mm_set1_epi16(31)));
+      // w × power mod 2^32 = w × (power's low half) + ((w × its high half) mod 2^16) << 16.
+      const __m128i pl = _mm_mullo_epi16(w, lo), ph = _mm_mulhi_epu16(w, lo);
+      const __m128i q = _mm_mullo_epi16(w, hi);
+      __m128i sum = _mm_add_epi32(_mm_unpacklo_epi16(pl, ph), _mm_unpackhi_epi16(pl, ph));
+      sum = _mm_add_epi32(sum,
+                          _mm_add_epi32(_mm_unpacklo_epi16(zero, q), _mm_unpackhi_epi16(zero, q)));
+      sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+      sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+      h += factor * static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+      factor *= hashPower(8);
     }
   }
-  return static_cast<int32_t>(h);
+#endif
+  uint32_t tail = 0;
+  for (int32_t k = n - 1; k >= i; k--) tail = tail * kHashStep + unitWeight(units[k]);
+  return static_cast<int32_t>(h + factor * tail);
 }
 
 namespace gbk {

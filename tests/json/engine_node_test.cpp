@@ -127,6 +127,13 @@ TEST_F(EngineTest, RemoveUnlinksAndKeepsTheRestInOrder) {
 
 // Names of every length up to 40 and of every kind of unit (ASCII, high bytes, 0xFFFF): each
 // member's hash is keyHash31 of its name, and each is found again under it.
+// keyHash31 as it is defined: the name's bytes from last to first, h = h * 961 + weight.
+int32_t plainKeyHash(const std::u16string& name) {
+  uint32_t h = 0;
+  for (size_t i = name.size(); i-- > 0;) h = h * 961u + (name[i] >> 8) * 31u + (name[i] & 0xFFu);
+  return static_cast<int32_t>(h);
+}
+
 TEST_F(EngineTest, MemberHashOfNamesOfAnyLengthIsKeyHash31) {
   Tree t;
   std::vector<std::u16string> names;
@@ -147,7 +154,8 @@ TEST_F(EngineTest, MemberHashOfNamesOfAnyLengthIsKeyHash31) {
   for (const std::u16string& n : names) {
     const JsonNode* m = memberNamed(t.get(), n.c_str());
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->keyHash, keyHash31(n.c_str(), static_cast<int32_t>(n.size())));
+    EXPECT_EQ(m->keyHash, plainKeyHash(n));
+    EXPECT_EQ(keyHash31(n.c_str(), static_cast<int32_t>(n.size())), plainKeyHash(n));
   }
 }
 
