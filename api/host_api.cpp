@@ -4,6 +4,7 @@
 #include <new>
 
 #include "api/host_call.h"
+#include "base/gbk_literal.h"
 #include "base/gbk_text.h"
 #include "platform/platform.h"
 
@@ -33,8 +34,8 @@ void HostApi::SetKeyAndTable(const char* key, const char* table) {
 
 namespace {
 
-// "#引号" (GBK) in a marker stands for a double quote.
-constexpr char kQuoteWord[] = "#\xD2\xFD\xBA\xC5";
+// "#引号" in a marker stands for a double quote.
+constexpr auto& kQuoteWord = KS_GBK("#引号");
 
 HeapText markerText(const char* marker) {
   TextBuilder b;

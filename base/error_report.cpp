@@ -3,31 +3,25 @@
 #include <atomic>
 #include <cstring>
 
+#include "base/gbk_literal.h"
 #include "base/gbk_text.h"
 #include "base/plugin_name.h"
 #include "base/text.h"
 
 namespace ks {
 
-// The report's texts are written as their GBK bytes (the Chinese in the comment beside
-// each): this file is also built by compilers that cannot produce GBK literals.
 namespace {
 
-constexpr char kBodyStart[] = "\xB2\xE5\xBC\xFE[";                              // 插件[
-constexpr char kBodyAfterName[] = "]\xD4\xCB\xD0\xD0\xCA\xB1\xB7\xA2\xC9\xFA";  // ]运行时发生
-constexpr char kErrorPhrase[] = "\xC0\xE0\xD0\xCD\xB4\xED\xCE\xF3";             // 类型错误
-constexpr char kCodeLine[] = "\r\n\r\n\xB4\xED\xCE\xF3\xB4\xFA\xC2\xEB\xA3\xBA";  // 错误代码：
-constexpr char kTextLine[] = "\r\n\xB4\xED\xCE\xF3\xD0\xC5\xCF\xA2\xA3\xBA\r\n";  // 错误信息：
-constexpr char kTitleStart[] =
-    "\xB2\xE5\xBC\xFE\xD4\xCB\xD0\xD0\xB3\xF6\xB4\xED\xA3\xBA";  // 插件运行出错：
-// 插件发生无法恢复的内部错误，进程即将结束。
-constexpr char kPlainBody[] =
-    "Kestrune \xB2\xE5\xBC\xFE\xB7\xA2\xC9\xFA\xCE\xDE\xB7\xA8\xBB\xD6\xB8\xB4\xB5\xC4\xC4\xDA"
-    "\xB2\xBF\xB4\xED\xCE\xF3\xA3\xAC\xBD\xF8\xB3\xCC\xBC\xB4\xBD\xAB\xBD\xE1\xCA\xF8\xA1\xA3";
-constexpr char kPlainTitle[] =
-    "Kestrune \xB2\xE5\xBC\xFE\xC4\xDA\xB2\xBF\xB4\xED\xCE\xF3";  // 插件内部错误
-constexpr char kAllocStart[] = "\xB7\xD6\xC5\xE4 ";               // 分配
-constexpr char kAllocEnd[] = " \xD7\xD6\xBD\xDA\xC4\xDA\xB4\xE6\xCA\xA7\xB0\xDC!";  // 字节内存失败!
+constexpr auto& kBodyStart = KS_GBK("插件[");
+constexpr auto& kBodyAfterName = KS_GBK("]运行时发生");
+constexpr auto& kErrorPhrase = KS_GBK("类型错误");
+constexpr auto& kCodeLine = KS_GBK("\r\n\r\n错误代码：");
+constexpr auto& kTextLine = KS_GBK("\r\n错误信息：\r\n");
+constexpr auto& kTitleStart = KS_GBK("插件运行出错：");
+constexpr auto& kPlainBody = KS_GBK("Kestrune 插件发生无法恢复的内部错误，进程即将结束。");
+constexpr auto& kPlainTitle = KS_GBK("Kestrune 插件内部错误");
+constexpr auto& kAllocStart = KS_GBK("分配 ");
+constexpr auto& kAllocEnd = KS_GBK(" 字节内存失败!");
 
 constexpr uint32_t kReportStyle = plat::kMbIconExclamation | plat::kMbTaskModal;
 

@@ -1,5 +1,6 @@
 #include "devhost/plugin_library.h"
 
+#include "base/gbk_literal.h"
 #include "devhost/text_convert.h"
 
 namespace ks {
@@ -8,18 +9,18 @@ PluginLibrary::~PluginLibrary() {
   unload();
 }
 
-#define KS_EXPORT_LIST(X)                   \
-  X("\xB3\xF5\xCA\xBC\xBB\xAF", initialize) \
-  X("_AppStart", appStart)                  \
-  X("_AppEnd", appEnd)                      \
-  X("_AppUnload", appUnload)                \
-  X("_ControlPanel", controlPanel)          \
-  X("_OnPrivate", onPrivate)                \
-  X("_OnGroup", onGroup)                    \
-  X("_OnGuildPush", onGuildPush)            \
-  X("_OnEvent", onEvent)                    \
-  X("_OnPluginMessage", onPluginMessage)    \
-  X("_GetTicket", getTicket)                \
+#define KS_EXPORT_LIST(X)                \
+  X(KS_GBK("初始化"), initialize)        \
+  X("_AppStart", appStart)               \
+  X("_AppEnd", appEnd)                   \
+  X("_AppUnload", appUnload)             \
+  X("_ControlPanel", controlPanel)       \
+  X("_OnPrivate", onPrivate)             \
+  X("_OnGroup", onGroup)                 \
+  X("_OnGuildPush", onGuildPush)         \
+  X("_OnEvent", onEvent)                 \
+  X("_OnPluginMessage", onPluginMessage) \
+  X("_GetTicket", getTicket)             \
   X("_GetPhoneVefCode", getPhoneVefCode)
 
 bool PluginLibrary::load(const std::string& path, std::string* error) {

@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "base/text.h"
+#include "fuzz/fuzz_check.h"
 #include "json/engine/node.h"
 #include "json/engine/serializer.h"
 #include "json/engine/text.h"
 
 namespace ks {
-
-#define FUZZ_CHECK(cond)                                                            \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      fprintf(stderr, "invariant failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-      abort();                                                                      \
-    }                                                                               \
-  } while (0)
 
 inline void checkTree(const JsonNode* n, int depth = 0) {
   FUZZ_CHECK(n->kind >= kJsonNull && n->kind <= kJsonObject);

@@ -19,20 +19,15 @@
 #include <vector>
 
 #include "api/host_api.h"
+#include "base/gbk_literal.h"
+#include "base/gbk_text.h"
+#include "fuzz/fuzz_check.h"
 
 namespace ks {
 
-#define FUZZ_CHECK(cond)                                                            \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      fprintf(stderr, "invariant failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-      abort();                                                                      \
-    }                                                                               \
-  } while (0)
-
 namespace {
 
-constexpr char kQuoteWord[] = "#\xD2\xFD\xBA\xC5";  // #引号 in code page 936
+constexpr auto& kQuoteWord = KS_GBK("#引号");
 
 struct Entry {
   std::string name;
@@ -47,13 +42,10 @@ std::string cleanName(const std::string& raw) {
   std::string n;
   for (size_t i = 0; i < raw.size(); i++) {
     const auto c = static_cast<unsigned char>(raw[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < raw.size()) {
-      const auto t = static_cast<unsigned char>(raw[i + 1]);
-      if (t >= 0x40 && t <= 0xFE && t != 0x7F) {
-        n += raw.substr(i, 2);
-        i++;
-        continue;
-      }
+    if (gbkCharLength(raw, i) == 2) {
+      n += raw.substr(i, 2);
+      i++;
+      continue;
     }
     n += (c < 0x80 && c != '"' && c != 0) ? static_cast<char>(c) : 'x';
   }
@@ -111,9 +103,7 @@ void fuzzEntries(const std::string& rest) {
     // Names next to a listed one: shorter, longer, and with a changed first byte.
     FUZZ_CHECK(lookup(api, e.name + "x") == firstAddress(e.name + "x"));
     size_t last = 0;  // start of the name's last character
-    for (size_t i = 0; i < e.name.size();
-         i += static_cast<unsigned char>(e.name[i]) >= 0x81 ? 2 : 1)
-      last = i;
+    for (size_t i = 0; i < e.name.size(); i += gbkCharLength(e.name, i)) last = i;
     const std::string shorter = e.name.substr(0, last);
     if (!shorter.empty() && shorter[0] != ':')
       FUZZ_CHECK(lookup(api, shorter) == firstAddress(shorter));

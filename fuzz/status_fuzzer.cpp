@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_host.h"
 #include "host/records.h"
 #include "json/document.h"
@@ -30,14 +31,6 @@
 #include "status/status_command.h"
 
 namespace ks {
-
-#define FUZZ_CHECK(cond)                                                            \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      fprintf(stderr, "invariant failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-      abort();                                                                      \
-    }                                                                               \
-  } while (0)
 
 namespace {
 

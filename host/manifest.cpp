@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/error_report.h"
+#include "base/gbk_literal.h"
 #include "base/gbk_text.h"
 #include "base/method_table.h"
 #include "host/permissions.h"
@@ -32,8 +33,7 @@ const char* deref(const char* const* text) {
 }
 
 [[noreturn]] void arrayIndexFault() {
-  fatalError(
-      1, "\xCA\xFD\xD7\xE9\xCF\xC2\xB1\xEA\xB3\xAC\xB3\xF6\xB7\xB6\xCE\xA7");  // 数组下标超出范围
+  fatalError(1, KS_GBK("数组下标超出范围"));
 }
 
 char** newTextArray(int32_t count) {
@@ -74,7 +74,7 @@ std::string_view trimBlanks(std::string_view d) {
   bool seenOther = false;
   while (i < d.size()) {
     size_t len = ks::gbk::charLength(d.data(), i, d.size());
-    bool blank = d[i] == ' ' || (len == 2 && d.substr(i, 2) == "\xA1\xA1");
+    bool blank = d[i] == ' ' || (len == 2 && d.substr(i, 2) == KS_GBK("　"));
     if (!blank) {
       if (!seenOther) begin = i;
       seenOther = true;

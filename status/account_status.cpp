@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/gbk_literal.h"
 #include "base/gbk_text.h"
 #include "base/text.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // The ASCII space or the ideographic space A1 A1.
 bool isSpaceChar(std::string_view ch) {
-  return ch == " " || ch == "\xA1\xA1";
+  return ch == " " || ch == KS_GBK("　");
 }
 
 }  // namespace

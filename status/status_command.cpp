@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/host_api.h"
+#include "base/gbk_literal.h"
 #include "base/gbk_text.h"
 #include "base/text.h"
 #include "host/records.h"
@@ -12,21 +13,15 @@
 
 namespace ks {
 
-// The reply's texts are written as their GBK bytes (the Chinese in the comment beside each)
-// so that this file builds the same with compilers that cannot produce GBK literals.
 namespace {
 
 constexpr char kCommand[] = "Kestrune";
-constexpr char kAccountLine[] = "\xD5\xCB\xBA\xC5\xA3\xBA";  // 账号：
-// \r\n框架运行时间：\r\n
-constexpr char kHostTimeLine[] = "\r\n\xBF\xF2\xBC\xDC\xD4\xCB\xD0\xD0\xCA\xB1\xBC\xE4\xA3\xBA\r\n";
-// \r\n本账号运行时间：\r\n
-constexpr char kAccountTimeLine[] =
-    "\r\n\xB1\xBE\xD5\xCB\xBA\xC5\xD4\xCB\xD0\xD0\xCA\xB1\xBC\xE4\xA3\xBA\r\n";
-constexpr char kNowLine[] =
-    "\r\n\xB5\xB1\xC7\xB0\xCA\xB1\xBC\xE4\xA3\xBA\r\n";  // \r\n当前时间：\r\n
+constexpr auto& kAccountLine = KS_GBK("账号：");
+constexpr auto& kHostTimeLine = KS_GBK("\r\n框架运行时间：\r\n");
+constexpr auto& kAccountTimeLine = KS_GBK("\r\n本账号运行时间：\r\n");
+constexpr auto& kNowLine = KS_GBK("\r\n当前时间：\r\n");
 constexpr char kListPath[] = "QQlist";
-constexpr char kInfoPathEnd[] = ".\xCA\xD5\xB7\xA2\xD0\xC5\xCF\xA2";  // .收发信息
+constexpr auto& kInfoPathEnd = KS_GBK(".收发信息");
 
 bool isStatusCommand(const GroupMessageRecord& rec) {
   return rec.fromAccount == rec.selfAccount && rec.messageText != nullptr &&

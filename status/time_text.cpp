@@ -3,21 +3,20 @@
 #include <atomic>
 #include <cmath>
 
+#include "base/gbk_literal.h"
 #include "base/text.h"
 
 namespace ks {
 
-// The Chinese units are written as their GBK bytes so that this file builds the same with
-// compilers that cannot produce GBK literals.
 namespace {
 
-constexpr char kYear[] = "\xC4\xEA";    // 年
-constexpr char kMonth[] = "\xD4\xC2";   // 月
-constexpr char kDay[] = "\xC8\xD5";     // 日
-constexpr char kHour[] = "\xCA\xB1";    // 时
-constexpr char kMinute[] = "\xB7\xD6";  // 分
-constexpr char kSecond[] = "\xC3\xEB";  // 秒
-constexpr char kDays[] = "\xCC\xEC";    // 天
+constexpr auto& kYear = KS_GBK("年");
+constexpr auto& kMonth = KS_GBK("月");
+constexpr auto& kDay = KS_GBK("日");
+constexpr auto& kHour = KS_GBK("时");
+constexpr auto& kMinute = KS_GBK("分");
+constexpr auto& kSecond = KS_GBK("秒");
+constexpr auto& kDays = KS_GBK("天");
 
 constexpr int kFormatBuffer = 50;
 

@@ -113,9 +113,10 @@ def read_literal(text, start, quote_at, prefix):
     return end, Literal(start, end, prefix, narrow and q == '"', all(ord(ch) < 128 for ch in body))
 
 
-def runs(text):
+def runs(text, escaped=False):
     """Runs of adjacent narrow string literals with a non-ASCII character, with the token
-    before the run and the name of the call it stands in."""
+    before the run and the name of the call it stands in. With escaped, also runs that spell
+    whole GBK characters as \\x escapes (the product's texts, where KS_GBK is the rule)."""
     tokens = list(scan(text))
     calls = []  # stack of the identifier before each open parenthesis
     out = []
@@ -137,7 +138,10 @@ def runs(text):
         while j + 1 < len(tokens) and tokens[j + 1][0] == "lit" and tokens[j + 1][1].narrow:
             j += 1
         group = [tokens[m][1] for m in range(k, j + 1)]
-        if not all(g.ascii_only for g in group):
+        spelled = escaped and all(g.ascii_only for g in group) and all(
+            (d := decode_escapes(text[g.start:g.end])) is not None for g in group) and any(
+            HEX_HIGH.search(text[g.start:g.end]) for g in group)
+        if spelled or not all(g.ascii_only for g in group):
             context = calls[-1] if calls else ""
             prev = tokens[k - 1] if k else None
             out.append((group[0].start, group[-1].end, context, prev, k, tokens))
@@ -151,10 +155,15 @@ def is_plain_context(context, prev):
     return prev is not None and prev[0] == "ident" and prev[3] in ("extern", "asm")
 
 
+# The product's folders, where a GBK text spelled as escapes counts as outside KS_GBK too
+# (tests may spell bytes on purpose).
+PRODUCT = ("base/", "json/", "host/", "api/", "status/", "plugin/", "devhost/", "examples/")
+
+
 def check_file(path, rel):
     text = path.read_text(encoding="utf-8")
     faults = []
-    for start, end, context, prev, _, _ in runs(text):
+    for start, end, context, prev, _, _ in runs(text, rel.startswith(PRODUCT)):
         if context == "KS_GBK" or is_plain_context(context, prev):
             continue
         line = text.count("\n", 0, start) + 1
@@ -211,8 +220,15 @@ def leading_includes_end(text):
 def fix_file(path):
     text = path.read_text(encoding="utf-8")
     edits = []
-    for start, end, context, prev, _, _ in runs(text):
+    rel = path.as_posix()
+    for start, end, context, prev, _, _ in runs(text, rel.startswith(PRODUCT)):
         if context == "KS_GBK" or is_plain_context(context, prev):
+            continue
+        body = text[start:end]
+        readable = decode_escapes(body) if HEX_HIGH.search(body) else body
+        if readable is None:
+            line = text.count("\n", 0, start) + 1
+            print(f"{path}:{line}: left alone, escapes that are not GBK characters")
             continue
         # the declaration the text initializes, if any, back to the last ; { or }
         decl_start = max(text.rfind(c, 0, start) for c in ";{}") + 1
@@ -223,14 +239,8 @@ def fix_file(path):
             decl = (keep + " " if keep else "") + f"constexpr auto& {m.group(2)} ="
             gap = head[len(head.rstrip()):]  # keep the line break before the text
             edits.append((decl_start + m.start(), start, decl + (gap if gap else " ")))
-        body = text[start:end]
-        if HEX_HIGH.search(body):
-            # bytes written as escapes: as characters, when they are whole GBK characters
-            readable = decode_escapes(body)
-            if readable is None:
-                line = text.count("\n", 0, start) + 1
-                print(f"{path}:{line}: left alone, escapes that are not GBK characters")
-                continue
+        if readable != body:
+            # bytes written as escapes: as the characters they are
             edits.append((start, end, "KS_GBK(" + readable + ")"))
         else:
             edits.append((start, start, "KS_GBK("))

@@ -6,6 +6,7 @@
 
 #include "api/host_api.h"
 #include "devhost/stub_table.h"
+#include "tests/foreign_call.h"
 
 namespace ks {
 
@@ -21,17 +22,5 @@ struct FakeHost {
   }
   void refresh() { api.SetKeyAndTable("KEY-1", stubs.tableText().c_str()); }
 };
-
-// Calls a method-table slot through a routine type of the caller's own, word by word, as a
-// foreign caller does; clang's check of the callee's C++ type does not apply to such a call.
-#if defined(__clang__)
-#define KS_FOREIGN_CALLER __attribute__((no_sanitize("function")))
-#else
-#define KS_FOREIGN_CALLER
-#endif
-template <class Fn, class... A>
-KS_FOREIGN_CALLER auto foreignCall(const void* slot, A... a) {
-  return reinterpret_cast<Fn>(const_cast<void*>(slot))(a...);
-}
 
 }  // namespace ks

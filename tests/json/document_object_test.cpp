@@ -6,6 +6,7 @@
 #include "base/gbk_literal.h"
 #include "json/document_table.h"
 #include "json/engine/node.h"
+#include "tests/foreign_call.h"
 #include "tests/json/document_test_util.h"
 
 namespace ks {
@@ -418,18 +419,6 @@ TEST_F(JsonObject, OddInputGivesFailureValues) {
 
 namespace {
 
-// Calls a slot through a routine type of the caller's own, as a foreign caller does; clang's
-// check of the callee's C++ type does not apply to such a caller.
-#if defined(__clang__)
-#define KS_FOREIGN_CALLER __attribute__((no_sanitize("function")))
-#else
-#define KS_FOREIGN_CALLER
-#endif
-template <class Fn, class... A>
-KS_FOREIGN_CALLER auto foreign(const void* slot, A... a) {
-  return reinterpret_cast<Fn>(const_cast<void*>(slot))(a...);
-}
-
 // The stack forms the table header documents, written out by hand as a foreign caller would.
 TEST(JsonMethodTable, DocumentedStackForms) {
   createJsonHeap();
@@ -447,28 +436,28 @@ TEST(JsonMethodTable, DocumentedStackForms) {
 
   const Utf16ByteView text = u16(u"{\"a\":{\"名\":1}}");
   int32_t status = 7, pos = 7;
-  EXPECT_EQ(foreign<LoadUtf16Fn>(t[97], &d, &text, nullptr, &status, &pos), 1);
+  EXPECT_EQ(foreignCall<LoadUtf16Fn>(t[97], &d, &text, nullptr, &status, &pos), 1);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(foreign<LoadUtf16Fn>(t[97], &d, nullptr, nullptr, &status, &pos), 1)
+  EXPECT_EQ(foreignCall<LoadUtf16Fn>(t[97], &d, nullptr, nullptr, &status, &pos), 1)
       << "no text: a new empty root";
-  EXPECT_EQ(foreign<LoadUtf16Fn>(t[97], &d, &text, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(foreignCall<LoadUtf16Fn>(t[97], &d, &text, nullptr, nullptr, nullptr), 1);
 
-  EXPECT_EQ(foreign<SetBoolFn>(t[59], &d, "b", 1), 1);
-  EXPECT_EQ(foreign<GetBoolFn>(t[75], &d, "b"), 1);
+  EXPECT_EQ(foreignCall<SetBoolFn>(t[59], &d, "b", 1), 1);
+  EXPECT_EQ(foreignCall<GetBoolFn>(t[75], &d, "b"), 1);
   const int32_t yes = 1, no = 0, small = 4;
-  EXPECT_EQ(take(foreign<GetJsonFn>(t[10], &d, nullptr, nullptr, &no, &small)),
+  EXPECT_EQ(take(foreignCall<GetJsonFn>(t[10], &d, nullptr, nullptr, &no, &small)),
             KS_GBK(R"({"a":{"名":1},"b":true})"));
-  EXPECT_EQ(take(foreign<GetJsonFn>(t[10], &d, "a", &yes, nullptr, nullptr)),
+  EXPECT_EQ(take(foreignCall<GetJsonFn>(t[10], &d, "a", &yes, nullptr, nullptr)),
             KS_GBK("{\r\n\t\"名\":1\r\n}"));
 
   alignas(4) unsigned char ref[36];
-  foreign<GetMemberFn>(t[32], &d, ref, nullptr, "a");
+  foreignCall<GetMemberFn>(t[32], &d, ref, nullptr, "a");
   EXPECT_EQ(reinterpret_cast<JsonNodeRef*>(ref)->GetCount(), 1);
   alignas(4) unsigned char name[8];
-  foreign<GetNameUtf16Fn>(t[34], ref, name, reinterpret_cast<const uint8_t*>(u"名"), 2);
+  foreignCall<GetNameUtf16Fn>(t[34], ref, name, reinterpret_cast<const uint8_t*>(u"名"), 2);
   EXPECT_EQ(units(*reinterpret_cast<Utf16ByteString*>(name)), u"名");
   reinterpret_cast<Utf16ByteString*>(name)->~Utf16ByteString();
-  foreign<DestroyFn>(reinterpret_cast<JsonNodeRef*>(ref)->methodTable()[0], ref);
+  foreignCall<DestroyFn>(reinterpret_cast<JsonNodeRef*>(ref)->methodTable()[0], ref);
 }
 
 }  // namespace
