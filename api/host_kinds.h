@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "api/array_block.h"
-#include "api/byte_block.h"
+#include "api/byte_array.h"
 #include "base/text.h"
 
 namespace ks {

@@ -12,23 +12,19 @@ namespace devhost {
 
 namespace {
 
+// How a recorded argument of each kind is read; by-address variables and routines are shown
+// as addresses.
 ArgumentKind kindOfCode(HostArgCode code) {
-  switch (code) {
-    case HostArgCode::kL:
-      return ArgumentKind::kInt64;
-    case HostArgCode::ki:
-      return ArgumentKind::kInt32;
-    case HostArgCode::kb:
-      return ArgumentKind::kBool;
-    case HostArgCode::kd:
-      return ArgumentKind::kDouble;
-    case HostArgCode::kt:
-      return ArgumentKind::kText;
-    case HostArgCode::ky:
-      return ArgumentKind::kBytes;
-    default:
-      return ArgumentKind::kAddress;  // by-address variables, routines
-  }
+  constexpr struct {
+    HostArgCode code;
+    ArgumentKind kind;
+  } kValueKinds[] = {
+      {HostArgCode::kL, ArgumentKind::kInt64}, {HostArgCode::ki, ArgumentKind::kInt32},
+      {HostArgCode::kb, ArgumentKind::kBool},  {HostArgCode::kd, ArgumentKind::kDouble},
+      {HostArgCode::kt, ArgumentKind::kText},  {HostArgCode::ky, ArgumentKind::kBytes}};
+  for (const auto& v : kValueKinds)
+    if (v.code == code) return v.kind;
+  return ArgumentKind::kAddress;
 }
 
 int wordsOfKind(ArgumentKind k) {
