@@ -1,33 +1,14 @@
-// Byte blocks and array blocks on the process default heap.
+// Byte arrays and array blocks on the process default heap.
 #include <cstring>
 
 #include "api/array_block.h"
-#include "api/byte_block.h"
+#include "api/byte_array.h"
 #include "base/text.h"
 
 namespace ks {
 
-void* byteBlockNew(const void* data, size_t n) {
-  auto* b = static_cast<uint8_t*>(heapAllocZero(8 + n));
-  const uint32_t head[2] = {1, static_cast<uint32_t>(n)};
-  memcpy(b, head, 8);
-  if (n) memcpy(b + 8, data, n);
-  return b;
-}
-
-const uint8_t* byteBlockData(const void* block) {
-  return block ? static_cast<const uint8_t*>(block) + 8 : nullptr;
-}
-
-int32_t byteBlockSize(const void* block) {
-  if (block == nullptr) return 0;
-  int32_t n;
-  memcpy(&n, static_cast<const uint8_t*>(block) + 4, 4);
-  return n < 0 ? 0 : n;
-}
-
 ByteArray ByteArray::copyOf(const void* data, size_t n) {
-  return ByteArray(byteBlockNew(data, n));
+  return ByteArray(ByteBlock::create(data, n));
 }
 
 // ---- array blocks ---------------------------------------------------------------------

@@ -81,7 +81,8 @@ HeapText HostApi::QQ列表_二维码登录_拉取二维码(hk::L account, hk::ry
   ByteArray v = ByteArray::copyOf(nullptr, 0);
   HeapText answer = hostCall<HeapText>(*this, KS_GBK("QQ列表_二维码登录_拉取二维码"), account, &v);
   if (picture != nullptr) {
-    picture->reset(v.block() ? byteBlockNew(v.data(), static_cast<size_t>(v.size())) : nullptr);
+    picture->reset(v.block() ? ByteBlock::create(v.data(), static_cast<size_t>(v.size()))
+                             : nullptr);
   }
   return answer;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "api/host_functions.h"
 #include "api/host_kinds.h"
 #include "platform/platform.h"
 
@@ -27,8 +28,8 @@ class HostApi {
   ~HostApi();
 
   // The method table, in slot order: destroy, copy, LookupAddress, SetKeyAndTable, then one
-  // slot per line of host_functions.def (400 slots). Each slot is a stdcall routine (made with
-  // base/method_table.h, plain form); its stack words, in order:
+  // slot per line of host_functions.def (kSlotCount in all). Each slot is a stdcall routine (made
+  // with base/method_table.h, plain form); its stack words, in order:
   // - for a method whose result is a text (t) or a byte array (y): first the address of one
   //   word of uninitialised storage, where the routine stores the result (a process-heap
   //   text, or a process-heap byte block or null, which the caller frees); the routine
@@ -53,7 +54,7 @@ class HostApi {
   // Slot 2, LookupAddress (object, name) → EAX. Slot 3, SetKeyAndTable (object, key, table).
   const void* const* methodTable() const { return methods_; }
   static constexpr int kFirstFunctionSlot = 4;
-  static constexpr int kSlotCount = 400;
+  static constexpr int kSlotCount = kFirstFunctionSlot + kHostFunctionCount;
 
   const char* pluginKey() const { return pluginKey_ ? pluginKey_ : ""; }
   const char* apiTable() const { return apiTable_ ? apiTable_ : ""; }

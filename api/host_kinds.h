@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "api/array_block.h"
-#include "api/byte_block.h"
+#include "api/byte_array.h"
 #include "base/text.h"
 
 namespace ks {
@@ -51,42 +51,81 @@ struct Routine {
   explicit Routine(const void* a) : address(a) {}
 };
 
-// The kinds, by the codes of the host-function list. A code with _o is optional and may be
-// left out at the end of a call; _m is optional in the middle of the list and is written as
-// omit (or {}) when left out.
+// The argument kinds, one row each: the code the host-function list writes, the C++ type a
+// method takes, the form the documentation writes, and the stack words the host function
+// receives for it (host_methods.cpp checks them against the call mechanism). A code with _o
+// is optional and may be left out at the end of a call; _m is optional in the middle of the
+// list and is written as omit (or {}) when left out. L goes low word first; a null t goes as
+// ""; y is the bytes' address (null when none), then the count; a text the host stores in an
+// &t variable belongs to the caller; &y, &L[] and &R[] are the caller's byte-array and array
+// variables (64-bit integers, host records), &R the caller's record in the host's layout.
+#define KS_HOST_ARG_KINDS(X)    \
+  X(L, int64_t, "L", 2)         \
+  X(i, int32_t, "i", 1)         \
+  X(b, bool, "b", 1)            \
+  X(d, double, "d", 2)          \
+  X(t, const char*, "t", 1)     \
+  X(y, ByteSpan, "y", 2)        \
+  X(p, Routine, "p", 1)         \
+  X(rL, int64_t*, "&L", 1)      \
+  X(ri, int32_t*, "&i", 1)      \
+  X(rt, HeapText*, "&t", 1)     \
+  X(ry, ByteArray*, "&y", 1)    \
+  X(rLa, HostArray*, "&L[]", 1) \
+  X(rR, void*, "&R", 1)         \
+  X(rRa, HostArray*, "&R[]", 1)
+
+// A kind as data, for the readers of the list (the development host, the documentation).
+enum class HostArgCode : uint8_t {
+#define KS_HK_CODE(code, type, written, words) k##code,
+  KS_HOST_ARG_KINDS(KS_HK_CODE)
+#undef KS_HK_CODE
+};
+enum class HostArgUse : uint8_t { kRequired, kOptionalAtEnd, kOptionalInMiddle };
+struct HostArgKind {
+  HostArgCode code;
+  HostArgUse use;
+  constexpr bool optional() const { return use != HostArgUse::kRequired; }
+};
+
+namespace hk_detail {
+struct KindRow {
+  const char* written;
+  int words;
+};
+inline constexpr KindRow kKindRows[] = {
+#define KS_HK_ROW(code, type, written, words) {written, words},
+    KS_HOST_ARG_KINDS(KS_HK_ROW)
+#undef KS_HK_ROW
+};
+}  // namespace hk_detail
+
+// "&L[]" for rLa, without the optional mark.
+constexpr const char* writtenForm(HostArgCode c) {
+  return hk_detail::kKindRows[static_cast<int>(c)].written;
+}
+// The stack words the host function receives for one argument of the kind.
+constexpr int stackWords(HostArgCode c) {
+  return hk_detail::kKindRows[static_cast<int>(c)].words;
+}
+
+// The kinds as C++ types (hk::L), and as data (hk::kind::L_o).
 namespace hk {
-using L = int64_t;       // two words, low first
-using i = int32_t;       // one word
-using b = bool;          // one word, 1 or 0
-using d = double;        // two words
-using t = const char*;   // pointer to a GBK text; null goes as ""
-using y = ByteSpan;      // pointer to the bytes (null when none), then the count
-using p = Routine;       // the routine's address
-using rL = int64_t*;     // &L: the host writes a 64-bit value
-using ri = int32_t*;     // &i: the host writes a 32-bit value
-using rt = HeapText*;    // &t: a text the host stores there belongs to the caller
-using ry = ByteArray*;   // &y: the caller's byte-array variable
-using rLa = HostArray*;  // &L[]: the caller's array of 64-bit integers
-using rR = void*;        // &R: the caller's record, of the host's layout
-using rRa = HostArray*;  // &R[]: the caller's array of host records
-#define KS_HK_OPTIONAL(k) \
-  using k##_o = Opt<k>;   \
-  using k##_m = Opt<k>;
-KS_HK_OPTIONAL(L)
-KS_HK_OPTIONAL(i)
-KS_HK_OPTIONAL(b)
-KS_HK_OPTIONAL(d)
-KS_HK_OPTIONAL(t)
-KS_HK_OPTIONAL(y)
-KS_HK_OPTIONAL(p)
-KS_HK_OPTIONAL(rL)
-KS_HK_OPTIONAL(ri)
-KS_HK_OPTIONAL(rt)
-KS_HK_OPTIONAL(ry)
-KS_HK_OPTIONAL(rLa)
-KS_HK_OPTIONAL(rR)
-KS_HK_OPTIONAL(rRa)
-#undef KS_HK_OPTIONAL
+#define KS_HK_TYPE(code, type, written, words) \
+  using code = type;                           \
+  using code##_o = Opt<type>;                  \
+  using code##_m = Opt<type>;
+KS_HOST_ARG_KINDS(KS_HK_TYPE)
+#undef KS_HK_TYPE
+
+namespace kind {
+#define KS_HK_KIND(code, type, written, words)                                             \
+  inline constexpr HostArgKind code{HostArgCode::k##code, HostArgUse::kRequired};          \
+  inline constexpr HostArgKind code##_o{HostArgCode::k##code, HostArgUse::kOptionalAtEnd}; \
+  inline constexpr HostArgKind code##_m{HostArgCode::k##code, HostArgUse::kOptionalInMiddle};
+KS_HOST_ARG_KINDS(KS_HK_KIND)
+#undef KS_HK_KIND
+}  // namespace kind
 
 // An optional argument reaches a method-table slot as its value's bytes, then the given flag
 // (the stack form of api/host_api.h): one word more than the value, two for an 8-byte value
@@ -96,12 +135,11 @@ constexpr bool kOptIsValueThenFlag = std::is_standard_layout_v<Opt<T>>&& offseto
                                          sizeof(T) &&
                                      (sizeof(Opt<T>) == sizeof(T) + 4 ||
                                       (sizeof(T) == 8 && sizeof(Opt<T>) == 16));
-static_assert(kOptIsValueThenFlag<L> && kOptIsValueThenFlag<i> && kOptIsValueThenFlag<d> &&
-                  kOptIsValueThenFlag<t> && kOptIsValueThenFlag<y> && kOptIsValueThenFlag<p> &&
-                  kOptIsValueThenFlag<rL> && kOptIsValueThenFlag<ri> && kOptIsValueThenFlag<rt> &&
-                  kOptIsValueThenFlag<ry> && kOptIsValueThenFlag<rLa> && kOptIsValueThenFlag<rR> &&
-                  kOptIsValueThenFlag<rRa>,
-              "optional arguments: the value, then the flag in one more word");
+#define KS_HK_CHECK_OPT(code, type, written, words)                      \
+  static_assert(std::is_same_v<type, bool> || kOptIsValueThenFlag<type>, \
+                "optional " written ": the value, then the flag in one more word");
+KS_HOST_ARG_KINDS(KS_HK_CHECK_OPT)
+#undef KS_HK_CHECK_OPT
 static_assert(sizeof(Opt<b>) == 2 && offsetof(Opt<b>, given) == 1, "b?: value byte, flag byte");
 
 // The host stores a text pointer straight into a &t variable.
@@ -160,6 +198,8 @@ using r_parser = TextCodeParser*;  // release with releaseTextCodeParser
 // One parameter of a method: "hk::L a1", trailing optional ones with "= {}".
 #define KS_HF_PARAM(n, k) hk::k a##n KS_PP_SECOND(KS_HF_DEFAULT_##k, , )
 #define KS_HF_ARG(n, k) a##n
+// One kind as data: hk::kind::b_o.
+#define KS_HF_KIND(n, k) hk::kind::k
 #define KS_HF_DEFAULT_L_o ~, = {}
 #define KS_HF_DEFAULT_i_o ~, = {}
 #define KS_HF_DEFAULT_b_o ~, = {}

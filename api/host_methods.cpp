@@ -1,5 +1,6 @@
 // The methods whose arguments go to the host as they are, the method table and the list as
 // data — all made from host_functions.def.
+#include <iterator>
 #include <new>
 
 #include "api/host_api.h"
@@ -39,24 +40,16 @@ HostApi* KS_STDCALL copySlot(HostApi* self) {
   return new (heapAllocZero(sizeof(HostApi))) HostApi(*self);
 }
 
-// Slot numbers by method name, for the checks below: kSlot_发送群消息 and so on.
-enum HostSlot : int {
-  kSlotBeforeFunctions = HostApi::kFirstFunctionSlot - 1,
-#define KS_HOST_FN(name, res, rule, ...) kSlot_##name,
-#include "api/host_functions.def"
-#undef KS_HOST_FN
-  kHostSlotCount
-};
-static_assert(kHostSlotCount == HostApi::kSlotCount, "400 slots: 4 fixed, 396 methods");
-// The host functions other parts of the plug-in call, and both ends of the list.
-static_assert(kSlot_输出日志 == 4 && kSlot_发送群消息 == 6 && kSlot_取框架QQ == 30 &&
-                  kSlot_取插件数据目录 == 72 && kSlot_取插件文件名 == 161 &&
-                  kSlot_创建Ferrowin文本代码解析类对象 == 239 && kSlot_ark消息签名 == 399,
-              "host functions in their slots");
+// The kinds of the list and the call mechanism give every kind the same stack words.
+#define KS_HK_CHECK_WORDS(code, type, written, words)                                \
+  static_assert(stackWords(HostArgCode::k##code) == hostcall::Arg<hk::code>::kWords, \
+                "stack words of " written);
+KS_HOST_ARG_KINDS(KS_HK_CHECK_WORDS)
+#undef KS_HK_CHECK_WORDS
 
 }  // namespace
 
-const void* const kHostApiMethods[HostApi::kSlotCount] = {
+const void* const kHostApiMethods[] = {
     ks::slot(&destroySlot),
     ks::slot(&copySlot),
     ks::methodSlot<ks::PlainSlotForm, &HostApi::LookupAddress>(),
@@ -65,18 +58,16 @@ const void* const kHostApiMethods[HostApi::kSlotCount] = {
 #include "api/host_functions.def"
 #undef KS_HOST_FN
 };
+static_assert(std::size(kHostApiMethods) == HostApi::kSlotCount, "4 fixed slots, then the list");
 
 const HostFunctionInfo kHostFunctions[] = {
 #define KS_HOST_FN(name, res, rule, ...) \
-  {KS_HOST_NAME(name), u8"" #name, #res, #__VA_ARGS__, KS_IS_OWN_##rule},
+  {KS_HOST_NAME(name), u8"" #name, #res, host_function_kinds::name, KS_IS_OWN_##rule},
 #define KS_IS_OWN_plain false
 #define KS_IS_OWN_own true
 #include "api/host_functions.def"
 #undef KS_HOST_FN
 };
-const int kHostFunctionCount = sizeof kHostFunctions / sizeof kHostFunctions[0];
-static_assert(sizeof kHostFunctions / sizeof kHostFunctions[0] ==
-                  HostApi::kSlotCount - HostApi::kFirstFunctionSlot,
-              "one slot per host function");
+static_assert(std::size(kHostFunctions) == kHostFunctionCount, "one entry per line");
 
 }  // namespace ks

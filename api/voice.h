@@ -5,7 +5,7 @@
 // temporary files differ by a random number and the input's file name.
 #pragma once
 
-#include "api/byte_block.h"
+#include "api/byte_array.h"
 
 namespace ks {
 

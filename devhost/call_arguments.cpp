@@ -12,20 +12,19 @@ namespace devhost {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-  size_t begin = s.find_first_not_of(' ');
-  if (begin == std::string::npos) return std::string();
-  return s.substr(begin, s.find_last_not_of(' ') + 1 - begin);
-}
-
-ArgumentKind kindOfCode(const std::string& code) {
-  if (code == "L") return ArgumentKind::kInt64;
-  if (code == "i") return ArgumentKind::kInt32;
-  if (code == "b") return ArgumentKind::kBool;
-  if (code == "d") return ArgumentKind::kDouble;
-  if (code == "t") return ArgumentKind::kText;
-  if (code == "y") return ArgumentKind::kBytes;
-  return ArgumentKind::kAddress;  // by-address variables, routines
+// How a recorded argument of each kind is read; by-address variables and routines are shown
+// as addresses.
+ArgumentKind kindOfCode(HostArgCode code) {
+  constexpr struct {
+    HostArgCode code;
+    ArgumentKind kind;
+  } kValueKinds[] = {
+      {HostArgCode::kL, ArgumentKind::kInt64}, {HostArgCode::ki, ArgumentKind::kInt32},
+      {HostArgCode::kb, ArgumentKind::kBool},  {HostArgCode::kd, ArgumentKind::kDouble},
+      {HostArgCode::kt, ArgumentKind::kText},  {HostArgCode::ky, ArgumentKind::kBytes}};
+  for (const auto& v : kValueKinds)
+    if (v.code == code) return v.kind;
+  return ArgumentKind::kAddress;
 }
 
 int wordsOfKind(ArgumentKind k) {
@@ -35,23 +34,12 @@ int wordsOfKind(ArgumentKind k) {
 
 }  // namespace
 
-std::vector<ArgumentSlot> argumentsOfKinds(const char* kinds) {
+std::vector<ArgumentSlot> argumentsOfKinds(std::span<const HostArgKind> kinds) {
   std::vector<ArgumentSlot> slots;
-  std::string list = kinds == nullptr ? "" : kinds;
   int word = 1;
-  size_t start = 0;
-  while (start < list.size()) {
-    size_t end = list.find(',', start);
-    if (end == std::string::npos) end = list.size();
-    std::string code = trimmed(list.substr(start, end - start));
-    if (code.size() > 2 && (code.ends_with("_o") || code.ends_with("_m")))
-      code.resize(code.size() - 2);
-    if (!code.empty()) {
-      ArgumentKind k = kindOfCode(code);
-      slots.push_back({k, word});
-      word += wordsOfKind(k);
-    }
-    start = end + 1;
+  for (const HostArgKind& k : kinds) {
+    slots.push_back({kindOfCode(k.code), word});
+    word += stackWords(k.code);
   }
   return slots;
 }

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "api/host_kinds.h"
 #include "devhost/record_line.h"
 
 namespace ks {
@@ -23,9 +25,9 @@ struct ArgumentSlot {
   int word;
 };
 
-// The arguments for kinds as written in the host-function list ("L, L, t, b_o"); optional
-// arguments count, since the host function always receives them.
-std::vector<ArgumentSlot> argumentsOfKinds(const char* kinds);
+// The arguments for the kinds of a line of the host-function list; optional arguments
+// count, since the host function always receives them.
+std::vector<ArgumentSlot> argumentsOfKinds(std::span<const HostArgKind> kinds);
 // The stack words of such a function: the key and every argument.
 int wordCount(const std::vector<ArgumentSlot>& arguments);
 

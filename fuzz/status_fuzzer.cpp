@@ -98,8 +98,8 @@ void checkField(const R& host, const R& copy, size_t off, size_t size, const cha
     if (kind[0] == 'T') {
       FUZZ_CHECK(strcmp(static_cast<const char*>(hp), static_cast<const char*>(cp)) == 0);
     } else {
-      const size_t n = byteBlockSize(static_cast<const ByteBlock*>(hp));
-      FUZZ_CHECK(byteBlockSize(static_cast<const ByteBlock*>(cp)) == n);
+      const size_t n = static_cast<const ByteBlock*>(hp)->totalSize();
+      FUZZ_CHECK(static_cast<const ByteBlock*>(cp)->totalSize() == n);
       FUZZ_CHECK(memcmp(hp, cp, n) == 0);
     }
     return;

@@ -55,7 +55,7 @@ struct PluginManifest {
   char** keyNames;            // textCount + entryCount member names
   int32_t textCount;          // 3
   char** textValues;          // author, appv, describe, stored already escaped
-  int32_t permissionCount;    // 372
+  int32_t permissionCount;    // kPermissionCount
   char** permissionNames;     // index i (1-based) of a request names entry i - 1
   TextBuilder requestBuffer;  // the accepted needapilist entries, each ending in a comma
 

@@ -1,5 +1,7 @@
 #include "host/permissions.h"
 
+#include <iterator>
+
 #include "base/gbk_literal.h"
 
 namespace ks {
@@ -9,10 +11,10 @@ namespace {
 constexpr const char* kPermissionNames[] = {
 #include "host/permission_names.inc"
 };
-static_assert(sizeof kPermissionNames / sizeof kPermissionNames[0] == kPermissionCount,
-              "one name per permission index");
 
 }  // namespace
+
+const int32_t kPermissionCount = static_cast<int32_t>(std::size(kPermissionNames));
 
 const char* permissionName(int32_t index) {
   if (index < 1 || index > kPermissionCount) return nullptr;

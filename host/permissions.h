@@ -6,7 +6,8 @@
 
 namespace ks {
 
-constexpr int32_t kPermissionCount = 372;
+// The number of permission indexes: one per name of permission_names.inc.
+extern const int32_t kPermissionCount;
 
 // The host function name of permission index (1 … kPermissionCount); null outside that range.
 // The text is static: never free it.

@@ -38,7 +38,7 @@ void storePointer(unsigned char* record, size_t offset, const void* p) {
 }
 
 void* copyByteBlock(const ByteBlock* block) {
-  size_t n = byteBlockSize(block);
+  size_t n = block->totalSize();
   void* copy = heapAllocZero(n);
   memcpy(copy, block, n);
   return copy;
@@ -75,13 +75,6 @@ void freeWith(void* copy, const PointerField (&fields)[N]) {
 }
 
 }  // namespace
-
-size_t byteBlockSize(const ByteBlock* block) {
-  int32_t length;
-  memcpy(&length, reinterpret_cast<const unsigned char*>(block) + offsetof(ByteBlock, length),
-         sizeof length);
-  return sizeof(ByteBlock) + (length > 0 ? static_cast<size_t>(length) : 0);
-}
 
 #define KS_RECORD_COPY(R, fields)                              \
   R* copyRecord(const R* host) {                               \

@@ -12,17 +12,11 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "host/byte_block.h"
+
 namespace ks {
 
 static_assert(sizeof(void*) == 4, "event records hold 32-bit pointers");
-
-// byte block: [0,4) word 1, [4,8) length n, [8,8+n) the bytes.
-struct ByteBlock {
-  int32_t one;
-  int32_t length;
-  // the n bytes follow
-};
-static_assert(sizeof(ByteBlock) == 8 && offsetof(ByteBlock, length) == 4, "byte block header");
 
 #pragma pack(push, 4)
 
@@ -253,8 +247,5 @@ void freeRecord(GroupMessageRecord* copy);
 void freeRecord(GuildMessageRecord* copy);
 void freeRecord(EventRecord* copy);
 void freeRecord(PluginMessageRecord* copy);
-
-// Size in bytes of a byte block (8 + n); a negative n counts as 0.
-size_t byteBlockSize(const ByteBlock* block);
 
 }  // namespace ks

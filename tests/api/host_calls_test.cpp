@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -90,13 +91,25 @@ int wordsOfKind(const std::string& k) {
   return (k == "L" || k == "d" || k == "y") ? 2 : 1;
 }
 
-std::string kindsText(const FixtureEntry& e) {
+// The kinds as the transcribed list writes them; by type, both kinds of arrays are one
+// (the plug-in holds them in the same variable type).
+std::string kindsText(const FixtureEntry& e, bool byType) {
   std::string s;
   for (const FixtureArg& a : e.args) {
     if (!s.empty()) s += ", ";
-    // The plug-in holds both kinds of arrays in the same variable type.
-    s += (a.kind == "&L[]" || a.kind == "&R[]") ? "&A[]" : a.kind;
+    s += byType && (a.kind == "&L[]" || a.kind == "&R[]") ? "&A[]" : a.kind;
     if (a.optional) s += "?";
+  }
+  return s;
+}
+
+// The kinds of a line of the plug-in's list, as data, in the same form.
+std::string kindsText(std::span<const HostArgKind> kinds) {
+  std::string s;
+  for (const HostArgKind& k : kinds) {
+    if (!s.empty()) s += ", ";
+    s += writtenForm(k.code);
+    if (k.optional()) s += "?";
   }
   return s;
 }
@@ -526,7 +539,7 @@ void expectAnswer(const std::string& result, const Outcome& o, bool found) {
 
 TEST(HostApiMethods, SlotsFollowTheHostFunctionList) {
   const auto& fx = fixture();
-  ASSERT_EQ(fx.size(), 396u);
+  ASSERT_EQ(fx.size(), static_cast<size_t>(kHostFunctionCount));
   ASSERT_EQ(kMethodCount, static_cast<int>(fx.size()));
   ASSERT_EQ(kHostFunctionCount, kMethodCount);
   for (int i = 0; i < kMethodCount; i++) {
@@ -535,11 +548,12 @@ TEST(HostApiMethods, SlotsFollowTheHostFunctionList) {
     EXPECT_EQ(utf8(kMethods[i].name), e.name) << "slot " << HostApi::kFirstFunctionSlot + i;
     EXPECT_EQ(utf8(kHostFunctions[i].nameUtf8), e.name);
     EXPECT_EQ(std::string(kHostFunctions[i].name), gbk(e.name)) << "looked up as GBK bytes";
-    EXPECT_EQ(kMethods[i].kinds(), kindsText(e));
+    EXPECT_EQ(kMethods[i].kinds(), kindsText(e, true));
+    EXPECT_EQ(kindsText(kHostFunctions[i].kinds), kindsText(e, false)) << "the kinds as data";
     EXPECT_EQ(kMethods[i].result(), e.result);
     // An optional argument before a required one is written as omit, never at the end.
-    std::string kinds = kHostFunctions[i].kinds;
-    EXPECT_EQ(kinds.size() >= 2 && kinds.substr(kinds.size() - 2) == "_m", false);
+    std::span<const HostArgKind> kinds = kHostFunctions[i].kinds;
+    EXPECT_TRUE(kinds.empty() || kinds.back().use != HostArgUse::kOptionalInMiddle);
   }
 }
 
@@ -571,7 +585,7 @@ TEST(HostApiMethods, EachMethodPassesItsArgumentsWordByWord) {
     }
     checked++;
   }
-  EXPECT_EQ(checked, 396 - static_cast<int>(kOwnTests.size() + kNoHostFunction.size()));
+  EXPECT_EQ(checked, kMethodCount - static_cast<int>(kOwnTests.size() + kNoHostFunction.size()));
 }
 
 TEST(HostApiMethods, MissingFunctionIsNeverCalledAndGivesTheEmptyResult) {

@@ -337,9 +337,9 @@ TEST(QrCodeLogin, CallersVariableAlwaysEndsUpReplaced) {
     one.stub->onCall([&](const uint32_t* w) {
       scratch = w[3];
       // The scratch variable starts as the empty block 1, 0.
-      const void* v = *reinterpret_cast<void* const*>(static_cast<uintptr_t>(w[3]));
-      EXPECT_EQ(byteBlockSize(v), 0);
-      EXPECT_NE(v, nullptr);
+      const auto* v = *reinterpret_cast<const ByteBlock* const*>(static_cast<uintptr_t>(w[3]));
+      ASSERT_NE(v, nullptr);
+      EXPECT_EQ(v->payloadSize(), 0);
       if (hostWrites) devhost::storeBlock(w[3], "\x89PNG", 4);
     });
     EXPECT_STREQ(one.host.api.QQ列表_二维码登录_拉取二维码(7, &picture).get(), "ok");

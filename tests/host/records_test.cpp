@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -91,7 +92,7 @@ TEST(EventRecords, EmptyByteBlockStaysABlockOfEightBytes) {
   host.block112 = nullptr;
   PrivateMessageRecord* copy = copyRecord(&host);
   ASSERT_NE(copy->block92, nullptr);
-  EXPECT_EQ(byteBlockSize(copy->block92), 8u);
+  EXPECT_EQ(copy->block92->totalSize(), 8u);
   EXPECT_EQ(copy->block92->one, 1);
   EXPECT_EQ(copy->block92->length, 0);
   EXPECT_EQ(copy->block112, nullptr);
@@ -102,7 +103,30 @@ TEST(EventRecords, NegativeBlockLengthCopiesOnlyTheHeader) {
   std::vector<unsigned char> block(8);
   int32_t head[2] = {1, -4};
   memcpy(block.data(), head, 8);
-  EXPECT_EQ(byteBlockSize(asBlock(block)), 8u);
+  EXPECT_EQ(asBlock(block)->totalSize(), 8u);
+}
+
+// A block's two sizes: the bytes after the head, and the whole block with its head.
+TEST(ByteBlocks, PayloadAndTotalSize) {
+  const struct {
+    int32_t length;
+    int32_t payload;
+    size_t total;
+  } cases[] = {{0, 0, 8}, {3, 3, 11}, {-4, 0, 8}, {INT32_MIN, 0, 8}};
+  for (const auto& c : cases) {
+    std::vector<unsigned char> block(8 + static_cast<size_t>(c.payload));
+    const int32_t head[2] = {1, c.length};
+    memcpy(block.data(), head, 8);
+    EXPECT_EQ(asBlock(block)->payloadSize(), c.payload) << c.length;
+    EXPECT_EQ(asBlock(block)->totalSize(), c.total) << c.length;
+  }
+  ByteBlock* made = ByteBlock::create("abc", 3);
+  EXPECT_EQ(made->one, 1);
+  EXPECT_EQ(made->payloadSize(), 3);
+  EXPECT_EQ(made->totalSize(), 11u);
+  EXPECT_EQ(memcmp(made->payload(), "abc", 3), 0);
+  EXPECT_EQ(made->payload(), reinterpret_cast<const uint8_t*>(made) + 8);
+  heapFree(made);
 }
 
 // Records whose pointers are all null are copied byte for byte and freed.

@@ -1,22 +1,15 @@
-// Byte arrays in the host's layout. A byte block is a 32-bit word 1, a 32-bit length n and
-// then n bytes, on the process default heap; a byte-array variable holds a pointer to one
-// (or null). ByteArray is such a variable that owns its block; ByteSpan only refers to bytes.
-// Nothing here is shared between threads.
+// Byte arrays in the host's layout. A byte-array variable holds a pointer to a byte block
+// (host/byte_block.h) on the process default heap, or null. ByteArray is such a variable that
+// owns its block; ByteSpan only refers to bytes. Nothing here is shared between threads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "base/heap_block.h"
+#include "host/byte_block.h"
 
 namespace ks {
-
-// A new byte block holding a copy of n bytes (data may be null when n is 0). Free with
-// heapFree (base/text.h). Running out of memory is fatal.
-void* byteBlockNew(const void* data, size_t n);
-// The bytes and their count in a block; a null block has none.
-const uint8_t* byteBlockData(const void* block);
-int32_t byteBlockSize(const void* block);
 
 // A byte-array variable that owns its block. It is exactly one pointer, so its address is
 // what the host receives for a by-address byte-array argument; a block the host stores
@@ -28,9 +21,13 @@ class ByteArray : public OwnedHeapBlock {
   // A new block holding a copy of the bytes (the empty block 1, 0 when n is 0).
   static ByteArray copyOf(const void* data, size_t n);
 
-  const uint8_t* data() const { return byteBlockData(block_); }
-  int32_t size() const { return byteBlockSize(block_); }
+  // The bytes and their count; a null block has none.
+  const uint8_t* data() const { return head() ? head()->payload() : nullptr; }
+  int32_t size() const { return head() ? head()->payloadSize() : 0; }
   bool empty() const { return size() == 0; }
+
+ private:
+  const ByteBlock* head() const { return static_cast<const ByteBlock*>(block_); }
 };
 static_assert(sizeof(ByteArray) == sizeof(void*), "a byte-array variable is one pointer");
 
