@@ -87,7 +87,7 @@ constexpr char kAccountList[] =
     " z\"},"
     "\" 10003\":{\"" KS_INFO "\":\"" KS_TIME_B " w\"}},\"flag\":true,\"n\":null}";
 // A list the parser rejects at a bare word: the plug-in compares the word with the
-// keywords linguistically (on Linux this makes the thread's collator) and answers nothing.
+// keywords linguistically (on Linux this makes the collator) and answers nothing.
 constexpr char kBareWordList[] = "{\"QQlist\":{\"10001\":{\"" KS_INFO "\":nul}}}";
 
 // The account times a reply to self must carry, one per listed member of that number.
@@ -462,6 +462,7 @@ int run(int argc, char** argv) {
   }
   if (cycles < 1 || threads < 1 || messages < 1) return 2;
 
+  steadyMemoryCount();
   if (withoutIcu) {
     LOAD_CHECK(!icuMapped(), "ICU is mapped before the first load: not a host without ICU");
   }

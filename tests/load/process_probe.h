@@ -17,6 +17,10 @@ bool libraryMapped(const std::string& path, const void* address);
 // transparent huge pages and the allocator's trimming; the private committed bytes on Windows.
 // Used to see growth over many cycles, not as an absolute figure.
 int64_t memoryInUse();
+// Call before the first thread starts: makes memoryInUse steady. On Linux every thread then
+// allocates from the one arena; otherwise the C library makes a further arena whenever
+// threads happen to contend, and each adds its own header (some 1.1 kB) to the count.
+void steadyMemoryCount();
 // Whether any ICU library is mapped into the process (always false where ICU is not a library
 // of its own that a host might or might not load).
 bool icuMapped();

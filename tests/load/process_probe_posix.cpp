@@ -35,6 +35,10 @@ int64_t memoryInUse() {
   return static_cast<int64_t>(m.uordblks) + static_cast<int64_t>(m.hblkhd);
 }
 
+void steadyMemoryCount() {
+  mallopt(M_ARENA_MAX, 1);
+}
+
 bool icuMapped() {
   std::ifstream maps("/proc/self/maps");
   std::string line;

@@ -70,6 +70,8 @@ int64_t memoryInUse() {
   return static_cast<int64_t>(c.pagefileUsage);
 }
 
+void steadyMemoryCount() {}  // the count is the process's committed bytes
+
 bool icuMapped() {
   return false;  // the plug-in uses the system's own collation
 }
