@@ -2,6 +2,7 @@
 // Code page 936 uses two tables built once from iconv's "CP936" (plus the user-defined
 // areas and best-fit mappings Windows has and iconv lacks); UTF-8 is converted by hand.
 // Linguistic order comes from ICU's root collation, one collator for the process.
+#include <dlfcn.h>
 #include <iconv.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
@@ -284,6 +285,30 @@ int encodeUtf8(const char16_t* p, const char16_t* end, Out<char>& out, bool stri
 
 // ---- linguistic order --------------------------------------------------------
 
+// Making the collator fills ICU's own caches (the root collation data, the locale cache, the
+// normalizer instance), which ICU keeps in its static storage until u_cleanup. When this
+// library is the only user of ICU in the process, a dlclose of this library unloads ICU with
+// it: the caches are never freed, and the next load makes them again. u_cleanup is no remedy:
+// ICU allows it only when nothing else in the process uses ICU or ever will, and a host may
+// use ICU itself (or load another library that does) on other threads at any time; whether we
+// are the only user cannot be told from here. So ICU is kept loaded instead, from the first
+// collator on, for the rest of the process: its caches stay reachable and are made once, a
+// host that uses ICU keeps its state untouched, and this library still unloads completely.
+void keepIcuLoaded() {
+  Dl_info self{};
+  const bool knowSelf = dladdr(reinterpret_cast<const void*>(&keepIcuLoaded), &self) != 0;
+  for (const void* inIcu :
+       {reinterpret_cast<const void*>(&ucol_open), reinterpret_cast<const void*>(&u_strFoldCase)}) {
+    Dl_info icu{};
+    if (dladdr(inIcu, &icu) == 0 || icu.dli_fname == nullptr) continue;
+    // ICU linked into this library itself goes with it; pinning it would pin this library.
+    if (!knowSelf || icu.dli_fbase == self.dli_fbase) continue;
+    // RTLD_NOLOAD: only the copy already mapped. The reference is never released; should the
+    // call fail, ICU merely unloads with this library as it did before.
+    dlopen(icu.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+}
+
 // The root order: it agrees with Windows on case (lower first on a tie), accents,
 // punctuation and script order (Latin before Han). ICU's "zh" order would sort Han by
 // pinyin as a Chinese Windows does, but it also moves Han before Latin and reorders accented
@@ -291,6 +316,7 @@ int encodeUtf8(const char16_t* p, const char16_t* end, Out<char>& out, bool stri
 struct Collator {
   UCollator* c = nullptr;
   Collator() {
+    keepIcuLoaded();
     UErrorCode status = U_ZERO_ERROR;
     c = ucol_open("", &status);
     if (U_FAILURE(status)) c = nullptr;

@@ -1,19 +1,19 @@
-// Conformance: every file of the JSON parsing test suite runs through the parser (read as
-// UTF-8, widened to UTF-16). Files that must be accepted parse with ParseOk into the tree
-// nlohmann::ordered_json builds, unless one of the engine's own reading rules says otherwise
-// (listed below with the rule). Files that must be rejected may be accepted: the parser is
-// lenient. Every accepted file of the first kind is written and read back.
-#include <algorithm>
+// Conformance: every file of the JSON parsing test suite (from its package, suite_package.h)
+// whose bytes the package kept runs through the parser (read as UTF-8, widened to UTF-16).
+// Files that must be accepted parse with ParseOk into the tree nlohmann::ordered_json builds,
+// unless one of the engine's own reading rules says otherwise (listed below with the rule).
+// Files that must be rejected may be accepted, the parser is lenient: each of them and each
+// file left to the parser gives the status its row below says. Every accepted file of the
+// first kind is written and read back.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine_test_util.h"
+#include "suite_package.h"
 
 namespace ks {
 
@@ -30,6 +30,209 @@ const std::map<std::string, const char*> kRuleDifferences = {
     {"y_object_escaped_null_in_key.json", "\\u0000 is removed from the text"},
     {"y_string_null_escape.json", "\\u0000 is removed from the text"},
     {"y_string_allowed_escapes.json", "\\n after any unit but CR reads as CR LF"},
+};
+
+// What the parser gives each file that must be rejected (n_) or is left to the parser (i_):
+// where it is lenient, and how it fails otherwise. A change in either shows here.
+const std::map<std::string, int32_t> kStatusOf = {
+    {"i_number_double_huge_neg_exp.json", ParseOk},
+    {"i_number_huge_exp.json", ParseOk},
+    {"i_number_neg_int_huge_exp.json", ParseOk},
+    {"i_number_pos_double_huge_exp.json", ParseOk},
+    {"i_number_real_neg_overflow.json", ParseOk},
+    {"i_number_real_pos_overflow.json", ParseOk},
+    {"i_number_real_underflow.json", ParseOk},
+    {"i_number_too_big_neg_int.json", ParseOk},
+    {"i_number_too_big_pos_int.json", ParseOk},
+    {"i_number_very_big_negative_int.json", ParseOk},
+    {"i_object_key_lone_2nd_surrogate.json", ParseOk},
+    {"i_string_1st_surrogate_but_2nd_missing.json", ParseOk},
+    {"i_string_1st_valid_surrogate_2nd_invalid.json", ParseOk},
+    {"i_string_incomplete_surrogate_and_escape_valid.json", ParseOk},
+    {"i_string_incomplete_surrogate_pair.json", ParseOk},
+    {"i_string_incomplete_surrogates_escape_valid.json", ParseOk},
+    {"i_string_invalid_lonely_surrogate.json", ParseOk},
+    {"i_string_invalid_surrogate.json", ParseOk},
+    {"i_string_inverted_surrogates_U+1D11E.json", ParseOk},
+    {"i_string_lone_second_surrogate.json", ParseOk},
+    {"i_structure_500_nested_arrays.json", ParseOk},
+    {"i_structure_UTF-8_BOM_empty_object.json", ParseBadValue},
+    {"n_array_1_true_without_comma.json", ParseBadValue},
+    {"n_array_colon_instead_of_comma.json", ParseBadValue},
+    {"n_array_comma_after_close.json", ParseBadValue},
+    {"n_array_comma_and_number.json", ParseOk},
+    {"n_array_double_comma.json", ParseOk},
+    {"n_array_double_extra_comma.json", ParseOk},
+    {"n_array_extra_close.json", ParseBadValue},
+    {"n_array_extra_comma.json", ParseOk},
+    {"n_array_incomplete.json", ParseUnclosed},
+    {"n_array_incomplete_invalid_value.json", ParseBadValue},
+    {"n_array_inner_array_no_comma.json", ParseBadValue},
+    {"n_array_items_separated_by_semicolon.json", ParseBadValue},
+    {"n_array_just_comma.json", ParseOk},
+    {"n_array_just_minus.json", ParseOk},
+    {"n_array_missing_value.json", ParseOk},
+    {"n_array_newlines_unclosed.json", ParseUnclosed},
+    {"n_array_number_and_comma.json", ParseOk},
+    {"n_array_number_and_several_commas.json", ParseOk},
+    {"n_array_spaces_vertical_tab_formfeed.json", ParseBadValue},
+    {"n_array_star_inside.json", ParseBadValue},
+    {"n_array_unclosed.json", ParseUnclosed},
+    {"n_array_unclosed_trailing_comma.json", ParseUnclosed},
+    {"n_array_unclosed_with_new_lines.json", ParseUnclosed},
+    {"n_array_unclosed_with_object_inside.json", ParseUnclosed},
+    {"n_incomplete_false.json", ParseBadValue},
+    {"n_incomplete_null.json", ParseBadValue},
+    {"n_incomplete_true.json", ParseBadValue},
+    {"n_multidigit_number_then_00.json", ParseOk},
+    {"n_number_++.json", ParseOk},
+    {"n_number_+1.json", ParseOk},
+    {"n_number_+Inf.json", ParseBadValue},
+    {"n_number_-01.json", ParseOk},
+    {"n_number_-1.0..json", ParseBadValue},
+    {"n_number_-2..json", ParseOk},
+    {"n_number_-NaN.json", ParseBadValue},
+    {"n_number_.-1.json", ParseOk},
+    {"n_number_.2e-3.json", ParseOk},
+    {"n_number_0.1.2.json", ParseBadValue},
+    {"n_number_0.3e+.json", ParseOk},
+    {"n_number_0.3e.json", ParseOk},
+    {"n_number_0.e1.json", ParseOk},
+    {"n_number_0_capital_E+.json", ParseOk},
+    {"n_number_0_capital_E.json", ParseOk},
+    {"n_number_0e+.json", ParseOk},
+    {"n_number_0e.json", ParseOk},
+    {"n_number_1.0e+.json", ParseOk},
+    {"n_number_1.0e-.json", ParseOk},
+    {"n_number_1.0e.json", ParseOk},
+    {"n_number_1_000.json", ParseOk},
+    {"n_number_1eE2.json", ParseBadValue},
+    {"n_number_2.e+3.json", ParseOk},
+    {"n_number_2.e-3.json", ParseOk},
+    {"n_number_2.e3.json", ParseOk},
+    {"n_number_9.e+.json", ParseOk},
+    {"n_number_Inf.json", ParseBadValue},
+    {"n_number_NaN.json", ParseBadValue},
+    {"n_number_U+FF11_fullwidth_digit_one.json", ParseBadValue},
+    {"n_number_expression.json", ParseOk},
+    {"n_number_hex_1_digit.json", ParseBadValue},
+    {"n_number_hex_2_digits.json", ParseBadValue},
+    {"n_number_infinity.json", ParseBadValue},
+    {"n_number_invalid+-.json", ParseBadValue},
+    {"n_number_invalid-negative-real.json", ParseBadValue},
+    {"n_number_minus_infinity.json", ParseBadValue},
+    {"n_number_minus_sign_with_trailing_garbage.json", ParseBadValue},
+    {"n_number_minus_space_1.json", ParseOk},
+    {"n_number_neg_int_starting_with_zero.json", ParseOk},
+    {"n_number_neg_real_without_int_part.json", ParseOk},
+    {"n_number_neg_with_garbage_at_end.json", ParseBadValue},
+    {"n_number_real_garbage_after_e.json", ParseBadValue},
+    {"n_number_real_without_fractional_part.json", ParseOk},
+    {"n_number_starting_with_dot.json", ParseOk},
+    {"n_number_with_alpha.json", ParseBadValue},
+    {"n_number_with_alpha_char.json", ParseBadValue},
+    {"n_number_with_leading_zero.json", ParseOk},
+    {"n_object_bad_value.json", ParseBadValue},
+    {"n_object_bracket_key.json", ParseBadStructure},
+    {"n_object_comma_instead_of_colon.json", ParseBadValue},
+    {"n_object_double_colon.json", ParseBadValue},
+    {"n_object_emoji.json", ParseBadValue},
+    {"n_object_garbage_at_end.json", ParseBadValue},
+    {"n_object_key_with_single_quotes.json", ParseOk},
+    {"n_object_missing_colon.json", ParseBadStructure},
+    {"n_object_missing_key.json", ParseBadStructure},
+    {"n_object_missing_semicolon.json", ParseBadStructure},
+    {"n_object_missing_value.json", ParseBadValue},
+    {"n_object_no-colon.json", ParseBadValue},
+    {"n_object_non_string_key.json", ParseOk},
+    {"n_object_non_string_key_but_huge_number_instead.json", ParseOk},
+    {"n_object_repeated_null_null.json", ParseOk},
+    {"n_object_several_trailing_commas.json", ParseBadValue},
+    {"n_object_single_quote.json", ParseOk},
+    {"n_object_trailing_comma.json", ParseOk},
+    {"n_object_trailing_comment.json", ParseBadValue},
+    {"n_object_trailing_comment_open.json", ParseBadValue},
+    {"n_object_trailing_comment_slash_open.json", ParseBadValue},
+    {"n_object_trailing_comment_slash_open_incomplete.json", ParseBadValue},
+    {"n_object_two_commas_in_a_row.json", ParseBadValue},
+    {"n_object_unquoted_key.json", ParseOk},
+    {"n_object_unterminated-value.json", ParseOpenQuote},
+    {"n_object_with_single_string.json", ParseBadValue},
+    {"n_object_with_trailing_garbage.json", ParseBadValue},
+    {"n_single_space.json", ParseOk},
+    {"n_string_1_surrogate_then_escape.json", ParseOpenQuote},
+    {"n_string_1_surrogate_then_escape_u.json", ParseOpenQuote},
+    {"n_string_1_surrogate_then_escape_u1.json", ParseOpenQuote},
+    {"n_string_1_surrogate_then_escape_u1x.json", ParseOpenQuote},
+    {"n_string_accentuated_char_no_quotes.json", ParseBadValue},
+    {"n_string_backslash_00.json", ParseOpenQuote},
+    {"n_string_escape_x.json", ParseOk},
+    {"n_string_escaped_backslash_bad.json", ParseOpenQuote},
+    {"n_string_escaped_ctrl_char_tab.json", ParseOk},
+    {"n_string_escaped_emoji.json", ParseOk},
+    {"n_string_incomplete_escape.json", ParseOpenQuote},
+    {"n_string_incomplete_escaped_character.json", ParseOpenQuote},
+    {"n_string_incomplete_surrogate.json", ParseOpenQuote},
+    {"n_string_incomplete_surrogate_escape_invalid.json", ParseOk},
+    {"n_string_invalid_backslash_esc.json", ParseOk},
+    {"n_string_invalid_unicode_escape.json", ParseOk},
+    {"n_string_leading_uescaped_thinspace.json", ParseBadValue},
+    {"n_string_no_quotes_with_bad_escape.json", ParseBadValue},
+    {"n_string_single_doublequote.json", ParseBadValue},
+    {"n_string_single_quote.json", ParseOk},
+    {"n_string_single_string_no_double_quotes.json", ParseBadValue},
+    {"n_string_start_escape_unclosed.json", ParseOpenQuote},
+    {"n_string_unescaped_ctrl_char.json", ParseOpenQuote},
+    {"n_string_unescaped_newline.json", ParseOk},
+    {"n_string_unescaped_tab.json", ParseOk},
+    {"n_string_unicode_CapitalU.json", ParseOk},
+    {"n_string_with_trailing_garbage.json", ParseBadValue},
+    {"n_structure_100000_opening_arrays.json", ParseUnclosed},
+    {"n_structure_U+2060_word_joined.json", ParseBadValue},
+    {"n_structure_UTF8_BOM_no_data.json", ParseBadValue},
+    {"n_structure_angle_bracket_..json", ParseBadValue},
+    {"n_structure_angle_bracket_null.json", ParseBadValue},
+    {"n_structure_array_trailing_garbage.json", ParseBadValue},
+    {"n_structure_array_with_extra_array_close.json", ParseBadValue},
+    {"n_structure_array_with_unclosed_string.json", ParseOpenQuote},
+    {"n_structure_ascii-unicode-identifier.json", ParseBadValue},
+    {"n_structure_capitalized_True.json", ParseBadValue},
+    {"n_structure_close_unopened_array.json", ParseBadValue},
+    {"n_structure_comma_instead_of_closing_brace.json", ParseUnclosed},
+    {"n_structure_double_array.json", ParseOk},
+    {"n_structure_end_array.json", ParseBadValue},
+    {"n_structure_lone-open-bracket.json", ParseUnclosed},
+    {"n_structure_no_data.json", ParseOk},
+    {"n_structure_null-byte-outside-string.json", ParseUnclosed},
+    {"n_structure_number_with_trailing_garbage.json", ParseBadValue},
+    {"n_structure_object_followed_by_closing_object.json", ParseBadValue},
+    {"n_structure_object_unclosed_no_value.json", ParseBadStructure},
+    {"n_structure_object_with_comment.json", ParseBadValue},
+    {"n_structure_object_with_trailing_garbage.json", ParseBadValue},
+    {"n_structure_open_array_apostrophe.json", ParseOpenQuote},
+    {"n_structure_open_array_comma.json", ParseUnclosed},
+    {"n_structure_open_array_object.json", ParseBadStructure},
+    {"n_structure_open_array_open_object.json", ParseUnclosed},
+    {"n_structure_open_array_open_string.json", ParseOpenQuote},
+    {"n_structure_open_array_string.json", ParseUnclosed},
+    {"n_structure_open_object.json", ParseUnclosed},
+    {"n_structure_open_object_close_array.json", ParseBadValue},
+    {"n_structure_open_object_comma.json", ParseBadValue},
+    {"n_structure_open_object_open_array.json", ParseBadStructure},
+    {"n_structure_open_object_open_string.json", ParseBadValue},
+    {"n_structure_open_object_string_with_apostrophes.json", ParseBadValue},
+    {"n_structure_open_open.json", ParseBadValue},
+    {"n_structure_single_star.json", ParseBadValue},
+    {"n_structure_trailing_#.json", ParseBadValue},
+    {"n_structure_uescaped_LF_before_string.json", ParseBadValue},
+    {"n_structure_unclosed_array.json", ParseUnclosed},
+    {"n_structure_unclosed_array_partial_null.json", ParseBadValue},
+    {"n_structure_unclosed_array_unfinished_false.json", ParseBadValue},
+    {"n_structure_unclosed_array_unfinished_true.json", ParseBadValue},
+    {"n_structure_unclosed_object.json", ParseUnclosed},
+    {"n_structure_unicode-identifier.json", ParseBadValue},
+    {"n_structure_whitespace_U+2060_word_joiner.json", ParseBadValue},
+    {"n_structure_whitespace_formfeed.json", ParseOk},
 };
 
 std::u16string utf8To16(const std::string& s) {
@@ -108,19 +311,24 @@ std::string difference(const JsonNode* n, const Peer& j, const std::string& at) 
 }
 
 TEST_F(EngineTest, JsonTestSuite) {
-  namespace fs = std::filesystem;
-  const fs::path dir(KS_JSONTESTSUITE_DIR);
-  std::error_code ec;
-  ASSERT_TRUE(fs::is_directory(dir, ec)) << "the test suite's files belong at " << dir;
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(dir, ec)) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+  std::vector<suite::File> files;
+  std::string error;
+  ASSERT_TRUE(suite::readPackage(KS_JSON_SUITE_PACKAGE, &files, &error)) << error;
   int yEqual = 0, yTotal = 0, nAccepted = 0, nTotal = 0, iAccepted = 0, iTotal = 0;
+  int notJudged = 0;
+  std::set<std::string> statusRows;
   std::vector<std::string> ruleDiffs;
-  for (const fs::path& f : files) {
-    const std::string name = f.filename().string();
-    std::ifstream in(f, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const suite::File& f : files) {
+    const std::string& name = f.name;
+    const std::string& bytes = f.bytes;
+    // The list of files the package could not keep is exact: a U+FFFD elsewhere would be a
+    // file read wrongly, a listed file without one a package that now keeps its bytes.
+    const bool unrecoverable = suite::kUnrecoverable.count(name) != 0;
+    EXPECT_EQ(suite::holdsReplacement(bytes), unrecoverable) << name;
+    if (unrecoverable) {
+      notJudged++;
+      continue;
+    }
     std::u16string text(bytes.size() + 1, u'\0');
     const int units = bytes.empty()
                           ? 0
@@ -139,6 +347,16 @@ TEST_F(EngineTest, JsonTestSuite) {
       const std::u16string twice = write(back.get());
       ASSERT_EQ(parse(again.get(), twice), ParseOk) << name;
       EXPECT_EQ(write(again.get()), twice) << name;
+    }
+    if (name[0] != 'y') {
+      // How lenient the parser is, file by file.
+      const auto expected = kStatusOf.find(name);
+      if (expected == kStatusOf.end()) {
+        ADD_FAILURE() << name << " has no expected status (it gives " << status << ")";
+      } else {
+        statusRows.insert(name);
+        EXPECT_EQ(status, expected->second) << name << " at " << pos;
+      }
     }
     switch (name[0]) {
       case 'y': {
@@ -176,14 +394,16 @@ TEST_F(EngineTest, JsonTestSuite) {
   }
   printf(
       "JSON test suite: y accepted and equal %d/%d (%zu by rule), n accepted %d/%d, "
-      "i accepted %d/%d\n",
-      yEqual, yTotal, ruleDiffs.size(), nAccepted, nTotal, iAccepted, iTotal);
+      "i accepted %d/%d; %d not judged (bytes not kept by the package)\n",
+      yEqual, yTotal, ruleDiffs.size(), nAccepted, nTotal, iAccepted, iTotal, notJudged);
   for (const std::string& r : ruleDiffs) printf("  by rule: %s\n", r.c_str());
-  EXPECT_EQ(yTotal + nTotal + iTotal, static_cast<int>(files.size()));
+  EXPECT_EQ(statusRows.size(), kStatusOf.size()) << "rows of the status table for no file";
   // The whole suite: a lost file would quietly drop its case.
+  EXPECT_EQ(yTotal + nTotal + iTotal + notJudged, static_cast<int>(files.size()));
+  EXPECT_EQ(notJudged, static_cast<int>(suite::kUnrecoverable.size()));
   EXPECT_EQ(yTotal, 95);
-  EXPECT_EQ(nTotal, 188);
-  EXPECT_EQ(iTotal, 35);
+  EXPECT_EQ(nTotal, 176);
+  EXPECT_EQ(iTotal, 22);
 }
 
 }  // namespace

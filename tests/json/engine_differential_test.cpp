@@ -5,17 +5,16 @@
 // the three benchmark inputs, every file of the JSON parsing test suite, and made texts (deep
 // nesting, every escape, every double-byte code, every UTF-16 unit, unpaired surrogates).
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
 #include "bench/bench_inputs.h"
 #include "engine_test_util.h"
+#include "suite_package.h"
 
-#ifndef KS_CONFORMANCE_DIR
-
-#define KS_CONFORMANCE_DIR ""
+#ifndef KS_JSON_SUITE_PACKAGE
+#define KS_JSON_SUITE_PACKAGE ""
 #endif
 #ifndef KS_BENCH_DATA_DIR
 #define KS_BENCH_DATA_DIR ""
@@ -251,23 +250,24 @@ TEST_F(EngineTest, DifferentialBenchInputs) {
 }
 
 TEST_F(EngineTest, DifferentialTestSuiteFiles) {
-  namespace fs = std::filesystem;
-  fs::path dir(KS_CONFORMANCE_DIR);
-  std::error_code ec;
-  ASSERT_TRUE(!dir.empty() && fs::is_directory(dir, ec)) << "no test suite at " << dir;
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(dir, ec)) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+  std::vector<suite::File> files;
+  std::string error;
+  ASSERT_TRUE(suite::readPackage(KS_JSON_SUITE_PACKAGE, &files, &error)) << error;
   EXPECT_EQ(files.size(), 318u);
-  for (const fs::path& f : files) {
-    const std::string name = f.filename().string();
-    const std::string bytes = ks::bench::readFileBytes(f.string());
+  int notUsed = 0;
+  for (const suite::File& f : files) {
+    if (suite::kUnrecoverable.count(f.name) != 0) {
+      notUsed++;
+      continue;
+    }
     // The file's bytes taken as a code page 936 text (whatever they are) ...
-    checkRead(bytes, name + " as code page 936");
+    checkRead(f.bytes, f.name + " as code page 936");
     // ... and its UTF-8 read as UTF-16, written both ways.
     Tree t;
-    if (parse(t.get(), utf8ToUtf16(bytes)) == ParseOk) checkWrite(t.get(), name);
+    if (parse(t.get(), utf8ToUtf16(f.bytes)) == ParseOk) checkWrite(t.get(), f.name);
   }
+  printf("test suite: %d inputs, %d not used (bytes not kept by the package)\n",
+         static_cast<int>(files.size()) - notUsed, notUsed);
 }
 
 TEST_F(EngineTest, DifferentialEveryDoubleByteCode) {

@@ -4,13 +4,19 @@
 // and answers are unchanged, that after each unload nothing of the library stays mapped and
 // the next load starts with an empty API table, and that process memory stays flat.
 //
-//   kestrune-load LIBRARY [--cycles N] [--threads T] [--messages M] [--max-kb-per-cycle K]
+//   kestrune-load LIBRARY [--cycles N] [--threads T] [--messages M] [--max-bytes-per-cycle B]
+//                 [--without-icu]
 //
-// K bounds the growth of process memory per cycle after a warm-up (negative: not checked,
-// for runs too short to tell). Where the system counts the process's heaps (Windows), no
-// cycle may leave a heap behind.
+// B bounds the growth of memory in use per cycle after a warm-up (negative: not checked, for
+// runs too short to tell). Where the system counts the process's heaps (Windows), no cycle
+// may leave a heap behind. --without-icu: the program is a host that does not use ICU, and
+// checks that no ICU library is mapped before the first load.
 //
-// Prints the figures (replies, cycles, kB per cycle) and exits 0 when every check held,
+// The same source makes two programs: kestrune-load loads through the development host's
+// loader, kestrune-load-alone through dlopen alone (plain_library.cpp), linked with nothing
+// of ours.
+//
+// Prints the figures (replies, cycles, bytes per cycle) and exits 0 when every check held,
 // 1 when one failed (each failure is printed), 2 on a bad command line or a missing library.
 #include <atomic>
 #include <cinttypes>
@@ -22,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "api/host_functions.h"
+#include "base/gbk_literal.h"
 #include "devhost/plugin_library.h"
 #include "host/records.h"
 #include "platform/platform.h"
@@ -81,7 +87,7 @@ constexpr char kAccountList[] =
     " z\"},"
     "\" 10003\":{\"" KS_INFO "\":\"" KS_TIME_B " w\"}},\"flag\":true,\"n\":null}";
 // A list the parser rejects at a bare word: the plug-in compares the word with the
-// keywords linguistically (on Linux this makes the thread's collator) and answers nothing.
+// keywords linguistically (on Linux this makes the collator) and answers nothing.
 constexpr char kBareWordList[] = "{\"QQlist\":{\"10001\":{\"" KS_INFO "\":nul}}}";
 
 // The account times a reply to self must carry, one per listed member of that number.
@@ -148,23 +154,17 @@ const char* KS_STDCALL pluginFileName(const char* key) {
   return "Kestrune.dll";
 }
 
-// One table entry under the name the plug-in looks up for the function called utf8.
-std::string entry(const char8_t* utf8, const void* f) {
-  for (int i = 0; i < kHostFunctionCount; i++) {
-    if (strcmp(reinterpret_cast<const char*>(kHostFunctions[i].nameUtf8),
-               reinterpret_cast<const char*>(utf8)) == 0)
-      return std::string("\"") + kHostFunctions[i].name +
-             "\":" + std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(f)));
-  }
-  fprintf(stderr, "no host function %s\n", reinterpret_cast<const char*>(utf8));
-  exit(2);
+// One table entry: the host's name of a function (GBK) and its address.
+std::string entry(const char* gbkName, const void* f) {
+  return std::string("\"") + gbkName +
+         "\":" + std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(f)));
 }
 
 std::string apiTable() {
-  return "{" + entry(u8"取框架QQ", reinterpret_cast<const void*>(&frameAccounts)) + "," +
-         entry(u8"发送群消息", reinterpret_cast<const void*>(&sendGroupMessage)) + "," +
-         entry(u8"取插件数据目录", reinterpret_cast<const void*>(&pluginDataDir)) + "," +
-         entry(u8"取插件文件名", reinterpret_cast<const void*>(&pluginFileName)) + "}";
+  return "{" + entry(KS_GBK("取框架QQ"), reinterpret_cast<const void*>(&frameAccounts)) + "," +
+         entry(KS_GBK("发送群消息"), reinterpret_cast<const void*>(&sendGroupMessage)) + "," +
+         entry(KS_GBK("取插件数据目录"), reinterpret_cast<const void*>(&pluginDataDir)) + "," +
+         entry(KS_GBK("取插件文件名"), reinterpret_cast<const void*>(&pluginFileName)) + "}";
 }
 
 // ---- host records ----------------------------------------------------------------------
@@ -427,23 +427,34 @@ void runCycle(const std::string& path, const std::string& table, int threads, in
 int run(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr,
-            "usage: %s LIBRARY [--cycles N] [--threads T] [--messages M] [--max-kb-per-cycle K]\n",
+            "usage: %s LIBRARY [--cycles N] [--threads T] [--messages M] "
+            "[--max-bytes-per-cycle B] [--without-icu]\n",
             argv[0]);
     return 2;
   }
   const std::string path = argv[1];
   int cycles = 200, threads = 4, messages = 8;
-  double maxKbPerCycle = 2.0;  // a negative bound is not checked (too few cycles to tell)
-  for (int i = 2; i + 1 < argc; i += 2) {
+  double maxBytesPerCycle = 0;  // a negative bound is not checked (too few cycles to tell)
+  bool withoutIcu = false;
+  for (int i = 2; i < argc; i += 2) {
     const std::string opt = argv[i];
+    if (opt == "--without-icu") {
+      withoutIcu = true;
+      i--;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      fprintf(stderr, "option %s without its value\n", argv[i]);
+      return 2;
+    }
     if (opt == "--cycles")
       cycles = atoi(argv[i + 1]);
     else if (opt == "--threads")
       threads = atoi(argv[i + 1]);
     else if (opt == "--messages")
       messages = atoi(argv[i + 1]);
-    else if (opt == "--max-kb-per-cycle")
-      maxKbPerCycle = atof(argv[i + 1]);
+    else if (opt == "--max-bytes-per-cycle")
+      maxBytesPerCycle = atof(argv[i + 1]);
     else {
       fprintf(stderr, "unknown option %s\n", argv[i]);
       return 2;
@@ -451,41 +462,48 @@ int run(int argc, char** argv) {
   }
   if (cycles < 1 || threads < 1 || messages < 1) return 2;
 
+  steadyMemoryCount();
+  if (withoutIcu) {
+    LOAD_CHECK(!icuMapped(), "ICU is mapped before the first load: not a host without ICU");
+  }
   const std::string table = apiTable();
   Totals totals;
   // The first cycles warm up whatever the process keeps for good (thread and loader
   // bookkeeping); memory is compared from the end of the warm-up to the end.
   const int warmUp = cycles >= 20 ? 10 : 0;
-  int64_t memStart = processMemoryKb();
+  int64_t memStart = memoryInUse();
   int32_t heapsStart = heapCount();
   for (int c = 0; c < cycles; c++) {
     runCycle(path, table, threads, messages, totals);
     if (c + 1 == warmUp) {
-      memStart = processMemoryKb();
+      memStart = memoryInUse();
       heapsStart = heapCount();
     }
   }
-  const int64_t memEnd = processMemoryKb();
+  const int64_t memEnd = memoryInUse();
   const int32_t heapsEnd = heapCount();
   const int measured = cycles - warmUp;
-  const double kbPerCycle = static_cast<double>(memEnd - memStart) / measured;
+  const double bytesPerCycle = static_cast<double>(memEnd - memStart) / measured;
 
   LOAD_CHECK(totals.replies == totals.expectedReplies, "replies");
   LOAD_CHECK(gWrongKey == 0, "host calls without the plug-in key: %d", gWrongKey.load());
   printf("group messages: %" PRId64 " on %d threads per cycle\n", totals.groupMessages, threads);
   printf("replies: %" PRId64 " (expected %" PRId64 ")\n", totals.replies, totals.expectedReplies);
   printf("cycles: %d load/unload with the handshake and every event kind\n", cycles);
-  printf("memory: %" PRId64 " kB after %d cycles, %" PRId64 " kB after %d: %.2f kB per cycle\n",
-         memStart, warmUp, memEnd, cycles, kbPerCycle);
+  printf("memory in use: %" PRId64 " bytes after %d cycles, %" PRId64
+         " bytes after %d: %.1f bytes per cycle\n",
+         memStart, warmUp, memEnd, cycles, bytesPerCycle);
+  if (withoutIcu) printf("ICU mapped at the end: %s\n", icuMapped() ? "yes" : "no");
   if (heapsStart >= 0) {
     printf("heaps: %d after %d cycles, %d after %d: %.2f per cycle\n", heapsStart, warmUp, heapsEnd,
            cycles, static_cast<double>(heapsEnd - heapsStart) / measured);
     LOAD_CHECK(heapsEnd <= heapsStart, "%d heaps left behind by %d cycles", heapsEnd - heapsStart,
                measured);
   }
-  if (maxKbPerCycle >= 0)
-    LOAD_CHECK(kbPerCycle <= maxKbPerCycle, "memory grows by %.2f kB per cycle (bound %.2f)",
-               kbPerCycle, maxKbPerCycle);
+  if (maxBytesPerCycle >= 0)
+    LOAD_CHECK(bytesPerCycle <= maxBytesPerCycle,
+               "memory in use grows by %.1f bytes per cycle (bound %.0f)", bytesPerCycle,
+               maxBytesPerCycle);
   if (gFailures > 0) {
     printf("FAILED: %d checks\n", gFailures.load());
     return 1;

@@ -1,5 +1,4 @@
-#include <dlfcn.h>
-#include <unistd.h>
+#include <malloc.h>
 
 #include <climits>
 #include <cstdio>
@@ -31,13 +30,21 @@ bool libraryMapped(const std::string& path, const void* address) {
   return false;
 }
 
-int64_t processMemoryKb() {
-  long size = 0, resident = 0;
-  FILE* f = fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  if (fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
-  fclose(f);
-  return static_cast<int64_t>(resident) * (sysconf(_SC_PAGESIZE) / 1024);
+int64_t memoryInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<int64_t>(m.uordblks) + static_cast<int64_t>(m.hblkhd);
+}
+
+void steadyMemoryCount() {
+  mallopt(M_ARENA_MAX, 1);
+}
+
+bool icuMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/libicu") != std::string::npos) return true;
+  return false;
 }
 
 int32_t heapCount() {

@@ -62,12 +62,18 @@ bool libraryMapped(const std::string& path, const void* address) {
   return info.state != kMemFree && info.type == kMemImage;
 }
 
-int64_t processMemoryKb() {
+int64_t memoryInUse() {
   MemoryCounters c;
   memset(&c, 0, sizeof c);
   c.cb = sizeof c;
   if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof c)) return 0;
-  return static_cast<int64_t>(c.pagefileUsage) / 1024;
+  return static_cast<int64_t>(c.pagefileUsage);
+}
+
+void steadyMemoryCount() {}  // the count is the process's committed bytes
+
+bool icuMapped() {
+  return false;  // the plug-in uses the system's own collation
 }
 
 int32_t heapCount() {

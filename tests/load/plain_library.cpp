@@ -1,0 +1,59 @@
+// The plug-in library loaded with dlopen alone, for kestrune-load-alone: the program a host
+// on Linux is, linked with neither our platform layer nor ICU (the development host's loader,
+// which kestrune-load uses, comes with both, and they keep ICU loaded for the whole process).
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "base/gbk_literal.h"
+#include "devhost/plugin_library.h"
+
+namespace ks {
+
+PluginLibrary::~PluginLibrary() {
+  unload();
+}
+
+bool PluginLibrary::load(const std::string& path, std::string* error) {
+  unload();
+  if (access(path.c_str(), F_OK) != 0) {
+    *error = "plug-in library not found: " + path;
+    return false;
+  }
+  module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module_ == nullptr) {
+    const char* why = dlerror();
+    *error = "cannot load the plug-in library " + path + ": " + (why ? why : "");
+    return false;
+  }
+  std::string missing;
+  auto find = [&](const char* name, auto& member) {
+    member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(dlsym(module_, name));
+    if (member == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
+  };
+  find(KS_GBK("初始化"), exports_.initialize);
+  find("_AppStart", exports_.appStart);
+  find("_AppEnd", exports_.appEnd);
+  find("_AppUnload", exports_.appUnload);
+  find("_ControlPanel", exports_.controlPanel);
+  find("_OnPrivate", exports_.onPrivate);
+  find("_OnGroup", exports_.onGroup);
+  find("_OnGuildPush", exports_.onGuildPush);
+  find("_OnEvent", exports_.onEvent);
+  find("_OnPluginMessage", exports_.onPluginMessage);
+  find("_GetTicket", exports_.getTicket);
+  find("_GetPhoneVefCode", exports_.getPhoneVefCode);
+  if (!missing.empty()) {
+    *error = "not a Kestrune plug-in: " + path + " lacks the exports " + missing;
+    unload();
+    return false;
+  }
+  return true;
+}
+
+void PluginLibrary::unload() {
+  if (module_ != nullptr) dlclose(module_);
+  module_ = nullptr;
+  exports_ = PluginExports();
+}
+
+}  // namespace ks
