@@ -12,8 +12,9 @@
 
 namespace ks {
 
+namespace devhost {
+
 int devhostMain(int argc, const char* const* argv) {
-  using namespace ks::devhost;
   Options o;
   std::string error;
   bool help = false;
@@ -53,5 +54,7 @@ int devhostMain(int argc, const char* const* argv) {
   configureHost(none);
   return status;
 }
+
+}  // namespace devhost
 
 }  // namespace ks

@@ -6,6 +6,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 // Exit status: 0 done; 1 bad command line or script; 2 the library is missing, cannot be
 // loaded or lacks an export; 3 the plug-in broke the host's rules (a manifest address that is
 // not its export, a host call without the plug-in key, a changed event record); 4 an
@@ -14,5 +16,7 @@ int devhostMain(int argc, const char* const* argv);
 
 // The --help text (GBK, as this program's literals are; print it converted to UTF-8).
 const char* devhostUsage();
+
+}  // namespace devhost
 
 }  // namespace ks

@@ -15,6 +15,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 namespace {
 
 struct HostState {
@@ -24,7 +26,7 @@ struct HostState {
   std::map<std::string, std::string> keptAnswers;
   std::vector<RecordedCall> calls;
   int wrongKeys = 0;
-  std::unique_ptr<devhost::StubTable> stubs;
+  std::unique_ptr<StubTable> stubs;
   std::vector<std::pair<std::string, uint32_t>> stubEntries;
 };
 
@@ -41,7 +43,7 @@ int64_t wordsToInt64(uint32_t lo, uint32_t hi) {
   return static_cast<int64_t>(static_cast<uint64_t>(hi) << 32 | lo);
 }
 
-std::string textAt(uint32_t w) {
+std::string utf8At(uint32_t w) {
   if (w == 0) return std::string();
   return gbkToUtf8(reinterpret_cast<const char*>(static_cast<uintptr_t>(w)));
 }
@@ -118,7 +120,7 @@ FILE* console() {
 const char* KS_STDCALL hostLog(uint32_t key, uint32_t text, uint32_t color, uint32_t background) {
   const uint32_t w[] = {key, text, color, background};
   recordHostCall(KS_GBK("输出日志"), w, 4, {1});
-  if (FILE* c = console()) fprintf(c, "host: log: %s\n", textAt(text).c_str());
+  if (FILE* c = console()) fprintf(c, "host: log: %s\n", utf8At(text).c_str());
   return answer(KS_GBK("输出日志"), "");
 }
 
@@ -130,7 +132,7 @@ const char* KS_STDCALL hostSendGroupMessage(uint32_t key, uint32_t fromLo, uint3
   if (FILE* c = console()) {
     fprintf(c, "host: group message as %" PRId64 " to group %" PRId64 " (flag %u):\n%s\n",
             wordsToInt64(fromLo, fromHi), wordsToInt64(groupLo, groupHi), flag,
-            textAt(text).c_str());
+            utf8At(text).c_str());
   }
   return answer(KS_GBK("发送群消息"), "");
 }
@@ -166,11 +168,11 @@ const OwnFunction kOwnFunctions[] = {
 // The stack words of a host function whose method passes its arguments as they are: the key,
 // then each argument. Words that point to texts go to textWords.
 int wordsOf(const HostFunctionInfo& f, std::vector<int>* textWords) {
-  std::vector<ks::devhost::ArgumentSlot> slots = ks::devhost::argumentsOfKinds(f.kinds);
-  for (const ks::devhost::ArgumentSlot& s : slots) {
-    if (s.kind == ks::devhost::ArgumentKind::kText) textWords->push_back(s.word);
+  std::vector<ArgumentSlot> slots = argumentsOfKinds(f.kinds);
+  for (const ArgumentSlot& s : slots) {
+    if (s.kind == ArgumentKind::kText) textWords->push_back(s.word);
   }
-  return ks::devhost::wordCount(slots);
+  return wordCount(slots);
 }
 
 bool isOwnFunction(const std::string& nameGbk) {
@@ -182,7 +184,7 @@ bool isOwnFunction(const std::string& nameGbk) {
 
 // Adds the recording stubs the settings ask for; each call becomes a record like the own
 // functions' calls.
-void addStubs(devhost::StubTable* table, std::vector<std::pair<std::string, uint32_t>>* entries) {
+void addStubs(StubTable* table, std::vector<std::pair<std::string, uint32_t>>* entries) {
   const HostSettings& settings = state().settings;
   bool all = settings.stubs.count("*") > 0;
   for (int i = 0; i < kHostFunctionCount; i++) {
@@ -194,7 +196,7 @@ void addStubs(devhost::StubTable* table, std::vector<std::pair<std::string, uint
     if (settings.absent.count(nameUtf8)) continue;
     std::vector<int> textWords;
     int words = wordsOf(f, &textWords);
-    devhost::RecordingStub* stub = table->add(f.name, words);
+    RecordingStub* stub = table->add(f.name, words);
     if (stub == nullptr) {
       if (FILE* c = console()) fprintf(c, "host: no stub left for %s\n", nameUtf8.c_str());
       continue;
@@ -234,7 +236,7 @@ void configureHost(const HostSettings& settings) {
   s.stubEntries.clear();
 }
 
-std::string apiTableText() {
+std::string hostTableText() {
   HostState& s = state();
   std::vector<std::pair<std::string, uint32_t>> entries;
   for (const OwnFunction& f : kOwnFunctions) {
@@ -243,11 +245,11 @@ std::string apiTableText() {
     }
   }
   if (!s.settings.stubs.empty() && s.stubs == nullptr) {
-    s.stubs = std::make_unique<devhost::StubTable>();
+    s.stubs = std::make_unique<StubTable>();
     addStubs(s.stubs.get(), &s.stubEntries);
   }
   entries.insert(entries.end(), s.stubEntries.begin(), s.stubEntries.end());
-  return devhost::apiTableText(entries);
+  return apiTableText(entries);
 }
 
 const std::vector<RecordedCall>& hostCalls() {
@@ -267,7 +269,7 @@ void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
   std::vector<int> texts = {0};
   texts.insert(texts.end(), textWords.begin(), textWords.end());
   for (int i : texts) {
-    if (i < count && words[i] != 0) call.texts[i] = textAt(words[i]);
+    if (i < count && words[i] != 0) call.texts[i] = utf8At(words[i]);
   }
   if (FILE* r = s.settings.record) {
     std::string line = formatRecordLine(call);
@@ -278,5 +280,7 @@ void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
   s.calls.push_back(std::move(call));
   if (count > 0) checkKey(words[0]);
 }
+
+}  // namespace devhost
 
 }  // namespace ks

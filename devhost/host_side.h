@@ -23,6 +23,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 struct HostAccount {
   int64_t number = 0;
   std::string status;  // its 收发信息 text, UTF-8; begins with the running time and a space
@@ -51,7 +53,7 @@ std::vector<HostAccount> defaultAccounts();
 void configureHost(const HostSettings& settings);
 // The API table text (GBK) that lists every offered function with its address. The stubs
 // are made on the first call after configureHost and live until the next configureHost.
-std::string apiTableText();
+std::string hostTableText();
 
 // Every host call since configureHost, in order; and those whose first word was not the
 // plug-in key.
@@ -63,5 +65,7 @@ int wrongKeyCount();
 // (besides the key, word 0) that point to texts.
 void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
                     const std::vector<int>& textWords);
+
+}  // namespace devhost
 
 }  // namespace ks

@@ -2,5 +2,5 @@
 #include "devhost/devhost.h"
 
 int main(int argc, char** argv) {
-  return ks::devhostMain(argc, argv);
+  return ks::devhost::devhostMain(argc, argv);
 }

@@ -5,6 +5,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 PluginLibrary::~PluginLibrary() {
   unload();
 }
@@ -67,5 +69,7 @@ std::string PluginLibrary::exportAt(int32_t address) const {
 #undef KS_MATCH_EXPORT
   return "";
 }
+
+}  // namespace devhost
 
 }  // namespace ks

@@ -11,6 +11,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 using InitializeFn = const char*(KS_STDCALL*)(const char* apiTable, const char* pluginKey);
 using NoArgumentFn = int32_t(KS_STDCALL*)();
 using RecordFn = int32_t(KS_STDCALL*)(const void* record);
@@ -54,5 +56,7 @@ class PluginLibrary {
   plat::Handle module_ = nullptr;
   PluginExports exports_;
 };
+
+}  // namespace devhost
 
 }  // namespace ks

@@ -79,7 +79,7 @@ class Run {
   }
 
   void handshake() {
-    std::string table = apiTableText();
+    std::string table = hostTableText();
     std::string key = utf8ToGbk(o_.host.pluginKey);
     const char* m = o_.initNull ? lib_.exports().initialize(nullptr, nullptr)
                                 : lib_.exports().initialize(table.c_str(), key.c_str());
@@ -98,7 +98,7 @@ class Run {
             manifest_.parsePosition());
     }
     for (const char* k : {"appname", "appv", "sdkv", "author", "describe"}) {
-      say("manifest: %s=%s\n", k, escapeField(manifest_.textAt(k).value_or("")).c_str());
+      say("manifest: %s=%s\n", k, escapeField(manifest_.valueText(k).value_or("")).c_str());
     }
     for (const char* k : kEntryKeys) {
       std::optional<int32_t> address = manifest_.address(k);
@@ -125,7 +125,7 @@ class Run {
       std::string at = lib_.exportAt(*address);
       return at.empty() ? std::to_string(*address) : at;
     }
-    return manifest_.textAt(key);
+    return manifest_.valueText(key);
   }
 
   // The routine the host calls for an event: the manifest's address when it lists one that

@@ -4,6 +4,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 namespace {
 
 constexpr auto& kUsage = KS_GBK(R"(usage: kestrune-host [options] PLUGIN [events...]
@@ -133,5 +135,7 @@ of the script was not met.
 const char* devhostUsage() {
   return kUsage;
 }
+
+}  // namespace devhost
 
 }  // namespace ks

@@ -19,6 +19,8 @@ namespace ks {
 
 namespace {
 
+using namespace devhost;
+
 std::string u8s(const char8_t* s) {
   return reinterpret_cast<const char*>(s);
 }
@@ -73,7 +75,7 @@ class DevhostAsHost : public ::testing::Test {
   void TearDown() override { hostApi().SetKeyAndTable(nullptr, nullptr); }
   void start() {
     configureHost(settings_);
-    table_ = apiTableText();
+    table_ = hostTableText();
     hostApi().SetKeyAndTable(settings_.pluginKey.c_str(), table_.c_str());
   }
   const RecordedCall& lastCall() {
