@@ -7,6 +7,8 @@
 #include "api/host_functions.h"
 #include "base/gbk_literal.h"
 #include "devhost/call_arguments.h"
+#include "devhost/console.h"
+#include "devhost/host_names.h"
 #include "devhost/record_line.h"
 #include "devhost/stub_table.h"
 #include "devhost/text_convert.h"
@@ -26,6 +28,8 @@ struct HostState {
   std::map<std::string, std::string> keptAnswers;
   std::vector<RecordedCall> calls;
   int wrongKeys = 0;
+  std::vector<std::string> unanswered;
+  int unansweredCalls = 0;
   std::unique_ptr<StubTable> stubs;
   std::vector<std::pair<std::string, uint32_t>> stubEntries;
 };
@@ -52,7 +56,7 @@ void checkKey(uint32_t keyWord) {
   const char* key = reinterpret_cast<const char*>(static_cast<uintptr_t>(keyWord));
   if (key == nullptr || state().keyGbk != key) {
     state().wrongKeys++;
-    if (FILE* c = state().settings.console) fprintf(c, "host: WARNING: wrong plug-in key\n");
+    print(state().settings.console, "host: WARNING: wrong plug-in key\n");
   }
 }
 
@@ -120,7 +124,7 @@ FILE* console() {
 const char* KS_STDCALL hostLog(uint32_t key, uint32_t text, uint32_t color, uint32_t background) {
   const uint32_t w[] = {key, text, color, background};
   recordHostCall(KS_GBK("输出日志"), w, 4, {1});
-  if (FILE* c = console()) fprintf(c, "host: log: %s\n", utf8At(text).c_str());
+  print(console(), "host: log: %s\n", utf8At(text).c_str());
   return answer(KS_GBK("输出日志"), "");
 }
 
@@ -129,11 +133,8 @@ const char* KS_STDCALL hostSendGroupMessage(uint32_t key, uint32_t fromLo, uint3
                                             uint32_t flag) {
   const uint32_t w[] = {key, fromLo, fromHi, groupLo, groupHi, text, flag};
   recordHostCall(KS_GBK("发送群消息"), w, 7, {5});
-  if (FILE* c = console()) {
-    fprintf(c, "host: group message as %" PRId64 " to group %" PRId64 " (flag %u):\n%s\n",
-            wordsToInt64(fromLo, fromHi), wordsToInt64(groupLo, groupHi), flag,
-            utf8At(text).c_str());
-  }
+  print(console(), "host: group message as %" PRId64 " to group %" PRId64 " (flag %u):\n%s\n",
+        wordsToInt64(fromLo, fromHi), wordsToInt64(groupLo, groupHi), flag, utf8At(text).c_str());
   return answer(KS_GBK("发送群消息"), "");
 }
 
@@ -175,6 +176,21 @@ int wordsOf(const HostFunctionInfo& f, std::vector<int>* textWords) {
   return wordCount(slots);
 }
 
+// A call of a watched function: the first one names the function and the line that would
+// answer it.
+void noteUnanswered(const std::string& nameUtf8) {
+  HostState& s = state();
+  s.unansweredCalls++;
+  for (const std::string& n : s.unanswered)
+    if (n == nameUtf8) return;
+  s.unanswered.push_back(nameUtf8);
+  print(s.settings.errors,
+        "kestrune-host: the plug-in called %s, which this host does not answer (the plug-in got "
+        "0 or an empty text); to answer it add the script line \"stub %s\" (--stub %s), with "
+        "\"answer %s=VALUE\" for its answer\n",
+        nameUtf8.c_str(), nameUtf8.c_str(), nameUtf8.c_str(), nameUtf8.c_str());
+}
+
 bool isOwnFunction(const std::string& nameGbk) {
   for (const OwnFunction& f : kOwnFunctions) {
     if (nameGbk == f.nameGbk) return true;
@@ -191,17 +207,26 @@ void addStubs(StubTable* table, std::vector<std::pair<std::string, uint32_t>>* e
     const HostFunctionInfo& f = kHostFunctions[i];
     std::string nameUtf8 = reinterpret_cast<const char*>(f.nameUtf8);
     std::string result = f.result;
-    if (f.own || result == "y" || result == "parser" || isOwnFunction(f.name)) continue;
-    if (!all && !settings.stubs.count(nameUtf8)) continue;
+    if (!canBeStub(f) || isOwnFunction(f.name)) continue;
     if (settings.absent.count(nameUtf8)) continue;
+    const bool stubbed = all || settings.stubs.count(nameUtf8) > 0;
+    if (!stubbed && !settings.watchUnanswered) continue;
     std::vector<int> textWords;
     int words = wordsOf(f, &textWords);
     RecordingStub* stub = table->add(f.name, words);
     if (stub == nullptr) {
-      if (FILE* c = console()) fprintf(c, "host: no stub left for %s\n", nameUtf8.c_str());
+      if (stubbed) print(console(), "host: no stub left for %s\n", nameUtf8.c_str());
       continue;
     }
     std::string nameGbk = f.name;
+    if (!stubbed) {
+      stub->onCall([nameGbk, nameUtf8, words, textWords](const uint32_t* w) {
+        recordHostCall(nameGbk.c_str(), w, words, textWords);
+        noteUnanswered(nameUtf8);
+      });
+      entries->emplace_back(nameGbk, stub->address());
+      continue;
+    }
     stub->onCall([nameGbk, words, textWords](const uint32_t* w) {
       recordHostCall(nameGbk.c_str(), w, words, textWords);
     });
@@ -232,6 +257,8 @@ void configureHost(const HostSettings& settings) {
   s.keptAnswers.clear();
   s.calls.clear();
   s.wrongKeys = 0;
+  s.unanswered.clear();
+  s.unansweredCalls = 0;
   s.stubs.reset();
   s.stubEntries.clear();
 }
@@ -244,7 +271,7 @@ std::string hostTableText() {
       entries.emplace_back(f.nameGbk, word(f.address));
     }
   }
-  if (!s.settings.stubs.empty() && s.stubs == nullptr) {
+  if ((!s.settings.stubs.empty() || s.settings.watchUnanswered) && s.stubs == nullptr) {
     s.stubs = std::make_unique<StubTable>();
     addStubs(s.stubs.get(), &s.stubEntries);
   }
@@ -257,6 +284,12 @@ const std::vector<RecordedCall>& hostCalls() {
 }
 int wrongKeyCount() {
   return state().wrongKeys;
+}
+const std::vector<std::string>& unansweredFunctions() {
+  return state().unanswered;
+}
+int unansweredCallCount() {
+  return state().unansweredCalls;
 }
 
 void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
@@ -274,8 +307,12 @@ void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
   if (FILE* r = s.settings.record) {
     std::string line = formatRecordLine(call);
     line += '\n';
-    fputs(line.c_str(), r);
-    fflush(r);
+    if (r == stdout) {
+      writeText(r, line);  // among the console lines, with their line ends
+    } else {
+      fputs(line.c_str(), r);
+      fflush(r);
+    }
   }
   s.calls.push_back(std::move(call));
   if (count > 0) checkKey(words[0]);

@@ -42,7 +42,12 @@ struct HostSettings {
   // words follow from the argument kinds. A stub answers its entry in answers (a text, or a
   // number for boolean and integer results), else an empty text or 0.
   std::set<std::string> stubs;
+  // Every other function that could be a stub is offered as a watcher: it records the call
+  // like a stub, answers 0 (what the plug-in gets for a function the table lacks) and names
+  // the function and its stub line on `errors` the first time. false leaves them out.
+  bool watchUnanswered = true;
   FILE* console = stdout;  // human-readable lines; null for none
+  FILE* errors = stderr;   // the notes on unanswered functions; null for none
   FILE* record = nullptr;  // record lines; null for none
 };
 
@@ -59,6 +64,10 @@ std::string hostTableText();
 // plug-in key.
 const std::vector<RecordedCall>& hostCalls();
 int wrongKeyCount();
+// The functions the plug-in called that the host does not answer (UTF-8, in the order of
+// their first call), and how many such calls there were.
+const std::vector<std::string>& unansweredFunctions();
+int unansweredCallCount();
 
 // Counts a host call, writes its record line (when recording) and checks its key word.
 // nameGbk is the function's name as the API table gives it; textWords lists the words

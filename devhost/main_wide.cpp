@@ -38,5 +38,6 @@ int run(int argc, wchar_t** argv) {
 }  // namespace ks
 
 int wmain(int argc, wchar_t** argv) {
+  ks::plat::PrepareStandardOutput();
   return ks::devhost::run(argc, argv);
 }

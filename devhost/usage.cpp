@@ -1,6 +1,7 @@
 // The --help text: the options, the scenario script format, the record and console lines.
 #include "base/gbk_literal.h"
 #include "devhost/devhost.h"
+#include "devhost/exit_codes.h"
 
 namespace ks {
 
@@ -124,16 +125,17 @@ address with the export found there, permissions=COUNT: the permission names, a 
 requested twice counting once), "EXPORT: RESULT" for each call, and "host: ..." for what
 the plug-in sent (group messages, logs); with a script, "scenario: ..." at the end.
 
-Exit status: 0 done; 1 bad command line or script; 2 the library is missing, cannot be
-loaded or lacks an export; 3 the plug-in broke a host rule (a manifest address that is not
-the export, a host call without the plug-in key, a changed event record); 4 an expectation
-of the script was not met.
+Exit status:
 )");
 
 }  // namespace
 
-const char* devhostUsage() {
-  return kUsage;
+std::string devhostUsage() {
+  std::string text = kUsage;
+  for (const ExitInfo& e : kExitCodes) {
+    text += (e.code < 10 ? "  " : " ") + std::to_string(e.code) + "  " + e.meaning + "\n";
+  }
+  return text;
 }
 
 }  // namespace devhost

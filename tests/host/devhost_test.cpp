@@ -139,9 +139,28 @@ TEST_F(DevhostAsHost, AbsentFunctionsAreNotInTheTable) {
   start();
   EXPECT_EQ(hostApi().LookupAddress(KS_GBK("取框架QQ")), 0);
   EXPECT_NE(hostApi().LookupAddress(KS_GBK("发送群消息")), 0);
-  EXPECT_EQ(hostApi().LookupAddress(KS_GBK("置屏蔽好友")), 0) << "no stub unless asked for";
   hostApi().取框架QQ();
   EXPECT_TRUE(hostCalls().empty());
+}
+
+// A function the host does not answer is watched: the call is recorded, the plug-in gets what
+// an absent function gives, and the function is named once however often it is called.
+TEST_F(DevhostAsHost, UnansweredFunctionsAreWatchedUnlessAbsent) {
+  settings_.errors = nullptr;
+  settings_.absent = {u8s(u8"设置管理员")};
+  start();
+  EXPECT_EQ(hostApi().LookupAddress(KS_GBK("设置管理员")), 0);
+  EXPECT_EQ(std::string(hostApi().置屏蔽好友(5, 6, true).get()), "");
+  hostApi().置屏蔽好友(7, 8, false);
+  EXPECT_FALSE(hostApi().设置管理员(1, 2, 3, false));
+  EXPECT_EQ(unansweredFunctions(), (std::vector<std::string>{u8s(u8"置屏蔽好友")}));
+  EXPECT_EQ(unansweredCallCount(), 2);
+  ASSERT_EQ(hostCalls().size(), 2u);
+  EXPECT_EQ(hostCalls()[1].words, (std::vector<uint32_t>{hostCalls()[1].words[0], 7, 0, 8, 0, 0}));
+
+  settings_.watchUnanswered = false;
+  start();
+  EXPECT_EQ(hostApi().LookupAddress(KS_GBK("置屏蔽好友")), 0);
 }
 
 TEST_F(DevhostAsHost, StubsRecordTheirWordsAndAnswer) {
@@ -245,26 +264,52 @@ TEST(DevhostScript, SetUpEventsAndExpectations) {
   } bad[] = {
       {u8"group 1 2 3", u8"t:1: group takes 4 argument(s)"},
       {u8"\n\nfly", u8"t:3: unknown command fly"},
-      {u8"group 1 2 x Kestrune", u8"t:1: group needs numbers for FROM SELF GROUP: x"},
-      {u8"wait -1", u8"t:1: wait needs a number of seconds: -1"},
+      {u8"group 1 2 x Kestrune", u8"t:1: group: GROUP is not a number: x (GROUP is a whole"},
+      {u8"group 1 2 99999999999999999999 K",
+       u8"t:1: group: GROUP is out of range: 99999999999999999999 (GROUP is a whole number from "
+       u8"-9223372036854775808 to 9223372036854775807)"},
+      {u8"private -9223372036854775809 1 K", u8"t:1: private: FROM is out of range"},
+      {u8"event 2147483648 x", u8"t:1: event: TYPE is out of range: 2147483648"},
+      {u8"wait -1", u8"t:1: wait: SECONDS is out of range: -1 (SECONDS is a whole number from 0"},
+      {u8"wait 1x", u8"t:1: wait: SECONDS is not a number: 1x"},
       {u8"start\nkey k",
        u8"t:2: set-up line key after the plug-in was started (set-up lines come before the first "
        u8"event)"},
       {u8"expect-reply 0\nstart", u8"t:2: start after the plug-in was started"},
       {u8"record f", u8"t:1: record is given on the command line, not in a script"},
-      {u8"expect 发送群消", u8"t:1: no host function is named 发送群消"},
+      {u8"expect 发送群消", u8"t:1: no host function is named 发送群消; did you mean 发送群消息?"},
+      {u8"expect 完全不同的名字", u8"t:1: no host function is named 完全不同的名字\n"},
+      {u8"stub 置屏蔽好有",
+       u8"t:1: stub: no host function is named 置屏蔽好有; did you mean 置屏蔽好友?"},
+      {u8"answer 取框架Q=x",
+       u8"t:1: answer: no host function is named 取框架Q; did you mean 取框架QQ?"},
+      {u8"null-answer nothing", u8"t:1: null-answer: no host function is named nothing\n"},
+      {u8"absent 输出日记",
+       u8"t:1: absent: no host function is named 输出日记; did you mean 输出日志?"},
+      {u8"answer 设置管理员=99999999999",
+       u8"t:1: answer: the answer of 设置管理员 is a whole number from 0 to 1, not 99999999999"},
+      {u8"group 1 2 3 x\nexpect-crash\nexpect-reply 0",
+       u8"t:3: nothing can follow expect-crash (line 2)"},
+      {u8"group 1 2 3 x\nexpect-reply 0\nexpect-crash",
+       u8"t:3: expect-crash must follow the event line that crashes the plug-in"},
       {u8"expect 取框架QQ x", u8"t:1: 取框架QQ takes 0 argument(s) after the key"},
       {u8"expect-none * x", u8"t:1: expect-none * takes no arguments"},
       {u8"expect-reply a b", u8"t:1: expect-reply takes 1 word(s) after it"},
       {u8"expect-reply /(/", u8"t:1: not a regular expression: /(/"},
-      {u8"account x", u8"t:1: account needs a number: x"},
+      {u8"account x", u8"t:1: account: NUMBER is not a number: x"},
+      {u8"account 18446744073709551616=s", u8"t:1: account: NUMBER is out of range"},
       {u8"key \xff", u8"t:1: the line is not UTF-8"},
   };
   for (const Bad& b : bad) {
     Options bo;
     const std::string want = u8s(b.error);
     EXPECT_FALSE(ks::devhost::parseScript(u8s(b.script), "t", &bo, &error)) << want;
-    EXPECT_EQ(error.substr(0, want.size()), want);
+    // A message ending in LF must be the whole message.
+    if (want.ends_with('\n')) {
+      EXPECT_EQ(error + "\n", want);
+    } else {
+      EXPECT_EQ(error.substr(0, want.size()), want);
+    }
   }
 }
 
