@@ -246,6 +246,10 @@ void addStubs(StubTable* table, std::vector<std::pair<std::string, uint32_t>>* e
 
 }  // namespace
 
+bool hostAnswers(const std::string& nameUtf8) {
+  return isOwnFunction(utf8ToGbk(nameUtf8));
+}
+
 std::vector<HostAccount> defaultAccounts() {
   return {{10001, reinterpret_cast<const char*>(u8"0天1时2分3秒 收0条 发0条")}};
 }

@@ -54,6 +54,10 @@ struct HostSettings {
 // The default account list: one account whose 收发信息 starts with a running time.
 std::vector<HostAccount> defaultAccounts();
 
+// Whether the host answers the function (UTF-8 name) itself: 输出日志, 发送群消息, 取框架QQ,
+// 取插件数据目录 and 取插件文件名.
+bool hostAnswers(const std::string& nameUtf8);
+
 // Replaces the host's settings and forgets earlier calls.
 void configureHost(const HostSettings& settings);
 // The API table text (GBK) that lists every offered function with its address. The stubs

@@ -100,7 +100,7 @@ bool knownName(const std::string& option, const std::string& name, std::string* 
     *error = option + ": " + unknownHostFunction(name);
     return false;
   }
-  if (option == "stub" && !canBeStub(*f)) {
+  if (option == "stub" && !canBeStub(*f) && !hostAnswers(name)) {
     *error = "stub: " + name +
              " cannot be a stub: its method does not pass its arguments as they are, or its "
              "answer is not a text, number or flag";

@@ -39,6 +39,9 @@ int* volatile gBadPointer = reinterpret_cast<int*>(16);
 
 }  // namespace
 
+// The host API object and its texts go with the library.
+KS_LIBRARY_LIFECYCLE(ks::createHostApi, ks::destroyHostApi)
+
 const char* KS_STDCALL FaultyInitialize(const char* apiTableText,
                                         const char* pluginKeyText) noexcept {
   ks::hostApi().SetKeyAndTable(pluginKeyText, apiTableText);

@@ -245,6 +245,9 @@ TEST(DevhostScript, SetUpEventsAndExpectations) {
   ASSERT_EQ(o.host.accounts.size(), 1u);
   EXPECT_EQ(o.host.accounts[0].status, u8s(u8"1秒 x"));
   EXPECT_EQ(o.host.absent.count(u8s(u8"取框架QQ")), 1u);
+  // A stub of a function the host answers itself is no mistake; one that cannot be a stub is.
+  Options own;
+  EXPECT_TRUE(ks::devhost::parseScript(u8s(u8"stub 输出日志"), "t", &own, &error)) << error;
   ASSERT_EQ(o.steps.size(), 7u);
   EXPECT_EQ(o.steps[1].kind, "group");
   EXPECT_EQ(o.steps[1].args, (std::vector<std::string>{"7", "7", "9", "a b"}));
@@ -286,6 +289,7 @@ TEST(DevhostScript, SetUpEventsAndExpectations) {
       {u8"null-answer nothing", u8"t:1: null-answer: no host function is named nothing\n"},
       {u8"absent 输出日记",
        u8"t:1: absent: no host function is named 输出日记; did you mean 输出日志?"},
+      {u8"stub 上传好友图片", u8"t:1: stub: 上传好友图片 cannot be a stub"},
       {u8"answer 设置管理员=99999999999",
        u8"t:1: answer: the answer of 设置管理员 is a whole number from 0 to 1, not 99999999999"},
       {u8"group 1 2 3 x\nexpect-crash\nexpect-reply 0",
