@@ -1,9 +1,9 @@
 // Faults on POSIX: the development host's fault handler behind SIGSEGV, SIGBUS, SIGILL and
 // SIGFPE, run on an alternate stack so a stack overflow reaches it too. Standard output needs
 // no preparing: bytes go out as written.
-#include <signal.h>
 #include <ucontext.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <initializer_list>
 
