@@ -11,6 +11,7 @@
 #include "base/gbk_literal.h"
 #include "devhost/expectation.h"
 #include "devhost/host_side.h"
+#include "devhost/pe_imports.h"
 #include "devhost/record_line.h"
 #include "devhost/script.h"
 #include "devhost/text_convert.h"
@@ -315,6 +316,54 @@ TEST(DevhostScript, SetUpEventsAndExpectations) {
       EXPECT_EQ(error.substr(0, want.size()), want);
     }
   }
+}
+
+// A small 32-bit DLL image: one section holding the import table, which names two libraries.
+std::vector<unsigned char> dllImage() {
+  std::vector<unsigned char> b(0x400, 0);
+  auto put16 = [&b](size_t at, uint16_t v) { memcpy(&b[at], &v, 2); };
+  auto put32 = [&b](size_t at, uint32_t v) { memcpy(&b[at], &v, 4); };
+  b[0] = 'M';
+  b[1] = 'Z';
+  put32(0x3C, 0x40);
+  put32(0x40, 0x00004550);       // PE
+  put16(0x44, kMachineI386);     // machine
+  put16(0x46, 1);                // one section
+  put16(0x54, 224);              // the optional header's size
+  put16(0x56, 0x2102);           // a DLL
+  put16(0x58, 0x10B);            // a 32-bit optional header
+  put32(0x58 + 96 + 8, 0x1000);  // the import table's address
+  const size_t section = 0x58 + 224;
+  put32(section + 8, 0x200);         // its size in memory
+  put32(section + 12, 0x1000);       // its address
+  put32(section + 16, 0x200);        // its size in the file
+  put32(section + 20, 0x200);        // where it lies in the file
+  put32(0x200 + 12, 0x1100);         // first descriptor: the name at 0x1100
+  put32(0x200 + 20 + 12, 0x1110);    // second descriptor: the name at 0x1110
+  memcpy(&b[0x300], "gone.dll", 9);  // 0x1100 in the file
+  memcpy(&b[0x310], "KERNEL32.dll", 13);
+  return b;
+}
+
+TEST(DevhostPeImage, ImportTableAndBrokenImages) {
+  std::vector<unsigned char> b = dllImage();
+  PeImage image = readPeImage(b.data(), b.size());
+  EXPECT_TRUE(image.isPe);
+  EXPECT_TRUE(image.isDll);
+  EXPECT_EQ(image.machine, kMachineI386);
+  EXPECT_EQ(image.imports, (std::vector<std::string>{"gone.dll", "KERNEL32.dll"}));
+  // Cut anywhere, the image is read as far as it goes and nothing is read past its end.
+  for (size_t n = 0; n < b.size(); n += 7) {
+    std::vector<unsigned char> cut(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+    PeImage part = readPeImage(cut.data(), cut.size());
+    EXPECT_LE(part.imports.size(), 2u) << n;
+  }
+  EXPECT_FALSE(readPeImage(reinterpret_cast<const unsigned char*>("\x7f"
+                                                                  "ELF"),
+                           4)
+                   .isPe);
+  b[0x3C] = 0xF0;  // the PE header's offset past the end
+  EXPECT_FALSE(readPeImage(b.data(), b.size()).isPe);
 }
 
 TEST(DevhostExpectation, ValuePatterns) {
