@@ -87,8 +87,9 @@ class Run {
     return finish();
   }
 
-  // The plug-in faulted: the report names the fault, the export and the event; ends the
-  // process.
+  // The plug-in faulted: the report names the fault, the export and the event, and the
+  // process ends. The texts were made before the call, so a fault inside the C library's
+  // allocator does not stop the report.
   [[noreturn]] void crashed(const plat::FaultReport& r) {
     char where[96];
     if (r.hasAddress) {
@@ -97,25 +98,26 @@ class Run {
     } else {
       snprintf(where, sizeof where, " at 0x%08" PRIxPTR, r.instruction);
     }
-    std::string event = ending_ ? "at the end of the run" : "while the plug-in starts";
-    if (step_ != nullptr) {
-      event = step_->line > 0 ? "the event of " + o_.scriptPath + ":" +
-                                    std::to_string(step_->line) + ": " + step_->source
-                              : "the event --" + step_->kind + commandLineArguments(*step_);
-    }
+    const char* event = step_ != nullptr ? stepText_.c_str()
+                        : ending_        ? "at the end of the run"
+                                         : "while the plug-in starts";
+    char line[1024];
     const Step* expected = expectedCrash(step_);
     if (expected != nullptr) {
-      say("scenario: %s:%d: the expected crash: %s%s in %s, %s\n", o_.scriptPath.c_str(),
-          expected->line, r.kind, where, exportName_, event.c_str());
+      if (!o_.quiet) {
+        snprintf(line, sizeof line, "scenario: %s:%d: the expected crash: %s%s in %s, %s\n",
+                 o_.scriptPath.c_str(), expected->line, r.kind, where, exportName_, event);
+        writeText(stdout, line);
+      }
       expectations_++;
       plat::ExitProcess(static_cast<uint32_t>(finish()));
     }
-    print(stderr, "kestrune-host: CRASH: the plug-in crashed in %s, %s: %s%s\n", exportName_,
-          event.c_str(), r.kind, where);
-    print(stderr,
-          "kestrune-host: the run ends here (exit status %d); a scenario that expects this "
-          "crash writes expect-crash after the event line\n",
-          exitCode(Exit::kCrashed));
+    snprintf(line, sizeof line,
+             "kestrune-host: CRASH: the plug-in crashed in %s, %s: %s%s\nkestrune-host: the run "
+             "ends here (exit status %d); a scenario that expects this crash writes expect-crash "
+             "after the event line\n",
+             exportName_, event, r.kind, where, exitCode(Exit::kCrashed));
+    writeText(stderr, line);
     plat::ExitProcess(static_cast<uint32_t>(exitCode(Exit::kCrashed)));
   }
 
@@ -171,11 +173,20 @@ class Run {
     return out;
   }
 
+  // The event of a step as the crash report names it.
+  std::string describeStep(const Step& s) const {
+    if (s.line > 0) {
+      return "the event of " + o_.scriptPath + ":" + std::to_string(s.line) + ": " + s.source;
+    }
+    return "the event --" + s.kind + commandLineArguments(s);
+  }
+
   // Calls the plug-in: a fault inside is blamed on exportName (UTF-8) and the step.
   template <class F>
   std::invoke_result_t<F> guarded(const char* exportName, const Step* step, F call) {
     exportName_ = exportName;
     step_ = step;
+    if (step != nullptr) stepText_ = describeStep(*step);
     auto result = call();
     lastExport_ = exportName;
     exportName_ = "(the host)";
@@ -377,6 +388,7 @@ class Run {
   const std::string initializeName_ = gbkToUtf8(KS_GBK("初始化"));
   const Step* current_ = nullptr;          // the step being taken
   const Step* step_ = nullptr;             // the step of the call into the plug-in, if any
+  std::string stepText_;                   // that step as the crash report names it
   const Step* lastEvent_ = nullptr;        // the last event step delivered
   const char* exportName_ = "(the host)";  // the export being called (UTF-8)
   const char* lastExport_ = "";            // the export called last
