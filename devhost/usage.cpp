@@ -13,11 +13,12 @@ constexpr auto& kUsage = KS_GBK(R"(usage: kestrune-host [options] PLUGIN [events
        kestrune-host [options] --script FILE PLUGIN
 
 Plays the host for the Kestrune plug-in PLUGIN (Kestrune.dll, or Kestrune.so in the Linux
-build; a bare file name is the file in the current folder): loads it, calls 初始化 with an API table of this program's own host functions and
-prints a summary of the manifest, calls _AppStart, delivers the events in the order given
-and prints what the plug-in sends back through the host functions. Events are delivered
-through the entry addresses the manifest lists, as the host does. Texts on the command
-line are UTF-8 and may hold \uXXXX, \r, \n, \t and \\; output is UTF-8.
+build; a bare file name is the file in the current folder): loads it, calls 初始化 with an
+API table of this program's own host functions and prints a summary of the manifest, calls
+_AppStart, delivers the events in the order given and prints what the plug-in sends back
+through the host functions. Events are delivered through the entry addresses the manifest
+lists, as the host does. Texts on the command line are UTF-8 and may hold \uXXXX, \r, \n,
+\t and \\; output is UTF-8.
 
 Events:
   --group FROM SELF GROUP TEXT  group message (_OnGroup): sender FROM, receiving account
