@@ -19,6 +19,8 @@ namespace ks {
 
 namespace {
 
+using namespace devhost;
+
 std::string gAccounts;
 long gReplies = 0;
 size_t gReplyBytes = 0;

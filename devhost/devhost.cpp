@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "devhost/console.h"
+#include "devhost/exit_codes.h"
 #include "devhost/host_side.h"
 #include "devhost/options.h"
 #include "devhost/run.h"
@@ -12,26 +14,27 @@
 
 namespace ks {
 
+namespace devhost {
+
 int devhostMain(int argc, const char* const* argv) {
-  using namespace ks::devhost;
   Options o;
   std::string error;
   bool help = false;
   if (!parseCommandLine(argc, argv, &o, &error, &help)) {
-    fprintf(stderr, "kestrune-host: %s (see --help)\n", error.c_str());
-    return 1;
+    print(stderr, "kestrune-host: %s (see --help)\n", error.c_str());
+    return exitCode(Exit::kBadCommandLine);
   }
   if (help) {
-    fputs(gbkToUtf8(devhostUsage()).c_str(), stdout);
-    return 0;
+    writeText(stdout, gbkToUtf8(devhostUsage()));
+    return exitCode(Exit::kDone);
   }
   if (!o.scriptPath.empty() && !loadScript(&o, &error)) {
-    fprintf(stderr, "kestrune-host: %s\n", error.c_str());
-    return 1;
+    print(stderr, "kestrune-host: %s\n", error.c_str());
+    return exitCode(Exit::kBadScript);
   }
   if (!finishOptions(&o, &error)) {
-    fprintf(stderr, "kestrune-host: %s (see --help)\n", error.c_str());
-    return 1;
+    print(stderr, "kestrune-host: %s (see --help)\n", error.c_str());
+    return exitCode(Exit::kBadCommandLine);
   }
   FILE* record = nullptr;
   if (o.recordPath == "-") {
@@ -39,8 +42,8 @@ int devhostMain(int argc, const char* const* argv) {
   } else if (!o.recordPath.empty()) {
     record = fopen(o.recordPath.c_str(), "wb");
     if (record == nullptr) {
-      fprintf(stderr, "kestrune-host: cannot write %s\n", o.recordPath.c_str());
-      return 1;
+      print(stderr, "kestrune-host: cannot write the record file %s\n", o.recordPath.c_str());
+      return exitCode(Exit::kBadCommandLine);
     }
   }
   o.host.record = record;
@@ -53,5 +56,7 @@ int devhostMain(int argc, const char* const* argv) {
   configureHost(none);
   return status;
 }
+
+}  // namespace devhost
 
 }  // namespace ks

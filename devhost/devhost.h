@@ -4,15 +4,20 @@
 // arguments as UTF-8) so tests can run it in their own process.
 #pragma once
 
+#include <string>
+
 namespace ks {
 
-// Exit status: 0 done; 1 bad command line or script; 2 the library is missing, cannot be
-// loaded or lacks an export; 3 the plug-in broke the host's rules (a manifest address that is
-// not its export, a host call without the plug-in key, a changed event record); 4 an
-// expectation of the script was not met.
+namespace devhost {
+
+// The exit status is one of devhost/exit_codes.def. main() prepares the standard streams
+// (plat::PrepareStandardOutput) before.
 int devhostMain(int argc, const char* const* argv);
 
-// The --help text (GBK, as this program's literals are; print it converted to UTF-8).
-const char* devhostUsage();
+// The --help text (GBK, as this program's literals are; print it converted to UTF-8), the
+// exit statuses at its end.
+std::string devhostUsage();
+
+}  // namespace devhost
 
 }  // namespace ks

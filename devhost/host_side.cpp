@@ -7,6 +7,8 @@
 #include "api/host_functions.h"
 #include "base/gbk_literal.h"
 #include "devhost/call_arguments.h"
+#include "devhost/console.h"
+#include "devhost/host_names.h"
 #include "devhost/record_line.h"
 #include "devhost/stub_table.h"
 #include "devhost/text_convert.h"
@@ -14,6 +16,8 @@
 #include "platform/platform.h"
 
 namespace ks {
+
+namespace devhost {
 
 namespace {
 
@@ -24,7 +28,9 @@ struct HostState {
   std::map<std::string, std::string> keptAnswers;
   std::vector<RecordedCall> calls;
   int wrongKeys = 0;
-  std::unique_ptr<devhost::StubTable> stubs;
+  std::vector<std::string> unanswered;
+  int unansweredCalls = 0;
+  std::unique_ptr<StubTable> stubs;
   std::vector<std::pair<std::string, uint32_t>> stubEntries;
 };
 
@@ -41,7 +47,7 @@ int64_t wordsToInt64(uint32_t lo, uint32_t hi) {
   return static_cast<int64_t>(static_cast<uint64_t>(hi) << 32 | lo);
 }
 
-std::string textAt(uint32_t w) {
+std::string utf8At(uint32_t w) {
   if (w == 0) return std::string();
   return gbkToUtf8(reinterpret_cast<const char*>(static_cast<uintptr_t>(w)));
 }
@@ -50,7 +56,7 @@ void checkKey(uint32_t keyWord) {
   const char* key = reinterpret_cast<const char*>(static_cast<uintptr_t>(keyWord));
   if (key == nullptr || state().keyGbk != key) {
     state().wrongKeys++;
-    if (FILE* c = state().settings.console) fprintf(c, "host: WARNING: wrong plug-in key\n");
+    print(state().settings.console, "host: WARNING: wrong plug-in key\n");
   }
 }
 
@@ -118,7 +124,7 @@ FILE* console() {
 const char* KS_STDCALL hostLog(uint32_t key, uint32_t text, uint32_t color, uint32_t background) {
   const uint32_t w[] = {key, text, color, background};
   recordHostCall(KS_GBK("输出日志"), w, 4, {1});
-  if (FILE* c = console()) fprintf(c, "host: log: %s\n", textAt(text).c_str());
+  print(console(), "host: log: %s\n", utf8At(text).c_str());
   return answer(KS_GBK("输出日志"), "");
 }
 
@@ -127,11 +133,8 @@ const char* KS_STDCALL hostSendGroupMessage(uint32_t key, uint32_t fromLo, uint3
                                             uint32_t flag) {
   const uint32_t w[] = {key, fromLo, fromHi, groupLo, groupHi, text, flag};
   recordHostCall(KS_GBK("发送群消息"), w, 7, {5});
-  if (FILE* c = console()) {
-    fprintf(c, "host: group message as %" PRId64 " to group %" PRId64 " (flag %u):\n%s\n",
-            wordsToInt64(fromLo, fromHi), wordsToInt64(groupLo, groupHi), flag,
-            textAt(text).c_str());
-  }
+  print(console(), "host: group message as %" PRId64 " to group %" PRId64 " (flag %u):\n%s\n",
+        wordsToInt64(fromLo, fromHi), wordsToInt64(groupLo, groupHi), flag, utf8At(text).c_str());
   return answer(KS_GBK("发送群消息"), "");
 }
 
@@ -166,11 +169,26 @@ const OwnFunction kOwnFunctions[] = {
 // The stack words of a host function whose method passes its arguments as they are: the key,
 // then each argument. Words that point to texts go to textWords.
 int wordsOf(const HostFunctionInfo& f, std::vector<int>* textWords) {
-  std::vector<ks::devhost::ArgumentSlot> slots = ks::devhost::argumentsOfKinds(f.kinds);
-  for (const ks::devhost::ArgumentSlot& s : slots) {
-    if (s.kind == ks::devhost::ArgumentKind::kText) textWords->push_back(s.word);
+  std::vector<ArgumentSlot> slots = argumentsOfKinds(f.kinds);
+  for (const ArgumentSlot& s : slots) {
+    if (s.kind == ArgumentKind::kText) textWords->push_back(s.word);
   }
-  return ks::devhost::wordCount(slots);
+  return wordCount(slots);
+}
+
+// A call of a watched function: the first one names the function and the line that would
+// answer it.
+void noteUnanswered(const std::string& nameUtf8) {
+  HostState& s = state();
+  s.unansweredCalls++;
+  for (const std::string& n : s.unanswered)
+    if (n == nameUtf8) return;
+  s.unanswered.push_back(nameUtf8);
+  print(s.settings.errors,
+        "kestrune-host: the plug-in called %s, which this host does not answer (the plug-in got "
+        "0 or an empty text); to answer it add the script line \"stub %s\" (--stub %s), with "
+        "\"answer %s=VALUE\" for its answer\n",
+        nameUtf8.c_str(), nameUtf8.c_str(), nameUtf8.c_str(), nameUtf8.c_str());
 }
 
 bool isOwnFunction(const std::string& nameGbk) {
@@ -182,24 +200,33 @@ bool isOwnFunction(const std::string& nameGbk) {
 
 // Adds the recording stubs the settings ask for; each call becomes a record like the own
 // functions' calls.
-void addStubs(devhost::StubTable* table, std::vector<std::pair<std::string, uint32_t>>* entries) {
+void addStubs(StubTable* table, std::vector<std::pair<std::string, uint32_t>>* entries) {
   const HostSettings& settings = state().settings;
   bool all = settings.stubs.count("*") > 0;
   for (int i = 0; i < kHostFunctionCount; i++) {
     const HostFunctionInfo& f = kHostFunctions[i];
     std::string nameUtf8 = reinterpret_cast<const char*>(f.nameUtf8);
     std::string result = f.result;
-    if (f.own || result == "y" || result == "parser" || isOwnFunction(f.name)) continue;
-    if (!all && !settings.stubs.count(nameUtf8)) continue;
+    if (!canBeStub(f) || isOwnFunction(f.name)) continue;
     if (settings.absent.count(nameUtf8)) continue;
+    const bool stubbed = all || settings.stubs.count(nameUtf8) > 0;
+    if (!stubbed && !settings.watchUnanswered) continue;
     std::vector<int> textWords;
     int words = wordsOf(f, &textWords);
-    devhost::RecordingStub* stub = table->add(f.name, words);
+    RecordingStub* stub = table->add(f.name, words);
     if (stub == nullptr) {
-      if (FILE* c = console()) fprintf(c, "host: no stub left for %s\n", nameUtf8.c_str());
+      if (stubbed) print(console(), "host: no stub left for %s\n", nameUtf8.c_str());
       continue;
     }
     std::string nameGbk = f.name;
+    if (!stubbed) {
+      stub->onCall([nameGbk, nameUtf8, words, textWords](const uint32_t* w) {
+        recordHostCall(nameGbk.c_str(), w, words, textWords);
+        noteUnanswered(nameUtf8);
+      });
+      entries->emplace_back(nameGbk, stub->address());
+      continue;
+    }
     stub->onCall([nameGbk, words, textWords](const uint32_t* w) {
       recordHostCall(nameGbk.c_str(), w, words, textWords);
     });
@@ -219,6 +246,10 @@ void addStubs(devhost::StubTable* table, std::vector<std::pair<std::string, uint
 
 }  // namespace
 
+bool hostAnswers(const std::string& nameUtf8) {
+  return isOwnFunction(utf8ToGbk(nameUtf8));
+}
+
 std::vector<HostAccount> defaultAccounts() {
   return {{10001, reinterpret_cast<const char*>(u8"0天1时2分3秒 收0条 发0条")}};
 }
@@ -230,11 +261,13 @@ void configureHost(const HostSettings& settings) {
   s.keptAnswers.clear();
   s.calls.clear();
   s.wrongKeys = 0;
+  s.unanswered.clear();
+  s.unansweredCalls = 0;
   s.stubs.reset();
   s.stubEntries.clear();
 }
 
-std::string apiTableText() {
+std::string hostTableText() {
   HostState& s = state();
   std::vector<std::pair<std::string, uint32_t>> entries;
   for (const OwnFunction& f : kOwnFunctions) {
@@ -242,12 +275,12 @@ std::string apiTableText() {
       entries.emplace_back(f.nameGbk, word(f.address));
     }
   }
-  if (!s.settings.stubs.empty() && s.stubs == nullptr) {
-    s.stubs = std::make_unique<devhost::StubTable>();
+  if ((!s.settings.stubs.empty() || s.settings.watchUnanswered) && s.stubs == nullptr) {
+    s.stubs = std::make_unique<StubTable>();
     addStubs(s.stubs.get(), &s.stubEntries);
   }
   entries.insert(entries.end(), s.stubEntries.begin(), s.stubEntries.end());
-  return devhost::apiTableText(entries);
+  return apiTableText(entries);
 }
 
 const std::vector<RecordedCall>& hostCalls() {
@@ -255,6 +288,12 @@ const std::vector<RecordedCall>& hostCalls() {
 }
 int wrongKeyCount() {
   return state().wrongKeys;
+}
+const std::vector<std::string>& unansweredFunctions() {
+  return state().unanswered;
+}
+int unansweredCallCount() {
+  return state().unansweredCalls;
 }
 
 void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
@@ -267,16 +306,22 @@ void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
   std::vector<int> texts = {0};
   texts.insert(texts.end(), textWords.begin(), textWords.end());
   for (int i : texts) {
-    if (i < count && words[i] != 0) call.texts[i] = textAt(words[i]);
+    if (i < count && words[i] != 0) call.texts[i] = utf8At(words[i]);
   }
   if (FILE* r = s.settings.record) {
     std::string line = formatRecordLine(call);
     line += '\n';
-    fputs(line.c_str(), r);
-    fflush(r);
+    if (r == stdout) {
+      writeText(r, line);  // among the console lines, with their line ends
+    } else {
+      fputs(line.c_str(), r);
+      fflush(r);
+    }
   }
   s.calls.push_back(std::move(call));
   if (count > 0) checkKey(words[0]);
 }
+
+}  // namespace devhost
 
 }  // namespace ks

@@ -23,6 +23,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 struct HostAccount {
   int64_t number = 0;
   std::string status;  // its 收发信息 text, UTF-8; begins with the running time and a space
@@ -40,28 +42,43 @@ struct HostSettings {
   // words follow from the argument kinds. A stub answers its entry in answers (a text, or a
   // number for boolean and integer results), else an empty text or 0.
   std::set<std::string> stubs;
+  // Every other function that could be a stub is offered as a watcher: it records the call
+  // like a stub, answers 0 (what the plug-in gets for a function the table lacks) and names
+  // the function and its stub line on `errors` the first time. false leaves them out.
+  bool watchUnanswered = true;
   FILE* console = stdout;  // human-readable lines; null for none
+  FILE* errors = stderr;   // the notes on unanswered functions; null for none
   FILE* record = nullptr;  // record lines; null for none
 };
 
 // The default account list: one account whose 收发信息 starts with a running time.
 std::vector<HostAccount> defaultAccounts();
 
+// Whether the host answers the function (UTF-8 name) itself: 输出日志, 发送群消息, 取框架QQ,
+// 取插件数据目录 and 取插件文件名.
+bool hostAnswers(const std::string& nameUtf8);
+
 // Replaces the host's settings and forgets earlier calls.
 void configureHost(const HostSettings& settings);
 // The API table text (GBK) that lists every offered function with its address. The stubs
 // are made on the first call after configureHost and live until the next configureHost.
-std::string apiTableText();
+std::string hostTableText();
 
 // Every host call since configureHost, in order; and those whose first word was not the
 // plug-in key.
 const std::vector<RecordedCall>& hostCalls();
 int wrongKeyCount();
+// The functions the plug-in called that the host does not answer (UTF-8, in the order of
+// their first call), and how many such calls there were.
+const std::vector<std::string>& unansweredFunctions();
+int unansweredCallCount();
 
 // Counts a host call, writes its record line (when recording) and checks its key word.
 // nameGbk is the function's name as the API table gives it; textWords lists the words
 // (besides the key, word 0) that point to texts.
 void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
                     const std::vector<int>& textWords);
+
+}  // namespace devhost
 
 }  // namespace ks

@@ -8,6 +8,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 namespace {
 
 std::string toUtf8(const wchar_t* arg) {
@@ -31,8 +33,11 @@ int run(int argc, wchar_t** argv) {
   return devhostMain(argc, pointers.data());
 }
 
+}  // namespace devhost
+
 }  // namespace ks
 
 int wmain(int argc, wchar_t** argv) {
-  return ks::run(argc, argv);
+  ks::plat::PrepareStandardOutput();
+  return ks::devhost::run(argc, argv);
 }

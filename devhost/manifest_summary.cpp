@@ -29,7 +29,7 @@ bool ManifestSummary::read(const char* gbk) {
   return isJson_;
 }
 
-std::optional<std::string> ManifestSummary::textAt(const std::string& pathUtf8) const {
+std::optional<std::string> ManifestSummary::valueText(const std::string& pathUtf8) const {
   std::string path = utf8ToGbk(pathUtf8);
   if (!doc_.Exists(path.c_str())) return std::nullopt;
   HeapText text(doc_.GetText(path.c_str()));

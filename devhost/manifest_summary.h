@@ -27,7 +27,7 @@ class ManifestSummary {
 
   // The text of the value at path (the JSON engine's path syntax, UTF-8), converted to
   // UTF-8: a string as it is, a number in its written form; nullopt when there is no value.
-  std::optional<std::string> textAt(const std::string& pathUtf8) const;
+  std::optional<std::string> valueText(const std::string& pathUtf8) const;
   // The number of the member key; nullopt when it is missing or not a number.
   std::optional<int32_t> address(const char* key) const;
   // The number of permission entries (members of data.needapilist). A name requested twice

@@ -1,7 +1,11 @@
 #include "devhost/options.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
+#include "devhost/host_names.h"
 #include "devhost/text_convert.h"
 
 namespace ks {
@@ -34,6 +38,7 @@ const OptionInfo kOptions[] = {
     {"stub", 1, OptionUse::kSetUp},
     {"stub-all", 0, OptionUse::kSetUp},
     {"no-start", 0, OptionUse::kSetUp},
+    {"fail-unanswered", 0, OptionUse::kSetUp},
     // The program's own input and output.
     {"script", 1, OptionUse::kCommandLine},
     {"record", 1, OptionUse::kCommandLine},
@@ -42,43 +47,97 @@ const OptionInfo kOptions[] = {
     {"help", 0, OptionUse::kCommandLine},
 };
 
-// Which arguments of an event are numbers (indexes), checked before anything runs.
+// A number argument of an event: its index, its name in --help and its range.
+struct NumberArgument {
+  size_t index;
+  const char* name;
+  int64_t least;
+  int64_t most;
+};
+
+constexpr int64_t kInt64Least = INT64_MIN, kInt64Most = INT64_MAX;
+constexpr int64_t kLongestWait = 24 * 60 * 60;
+
+std::vector<NumberArgument> numberArguments(const std::string& event) {
+  if (event == "group") {
+    return {{0, "FROM", kInt64Least, kInt64Most},
+            {1, "SELF", kInt64Least, kInt64Most},
+            {2, "GROUP", kInt64Least, kInt64Most}};
+  }
+  if (event == "private") {
+    return {{0, "FROM", kInt64Least, kInt64Most}, {1, "SELF", kInt64Least, kInt64Most}};
+  }
+  if (event == "event") return {{0, "TYPE", INT32_MIN, INT32_MAX}};
+  if (event == "wait") return {{0, "SECONDS", 0, kLongestWait}};
+  return {};
+}
+
+// "a number from LEAST to MOST"
+std::string rangeText(int64_t least, int64_t most) {
+  return "a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+}
+
+// The event's numbers, checked before anything runs.
 bool numbersAreNumbers(const std::string& event, const std::vector<std::string>& args,
                        std::string* error) {
-  std::vector<size_t> numbers;
-  const char* what = "";
-  if (event == "group") {
-    numbers = {0, 1, 2};
-    what = "numbers for FROM SELF GROUP";
-  } else if (event == "private") {
-    numbers = {0, 1};
-    what = "numbers for FROM SELF";
-  } else if (event == "event") {
-    numbers = {0};
-    what = "a number for TYPE";
-  } else if (event == "wait") {
-    numbers = {0};
-    what = "a number of seconds";
-  }
-  for (size_t i : numbers) {
+  for (const NumberArgument& n : numberArguments(event)) {
     int64_t v = 0;
-    if (!parseInt64(args[i], &v) || (event == "wait" && v < 0)) {
-      *error = event + " needs " + what + ": " + args[i];
-      return false;
-    }
+    NumberRead r = readNumber(args[n.index], n.least, n.most, &v);
+    if (r == NumberRead::kOk) continue;
+    *error = event + ": " + n.name + " " +
+             (r == NumberRead::kOutOfRange ? "is out of range: " : "is not a number: ") +
+             args[n.index] + " (" + n.name + " is " + rangeText(n.least, n.most) + ")";
+    return false;
   }
   return true;
 }
 
+// A host function name after a set-up option: one of the list (for stub, one that can be a
+// stub).
+bool knownName(const std::string& option, const std::string& name, std::string* error) {
+  const HostFunctionInfo* f = findHostFunction(name);
+  if (f == nullptr) {
+    *error = option + ": " + unknownHostFunction(name);
+    return false;
+  }
+  if (option == "stub" && !canBeStub(*f) && !hostAnswers(name)) {
+    *error = "stub: " + name +
+             " cannot be a stub: its method does not pass its arguments as they are, or its "
+             "answer is not a text, number or flag";
+    return false;
+  }
+  return true;
+}
+
+// The answer text of a function whose answer is a number or a flag must be one in range.
+bool answerFits(const std::string& name, const std::string& text, std::string* error) {
+  const HostFunctionInfo* f = findHostFunction(name);
+  const std::string result = f != nullptr ? f->result : "t";
+  if (result == "t" || result == "none" || f->own) return true;
+  int64_t least = result == "i" ? INT32_MIN : result == "b" ? 0 : kInt64Least;
+  int64_t most = result == "i" ? UINT32_MAX : result == "b" ? 1 : kInt64Most;
+  int64_t v = 0;
+  NumberRead r = readNumber(text, least, most, &v, 0);
+  if (r == NumberRead::kOk) return true;
+  *error = "answer: the answer of " + name + " is " + rangeText(least, most) + ", not " + text;
+  return false;
+}
+
 }  // namespace
 
-bool parseInt64(const std::string& s, int64_t* v) {
-  if (s.empty()) return false;
+NumberRead readNumber(const std::string& s, int64_t least, int64_t most, int64_t* v, int base) {
+  if (s.empty() || isspace(static_cast<unsigned char>(s[0]))) return NumberRead::kNotANumber;
   char* end = nullptr;
-  long long x = strtoll(s.c_str(), &end, 10);
-  if (*end != 0) return false;
+  errno = 0;
+  long long x = strtoll(s.c_str(), &end, base);
+  if (end == s.c_str() || *end != 0) return NumberRead::kNotANumber;
+  if (errno == ERANGE || x < least || x > most) return NumberRead::kOutOfRange;
   *v = x;
-  return true;
+  return NumberRead::kOk;
+}
+
+bool parseInt64(const std::string& s, int64_t* v) {
+  return readNumber(s, kInt64Least, kInt64Most, v) == NumberRead::kOk;
 }
 
 const OptionInfo* findOption(std::string_view name) {
@@ -104,8 +163,11 @@ bool applyOption(const OptionInfo& option, const std::vector<std::string>& args,
   } else if (name == "account") {
     size_t eq = v.find('=');
     HostAccount acc;
-    if (!parseInt64(v.substr(0, eq), &acc.number)) {
-      *error = "account needs a number: " + v;
+    NumberRead r = readNumber(v.substr(0, eq), kInt64Least, kInt64Most, &acc.number);
+    if (r != NumberRead::kOk) {
+      *error = std::string("account: NUMBER ") +
+               (r == NumberRead::kOutOfRange ? "is out of range: " : "is not a number: ") +
+               v.substr(0, eq) + " (NUMBER is " + rangeText(kInt64Least, kInt64Most) + ")";
       return false;
     }
     acc.status =
@@ -118,17 +180,25 @@ bool applyOption(const OptionInfo& option, const std::vector<std::string>& args,
       *error = "answer needs NAME=TEXT: " + v;
       return false;
     }
-    o->host.answers[v.substr(0, eq)] = unescapeArgument(v.substr(eq + 1));
+    const std::string function = v.substr(0, eq);
+    const std::string text = unescapeArgument(v.substr(eq + 1));
+    if (!knownName(name, function, error) || !answerFits(function, text, error)) return false;
+    o->host.answers[function] = text;
   } else if (name == "null-answer") {
+    if (!knownName(name, v, error)) return false;
     o->host.answers[v] = std::nullopt;
   } else if (name == "absent") {
+    if (!knownName(name, v, error)) return false;
     o->host.absent.insert(v);
   } else if (name == "stub") {
+    if (!knownName(name, v, error)) return false;
     o->host.stubs.insert(v);
   } else if (name == "stub-all") {
     o->host.stubs.insert("*");
   } else if (name == "no-start") {
     o->start = false;
+  } else if (name == "fail-unanswered") {
+    o->failUnanswered = true;
   } else if (name == "script") {
     o->scriptPath = v;
   } else if (name == "record") {

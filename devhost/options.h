@@ -34,6 +34,7 @@ struct Options {
   bool start = true;
   bool initNull = false;
   bool quiet = false;
+  bool failUnanswered = false;  // a call of a function the host does not answer fails the run
   std::string recordPath;
   std::string manifestPath;
 };
@@ -65,6 +66,11 @@ bool parseCommandLine(int argc, const char* const* argv, Options* o, std::string
 // was given. False with *error when no plug-in was named.
 bool finishOptions(Options* o, std::string* error);
 
+enum class NumberRead { kOk, kNotANumber, kOutOfRange };
+// A whole number in least…most written in base (10; 0 also takes 0x… and 0…), with nothing
+// before or after it.
+NumberRead readNumber(const std::string& s, int64_t least, int64_t most, int64_t* v, int base = 10);
+// A whole number of 64 bits, decimal; false when it is none or out of range.
 bool parseInt64(const std::string& s, int64_t* v);
 
 }  // namespace devhost

@@ -11,6 +11,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 using InitializeFn = const char*(KS_STDCALL*)(const char* apiTable, const char* pluginKey);
 using NoArgumentFn = int32_t(KS_STDCALL*)();
 using RecordFn = int32_t(KS_STDCALL*)(const void* record);
@@ -32,6 +34,10 @@ struct PluginExports {
   TicketFn getPhoneVefCode = nullptr;
 };
 
+// Why a load failed: the file is missing, it cannot be loaded (a folder, not a library, the
+// wrong format, a dependency missing), or it lacks exports of a plug-in.
+enum class LoadFailure { kNone, kMissing, kCannotLoad, kNotAPlugin };
+
 class PluginLibrary {
  public:
   PluginLibrary() = default;
@@ -39,10 +45,12 @@ class PluginLibrary {
   PluginLibrary& operator=(const PluginLibrary&) = delete;
   ~PluginLibrary();
 
-  // Loads the library at path and finds all twelve exports. False with *error set when the
-  // file is missing or cannot be loaded, or when an export is missing (then nothing stays
-  // loaded).
+  // Loads the library at path and finds all twelve exports. A bare file name is the file in
+  // the current folder. False with *error set (naming the file and what to do) and failure()
+  // telling why when the file is missing or cannot be loaded, or when an export is missing
+  // (then nothing stays loaded).
   bool load(const std::string& path, std::string* error);
+  LoadFailure failure() const { return failure_; }
   // Unloads the library (its unload clean-up runs); safe when nothing is loaded.
   void unload();
 
@@ -53,6 +61,9 @@ class PluginLibrary {
  private:
   plat::Handle module_ = nullptr;
   PluginExports exports_;
+  LoadFailure failure_ = LoadFailure::kNone;
 };
+
+}  // namespace devhost
 
 }  // namespace ks

@@ -7,6 +7,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 namespace {
 
 std::string unescapeField(std::string_view s) {
@@ -97,5 +99,7 @@ std::vector<RecordedCall> parseRecordLines(std::string_view text) {
   }
   return calls;
 }
+
+}  // namespace devhost
 
 }  // namespace ks

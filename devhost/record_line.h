@@ -11,6 +11,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 struct RecordedCall {
   std::string name;                  // the host function, UTF-8
   std::vector<uint32_t> words;       // the argument words as received, key word first
@@ -28,5 +30,7 @@ std::string formatRecordLine(const RecordedCall& call);
 bool parseRecordLine(std::string_view line, RecordedCall* call);
 // Every record line of a text (such as a --record file); other lines are skipped.
 std::vector<RecordedCall> parseRecordLines(std::string_view text);
+
+}  // namespace devhost
 
 }  // namespace ks

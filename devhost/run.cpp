@@ -4,11 +4,17 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 
+#include "base/gbk_literal.h"
+#include "devhost/call_arguments.h"
+#include "devhost/console.h"
+#include "devhost/exit_codes.h"
 #include "devhost/host_side.h"
 #include "devhost/manifest_summary.h"
 #include "devhost/plugin_library.h"
 #include "devhost/text_convert.h"
+#include "platform/platform.h"
 
 namespace ks {
 
@@ -27,62 +33,174 @@ std::string quotedOrNull(const std::optional<std::string>& reply) {
   return reply ? "\"" + *reply + "\"" : std::string("null");
 }
 
+class Run;
+Run* gRunning = nullptr;  // the run whose plug-in a fault is blamed on
+void onFault(const plat::FaultReport& report);
+
 class Run {
  public:
   explicit Run(const Options& o) : o_(o) {}
+  ~Run() { gRunning = nullptr; }
 
   int execute() {
     std::string error;
-    if (!lib_.load(o_.pluginPath, &error)) {
-      fprintf(stderr, "kestrune-host: %s\n", error.c_str());
-      return 2;
+    gRunning = this;
+    plat::SetFaultHandler(&onFault);
+    bool loaded =
+        guarded("(loading the library)", nullptr, [&] { return lib_.load(o_.pluginPath, &error); });
+    if (!loaded) {
+      print(stderr, "kestrune-host: %s\n", error.c_str());
+      return exitCode(lib_.failure() == LoadFailure::kMissing      ? Exit::kLibraryMissing
+                      : lib_.failure() == LoadFailure::kNotAPlugin ? Exit::kNotAPlugin
+                                                                   : Exit::kCannotLoad);
     }
     say("plugin: %s\n", o_.pluginPath.c_str());
-    handshake();
+    handshake(nullptr);
     if (o_.start) {
-      int32_t r = entry<NoArgumentFn>("useproaddres", lib_.exports().appStart)();
+      int32_t r = guarded("_AppStart", nullptr, [&] {
+        return entry<NoArgumentFn>("useproaddres", lib_.exports().appStart)();
+      });
       say("_AppStart: %d\n", r);
       checker_.setReply(std::to_string(r));
     }
     for (const Step& s : o_.steps) {
+      current_ = &s;
       if (s.expectation) {
         expect(s);
+      } else if (s.kind == "expect-crash") {
+        expectations_++;
+        failed_++;
+        print(stderr,
+              "kestrune-host: %s:%d: expectation not met: expect-crash\n  expected: a crash of "
+              "the plug-in in the event of line %d\n  sent:     no crash; %s returned\n",
+              o_.scriptPath.c_str(), s.line, lastEvent_ ? lastEvent_->line : 0, lastExport_);
       } else {
         deliver(s);
       }
     }
-    lib_.unload();
-    if (wrongKeyCount() > 0) fault("%d host call(s) without the plug-in key\n", wrongKeyCount());
-    if (expectations_ > 0) {
-      if (failed_ > 0) {
-        fprintf(stderr, "kestrune-host: %s: %d of %d expectation(s) not met\n",
-                o_.scriptPath.c_str(), failed_, expectations_);
-      } else {
-        say("scenario: all %d expectation(s) met\n", expectations_);
-      }
+    current_ = nullptr;
+    ending_ = true;
+    guarded("(unloading the library)", nullptr, [&] {
+      lib_.unload();
+      return 0;
+    });
+    return finish();
+  }
+
+  // The plug-in faulted: the report names the fault, the export and the event, and the
+  // process ends. The texts were made before the call, so a fault inside the C library's
+  // allocator does not stop the report.
+  [[noreturn]] void crashed(const plat::FaultReport& r) {
+    char where[96];
+    if (r.hasAddress) {
+      snprintf(where, sizeof where, " %s%saddress 0x%08" PRIxPTR " at 0x%08" PRIxPTR, r.access,
+               *r.access ? " " : "", r.address, r.instruction);
+    } else {
+      snprintf(where, sizeof where, " at 0x%08" PRIxPTR, r.instruction);
     }
-    return faults_ ? 3 : failed_ ? 4 : 0;
+    const char* event = step_ != nullptr ? stepText_.c_str()
+                        : ending_        ? "at the end of the run"
+                                         : "while the plug-in starts";
+    char line[1024];
+    const Step* expected = expectedCrash(step_);
+    if (expected != nullptr) {
+      if (!o_.quiet) {
+        snprintf(line, sizeof line, "scenario: %s:%d: the expected crash: %s%s in %s, %s\n",
+                 o_.scriptPath.c_str(), expected->line, r.kind, where, exportName_, event);
+        writeText(stdout, line);
+      }
+      expectations_++;
+      plat::ExitProcess(static_cast<uint32_t>(finish()));
+    }
+    snprintf(line, sizeof line,
+             "kestrune-host: CRASH: the plug-in crashed in %s, %s: %s%s\nkestrune-host: the run "
+             "ends here (exit status %d); a scenario that expects this crash writes expect-crash "
+             "after the event line\n",
+             exportName_, event, r.kind, where, exitCode(Exit::kCrashed));
+    writeText(stderr, line);
+    plat::ExitProcess(static_cast<uint32_t>(exitCode(Exit::kCrashed)));
   }
 
  private:
   template <class... A>
   void say(const char* format, A... args) {
     if (o_.quiet) return;
-    printf(format, args...);
-    fflush(stdout);
+    print(stdout, format, args...);
   }
   template <class... A>
   void fault(const char* format, A... args) {
     faults_++;
-    fprintf(stderr, "kestrune-host: FAULT: ");
-    fprintf(stderr, format, args...);
+    std::string f = std::string("kestrune-host: FAULT: ") + format;
+    print(stderr, f.c_str(), args...);
   }
 
-  void handshake() {
-    std::string table = apiTableText();
+  // The end of the run: the host's own checks and the exit status.
+  int finish() {
+    if (wrongKeyCount() > 0) fault("%d host call(s) without the plug-in key\n", wrongKeyCount());
+    const int unanswered = unansweredCallCount();
+    if (unanswered > 0 && o_.failUnanswered) {
+      print(stderr,
+            "kestrune-host: FAIL: %d call(s) of host functions this host does not answer "
+            "(fail-unanswered); stub them or leave them out with absent\n",
+            unanswered);
+    }
+    if (expectations_ > 0) {
+      if (failed_ > 0) {
+        print(stderr, "kestrune-host: %s: %d of %d expectation(s) not met\n", o_.scriptPath.c_str(),
+              failed_, expectations_);
+      } else {
+        say("scenario: all %d expectation(s) met\n", expectations_);
+      }
+    }
+    if (faults_ > 0) return exitCode(Exit::kHostRuleBroken);
+    if (unanswered > 0 && o_.failUnanswered) return exitCode(Exit::kUnanswered);
+    if (failed_ > 0) return exitCode(Exit::kExpectationNotMet);
+    return exitCode(Exit::kDone);
+  }
+
+  // The expect-crash step that follows the event step s, or null.
+  const Step* expectedCrash(const Step* s) const {
+    if (s == nullptr) return nullptr;
+    for (size_t i = 0; i + 1 < o_.steps.size(); i++) {
+      if (&o_.steps[i] == s && o_.steps[i + 1].kind == "expect-crash") return &o_.steps[i + 1];
+    }
+    return nullptr;
+  }
+
+  static std::string commandLineArguments(const Step& s) {
+    std::string out;
+    for (const std::string& a : s.args) out += " " + quotedText(a);
+    return out;
+  }
+
+  // The event of a step as the crash report names it.
+  std::string describeStep(const Step& s) const {
+    if (s.line > 0) {
+      return "the event of " + o_.scriptPath + ":" + std::to_string(s.line) + ": " + s.source;
+    }
+    return "the event --" + s.kind + commandLineArguments(s);
+  }
+
+  // Calls the plug-in: a fault inside is blamed on exportName (UTF-8) and the step.
+  template <class F>
+  std::invoke_result_t<F> guarded(const char* exportName, const Step* step, F call) {
+    exportName_ = exportName;
+    step_ = step;
+    if (step != nullptr) stepText_ = describeStep(*step);
+    auto result = call();
+    lastExport_ = exportName;
+    exportName_ = "(the host)";
+    step_ = nullptr;
+    return result;
+  }
+
+  void handshake(const Step* step) {
+    std::string table = hostTableText();
     std::string key = utf8ToGbk(o_.host.pluginKey);
-    const char* m = o_.initNull ? lib_.exports().initialize(nullptr, nullptr)
-                                : lib_.exports().initialize(table.c_str(), key.c_str());
+    const char* m = guarded(initializeName_.c_str(), step, [&] {
+      return o_.initNull ? lib_.exports().initialize(nullptr, nullptr)
+                         : lib_.exports().initialize(table.c_str(), key.c_str());
+    });
     std::string utf8 = gbkToUtf8(m ? m : "");
     checker_.setReply(replyText(m));
     if (!o_.manifestPath.empty()) {
@@ -90,7 +208,7 @@ class Run {
         fwrite(utf8.data(), 1, utf8.size(), f);
         fclose(f);
       } else {
-        fprintf(stderr, "kestrune-host: cannot write %s\n", o_.manifestPath.c_str());
+        print(stderr, "kestrune-host: cannot write %s\n", o_.manifestPath.c_str());
       }
     }
     if (!manifest_.read(m)) {
@@ -98,7 +216,7 @@ class Run {
             manifest_.parsePosition());
     }
     for (const char* k : {"appname", "appv", "sdkv", "author", "describe"}) {
-      say("manifest: %s=%s\n", k, escapeField(manifest_.textAt(k).value_or("")).c_str());
+      say("manifest: %s=%s\n", k, escapeField(manifest_.valueText(k).value_or("")).c_str());
     }
     for (const char* k : kEntryKeys) {
       std::optional<int32_t> address = manifest_.address(k);
@@ -125,7 +243,7 @@ class Run {
       std::string at = lib_.exportAt(*address);
       return at.empty() ? std::to_string(*address) : at;
     }
-    return manifest_.textAt(key);
+    return manifest_.valueText(key);
   }
 
   // The routine the host calls for an event: the manifest's address when it lists one that
@@ -150,7 +268,7 @@ class Run {
     std::vector<unsigned char> before(p, p + sizeof(R));
     std::vector<std::string> textsBefore;
     for (const std::string& t : texts) textsBefore.emplace_back(t.data(), t.size() + 1);
-    int32_t result = f(&record);
+    int32_t result = guarded(exportName, current_, [&] { return f(&record); });
     if (memcmp(before.data(), p, sizeof(R)) != 0) {
       fault("%s changed the host's record\n", exportName);
     }
@@ -190,6 +308,7 @@ class Run {
       return;
     }
     checker_.beginEvent(hostCalls().size());
+    lastEvent_ = &e;
     if (e.kind == "group") {
       std::vector<std::string> texts = {utf8ToGbk(e.args[3]), "", ""};
       GroupMessageRecord r{};
@@ -229,21 +348,26 @@ class Run {
     } else if (e.kind == "plugin-message") {
       std::string text = utf8ToGbk(e.args[0]);
       PluginMessageRecord r{"", "", "", text.c_str()};
-      textReply("_OnPluginMessage", x.onPluginMessage(&r));
+      textReply("_OnPluginMessage",
+                guarded("_OnPluginMessage", &e, [&] { return x.onPluginMessage(&r); }));
     } else if (e.kind == "ticket") {
       std::string text = utf8ToGbk(e.args[0]);
-      textReply("_GetTicket", x.getTicket(0, 0, text.c_str()));
+      textReply("_GetTicket",
+                guarded("_GetTicket", &e, [&] { return x.getTicket(0, 0, text.c_str()); }));
     } else if (e.kind == "phone-code") {
       std::string text = utf8ToGbk(e.args[0]);
-      textReply("_GetPhoneVefCode", x.getPhoneVefCode(0, 0, text.c_str()));
+      textReply("_GetPhoneVefCode", guarded("_GetPhoneVefCode", &e,
+                                            [&] { return x.getPhoneVefCode(0, 0, text.c_str()); }));
     } else if (e.kind == "app-end") {
-      result("_AppEnd", entry<NoArgumentFn>("banproaddres", x.appEnd)());
+      result("_AppEnd", guarded("_AppEnd", &e, entry<NoArgumentFn>("banproaddres", x.appEnd)));
     } else if (e.kind == "app-unload") {
-      result("_AppUnload", entry<NoArgumentFn>("unitproaddres", x.appUnload)());
+      result("_AppUnload",
+             guarded("_AppUnload", &e, entry<NoArgumentFn>("unitproaddres", x.appUnload)));
     } else if (e.kind == "control-panel") {
-      result("_ControlPanel", entry<NoArgumentFn>("setproaddres", x.controlPanel)());
+      result("_ControlPanel",
+             guarded("_ControlPanel", &e, entry<NoArgumentFn>("setproaddres", x.controlPanel)));
     } else if (e.kind == "init") {
-      handshake();
+      handshake(&e);
     }
   }
 
@@ -253,19 +377,31 @@ class Run {
     auto value = [this](const std::string& key) { return manifestValue(key); };
     if (checker_.check(*s.expectation, hostCalls(), value, &report)) return;
     failed_++;
-    fprintf(stderr, "kestrune-host: %s:%d: expectation not met: %s\n%s", o_.scriptPath.c_str(),
-            s.line, s.source.c_str(), report.c_str());
+    print(stderr, "kestrune-host: %s:%d: expectation not met: %s\n%s", o_.scriptPath.c_str(),
+          s.line, s.source.c_str(), report.c_str());
   }
 
   const Options& o_;
   PluginLibrary lib_;
   ManifestSummary manifest_;
   ExpectationChecker checker_;
+  const std::string initializeName_ = gbkToUtf8(KS_GBK("初始化"));
+  const Step* current_ = nullptr;          // the step being taken
+  const Step* step_ = nullptr;             // the step of the call into the plug-in, if any
+  std::string stepText_;                   // that step as the crash report names it
+  const Step* lastEvent_ = nullptr;        // the last event step delivered
+  const char* exportName_ = "(the host)";  // the export being called (UTF-8)
+  const char* lastExport_ = "";            // the export called last
+  bool ending_ = false;                    // the library is being unloaded
   int faults_ = 0;
   int expectations_ = 0;
   int failed_ = 0;
   ByteBlock emptyBlock_ = {1, 0};  // the byte block the host's records point to
 };
+
+void onFault(const plat::FaultReport& report) {
+  if (gRunning != nullptr) gRunning->crashed(report);
+}
 
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace ks {
 
 namespace devhost {
 
-// Exit status of a run (see devhost.h): 0, 2, 3 or 4.
+// Exit status of a run, one of devhost/exit_codes.def (never a bad command line or script).
 int runHost(const Options& options);
 
 }  // namespace devhost

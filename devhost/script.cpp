@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "devhost/call_arguments.h"
+#include "devhost/host_names.h"
 #include "devhost/text_convert.h"
 
 namespace ks {
@@ -49,7 +50,7 @@ struct ScriptCommand {
 };
 const ScriptCommand kScriptCommands[] = {
     {"start", 0, 0},        {"expect", 1, -1},         {"expect-none", 1, -1},
-    {"expect-reply", 1, 1}, {"expect-manifest", 2, 2},
+    {"expect-reply", 1, 1}, {"expect-manifest", 2, 2}, {"expect-crash", 0, 0},
 };
 
 class ScriptReader {
@@ -66,6 +67,10 @@ class ScriptReader {
     std::string why;
     if (!splitScriptLine(text, &words, &why)) return fail(why);
     if (words.empty()) return true;
+    if (crashLine_ > 0) {
+      return fail("nothing can follow expect-crash (line " + std::to_string(crashLine_) +
+                  "): the plug-in's crash ends the run");
+    }
     const std::string command = words[0].text;
     words.erase(words.begin());
     for (const ScriptCommand& c : kScriptCommands) {
@@ -78,6 +83,8 @@ class ScriptReader {
                                 : std::to_string(c.least) + " or " + std::to_string(c.most);
         return fail(command + " takes " + count + " word(s) after it");
       }
+      if (command == "expect-crash") return crash();
+      lastEventLine_ = 0;
       if (command == "start") {
         if (started_) return fail("start after the plug-in was started");
         started_ = true;
@@ -99,6 +106,7 @@ class ScriptReader {
                   " after the plug-in was started (set-up lines come before the first event)");
     }
     if (option->use == OptionUse::kEvent) started_ = true;
+    lastEventLine_ = option->use == OptionUse::kEvent && command != "wait" ? number_ : 0;
     std::vector<std::string> args;
     for (const ScriptWord& w : words) args.push_back(w.text);
     return applyOption(*option, args, o_, &why, number_, source_) || fail(why);
@@ -115,6 +123,16 @@ class ScriptReader {
     return ValuePattern::fromWord(unescapeArgument(w.text), p, &why) || fail(why);
   }
 
+  // expect-crash: the event of the line before must crash the plug-in.
+  bool crash() {
+    if (lastEventLine_ == 0) {
+      return fail("expect-crash must follow the event line that crashes the plug-in");
+    }
+    crashLine_ = number_;
+    o_->steps.push_back(Step{"expect-crash", {}, std::nullopt, number_, source_});
+    return true;
+  }
+
   bool expectation(const std::string& command, const std::vector<ScriptWord>& words) {
     Expectation e;
     size_t first = 1;
@@ -129,7 +147,7 @@ class ScriptReader {
       e.name = words[0].text;
       bool any = e.kind == Expectation::Kind::kNoCall && e.name == "*";
       std::optional<std::vector<ArgumentSlot>> slots = argumentsOf(e.name);
-      if (!any && !slots) return fail("no host function is named " + e.name);
+      if (!any && !slots) return fail(unknownHostFunction(e.name));
       size_t given = words.size() - 1;
       if (any && given > 0) return fail("expect-none * takes no arguments");
       if (slots && given > slots->size()) {
@@ -150,6 +168,8 @@ class ScriptReader {
   int number_ = 0;
   std::string source_;
   bool started_ = false;
+  int lastEventLine_ = 0;  // the line of the last event, while no other line followed it
+  int crashLine_ = 0;      // the expect-crash line, once read
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 namespace {
 
 std::string convert(unsigned from, unsigned to, std::string_view s) {
@@ -132,5 +134,7 @@ std::string escapeField(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace devhost
 
 }  // namespace ks

@@ -8,6 +8,8 @@
 
 namespace ks {
 
+namespace devhost {
+
 std::string gbkToUtf8(std::string_view gbk);
 std::string utf8ToGbk(std::string_view utf8);
 
@@ -17,5 +19,7 @@ std::string unescapeArgument(std::string_view text);
 
 // A text for one field of a record line: \ → \\, TAB → \t, LF → \n, CR → \r.
 std::string escapeField(std::string_view text);
+
+}  // namespace devhost
 
 }  // namespace ks

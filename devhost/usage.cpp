@@ -1,8 +1,11 @@
 // The --help text: the options, the scenario script format, the record and console lines.
 #include "base/gbk_literal.h"
 #include "devhost/devhost.h"
+#include "devhost/exit_codes.h"
 
 namespace ks {
+
+namespace devhost {
 
 namespace {
 
@@ -10,11 +13,12 @@ constexpr auto& kUsage = KS_GBK(R"(usage: kestrune-host [options] PLUGIN [events
        kestrune-host [options] --script FILE PLUGIN
 
 Plays the host for the Kestrune plug-in PLUGIN (Kestrune.dll, or Kestrune.so in the Linux
-build): loads it, calls 初始化 with an API table of this program's own host functions and
-prints a summary of the manifest, calls _AppStart, delivers the events in the order given
-and prints what the plug-in sends back through the host functions. Events are delivered
-through the entry addresses the manifest lists, as the host does. Texts on the command
-line are UTF-8 and may hold \uXXXX, \r, \n, \t and \\; output is UTF-8.
+build; a bare file name is the file in the current folder): loads it, calls 初始化 with an
+API table of this program's own host functions and prints a summary of the manifest, calls
+_AppStart, delivers the events in the order given and prints what the plug-in sends back
+through the host functions. Events are delivered through the entry addresses the manifest
+lists, as the host does. Texts on the command line are UTF-8 and may hold \uXXXX, \r, \n,
+\t and \\; output is UTF-8.
 
 Events:
   --group FROM SELF GROUP TEXT  group message (_OnGroup): sender FROM, receiving account
@@ -47,6 +51,8 @@ Host:
                                 only functions whose methods pass their arguments unchanged
                                 (their words follow from the argument kinds)
   --stub-all                    offer every such host function as a stub
+  --fail-unanswered             a call of a host function this host does not answer fails
+                                the run (exit status 8)
   --no-start                    do not call _AppStart
   --script FILE                 take the events from the scenario script FILE (below);
                                 events may then not be given on the command line
@@ -55,8 +61,14 @@ Host:
   --quiet                       print only record lines sent to stdout and errors
   --help                        this text
 
+NAME is a host function's name as the host-function list writes it; a name the list does not
+have is an error, and the nearest real name is offered. Numbers out of their range are errors.
+
 Own host functions: 输出日志, 发送群消息, 取框架QQ, 取插件数据目录, 取插件文件名. Every other host
-function is absent from the API table unless offered as a stub; --absent removes any.
+function that could be a stub but is not one is unanswered: it is in the API table, records
+its calls and answers 0 or an empty text, as an absent function does, and its first call
+prints its name and the stub line that would answer it (with --fail-unanswered the run
+fails). --absent removes any function from the table.
 
 Scenario scripts (--script FILE): plain text in UTF-8, one command per line. Words are
 separated by blanks (spaces, TABs); a word that holds blanks is written in double quotes,
@@ -65,7 +77,7 @@ the command line. A # at the start of a word begins a comment to the end of the 
 empty lines are skipped.
   Set-up lines: the host options without the leading --, with the same arguments:
     key TEXT, init-null, account NUMBER[=STATUS], answer NAME=TEXT, null-answer NAME,
-    absent NAME, stub NAME, stub-all, no-start
+    absent NAME, stub NAME, stub-all, fail-unanswered, no-start
   for example  account "10001=3天4时5分6秒 收12条 发34条". They come before every other line.
   The plug-in is started after them: loaded, 初始化 and _AppStart called (not with no-start),
   at the line "start" or else at the first line of another kind.
@@ -92,6 +104,9 @@ empty lines are skipped.
                                 groupmsaddres, ...) the export at its address (the number
                                 when none is there), any other KEY a path into the manifest
                                 (appname, data.needapilist.输出日志.desc) giving its text
+    expect-crash                the event line just before crashes the plug-in; nothing
+                                may follow (the crash ends the run, which then exits as
+                                if the script had ended there)
   ARG and VALUE: an exact text, written as a word; * for any value; /RE/ for a regular
   expression (ECMAScript, found anywhere in the value: anchor it with ^ and $); null for a
   null text pointer, quoted or not (for the exact text * write /^\*$/). Escapes are
@@ -121,17 +136,25 @@ Console lines: "manifest: KEY=VALUE" (appname, appv, sdkv, author, describe, eac
 address with the export found there, permissions=COUNT: the permission names, a name
 requested twice counting once), "EXPORT: RESULT" for each call, and "host: ..." for what
 the plug-in sent (group messages, logs); with a script, "scenario: ..." at the end.
+Output is UTF-8 with the system's line ends (CR LF on Windows).
 
-Exit status: 0 done; 1 bad command line or script; 2 the library is missing, cannot be
-loaded or lacks an export; 3 the plug-in broke a host rule (a manifest address that is not
-the export, a host call without the plug-in key, a changed event record); 4 an expectation
-of the script was not met.
+A crash of the plug-in (an access violation, an illegal instruction, ...) is caught: the
+host prints "kestrune-host: CRASH:" with the export it called, the event and its script
+line, the fault and its address, and exits with status 9.
+
+Exit status:
 )");
 
 }  // namespace
 
-const char* devhostUsage() {
-  return kUsage;
+std::string devhostUsage() {
+  std::string text = kUsage;
+  for (const ExitInfo& e : kExitCodes) {
+    text += (e.code < 10 ? "  " : " ") + std::to_string(e.code) + "  " + e.meaning + "\n";
+  }
+  return text;
 }
+
+}  // namespace devhost
 
 }  // namespace ks

@@ -216,6 +216,8 @@ bool CreateProcessA(const char* cmdLine, bool hideWindow, ProcessInformation* pi
 // Waits for a process handle; returns 0 when it ended.
 uint32_t WaitForSingleObject(Handle h, uint32_t milliseconds);
 bool FileExists(const char* path);
+// Whether path names an existing folder.
+bool IsDirectory(const char* path);
 // Creates one folder level; false when it exists or cannot be made.
 bool CreateDirectoryA(const char* path);
 bool DeleteFileA(const char* path);
@@ -232,5 +234,37 @@ Handle LoadLibraryA(const char* path);
 void* GetProcAddress(Handle module, const char* name);
 bool FreeLibrary(Handle module);
 const char* LastLoadError();
+
+// ---- console and faults (development host) ------------------------------
+// The line end of text the program writes to standard output and standard error after
+// PrepareStandardOutput: CR LF on Windows, LF on Linux.
+// kWindowsBuild tells the Windows build from the Linux one where a message must differ.
+#ifdef _WIN32
+constexpr const char kLineEnd[] = "\r\n";
+constexpr bool kWindowsBuild = true;
+#else
+constexpr const char kLineEnd[] = "\n";
+constexpr bool kWindowsBuild = false;
+#endif
+// Makes standard output and standard error take bytes as written (Windows: binary mode, so
+// a CR LF written stays CR LF, and the console shows UTF-8); Linux: nothing to do.
+void PrepareStandardOutput();
+
+// A fault of the process's own code, as the fault handler receives it.
+struct FaultReport {
+  const char* kind;       // "access violation", "illegal instruction", "division by zero", ...
+  uintptr_t instruction;  // the address of the faulting instruction (0 when unknown)
+  uintptr_t address;      // the address the faulting access touched, when hasAddress
+  bool hasAddress;
+  const char* access;  // "reading", "writing", "executing" or "" when the system does not say
+};
+using FaultHandler = void (*)(const FaultReport& report);
+// Calls handler on the faulting thread when the process faults (access violation, bus error,
+// illegal instruction, division by zero, stack overflow): Linux, a signal handler on an
+// alternate stack for SIGSEGV, SIGBUS, SIGILL and SIGFPE; Windows, the unhandled-exception
+// filter (faults a frame of the code handles itself stay its own). The handler must end the
+// process (ExitProcess); if it returns, the process ends as it would have without it. One
+// handler per process; a later call replaces it.
+void SetFaultHandler(FaultHandler handler);
 
 }  // namespace ks::plat

@@ -19,7 +19,8 @@ FOLDERS = ["platform", "base", "json", "host", "api", "status", "plugin", "devho
            "bench", "fuzz", "examples", "tools"]
 SUFFIXES = {".h", ".cpp", ".inc", ".def", ".in"}
 # The linkers' export lists hold the GBK export name as raw bytes.
-SKIP = {"plugin/Kestrune.def", "examples/account-list/KestruneAccounts.def", "base/gbk_literal.h"}
+SKIP = {"plugin/Kestrune.def", "examples/account-list/KestruneAccounts.def",
+        "tests/e2e/faulty_plugin.def", "base/gbk_literal.h"}
 # Calls whose string arguments must stay plain literals.
 PLAIN_CONTEXTS = {"static_assert", "asm", "__asm__", "_Pragma", "__attribute__", "extern",
                   "KS_GBK", "KS_EXPORT_NAME", "__has_include",
@@ -160,8 +161,27 @@ def is_plain_context(context, prev):
 PRODUCT = ("base/", "json/", "host/", "api/", "status/", "plugin/", "devhost/", "examples/")
 
 
+class Unreadable(Exception):
+    """A source file that cannot be read, or is not UTF-8: the message says which and why."""
+
+
+def read_source(path, rel):
+    try:
+        data = path.read_bytes()
+    except OSError as e:
+        raise Unreadable(f"{rel}: cannot be read: {e.strerror or e}") from None
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        line = data.count(b"\n", 0, e.start) + 1
+        raise Unreadable(
+            f"{rel}:{line}: not UTF-8 (byte 0x{data[e.start]:02X} at offset {e.start}): sources "
+            "are UTF-8 with GBK texts in KS_GBK; a file that must hold raw GBK bytes (a linker's "
+            "export list) belongs in SKIP of tools/gbk_literals.py") from None
+
+
 def check_file(path, rel):
-    text = path.read_text(encoding="utf-8")
+    text = read_source(path, rel)
     faults = []
     for start, end, context, prev, _, _ in runs(text, rel.startswith(PRODUCT)):
         if context == "KS_GBK" or is_plain_context(context, prev):
@@ -218,7 +238,7 @@ def leading_includes_end(text):
 
 
 def fix_file(path):
-    text = path.read_text(encoding="utf-8")
+    text = read_source(path, path.as_posix())
     edits = []
     rel = path.as_posix()
     for start, end, context, prev, _, _ in runs(text, rel.startswith(PRODUCT)):
@@ -266,12 +286,22 @@ def files(root):
 
 def main(argv):
     if len(argv) >= 1 and argv[0] == "--fix":
-        changed = [f for f in argv[1:] if fix_file(pathlib.Path(f))]
+        changed = []
+        for f in argv[1:]:
+            try:
+                if fix_file(pathlib.Path(f)):
+                    changed.append(f)
+            except Unreadable as e:
+                print(f"error: {e}", file=sys.stderr)
+                return 1
         # An included table gets the header through the files that include it.
         for f in changed:
             if pathlib.Path(f).suffix in (".inc", ".def"):
                 for p, rel in files(pathlib.Path(".")):
-                    t = p.read_text(encoding="utf-8")
+                    try:
+                        t = read_source(p, rel)
+                    except Unreadable:
+                        continue
                     if f'#include "{pathlib.Path(f).as_posix()}"' in t and INCLUDE_LINE not in t:
                         at = leading_includes_end(t)
                         p.write_text(t[:at] + INCLUDE_LINE + "\n" + t[at:], encoding="utf-8")
@@ -280,10 +310,19 @@ def main(argv):
     if len(argv) >= 1 and argv[0] == "--check":
         root = pathlib.Path(argv[1] if len(argv) > 1 else ".")
         faults = []
+        unreadable = []
         for p, rel in files(root):
-            faults += check_file(p, rel)
+            try:
+                faults += check_file(p, rel)
+            except Unreadable as e:
+                unreadable.append(str(e))
         for f in faults:
             print(f)
+        for u in unreadable:
+            print(f"error: {u}")
+        if unreadable:
+            print(f"{len(unreadable)} files could not be checked")
+            return 1
         print(f"{len(faults)} GBK texts outside KS_GBK" if faults else
               "gbk literals: every GBK text is inside KS_GBK")
         return 1 if faults else 0

@@ -22,6 +22,12 @@ bool FileExists(const char* path) {
   return stat(posixPath(path).c_str(), &st) == 0;
 }
 
+bool IsDirectory(const char* path) {
+  if (path == nullptr || *path == 0) return false;
+  struct stat st;
+  return stat(posixPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool CreateDirectoryA(const char* path) {
   if (path == nullptr || *path == 0) return false;
   return mkdir(posixPath(path).c_str(), 0777) == 0;

@@ -10,6 +10,12 @@ bool FileExists(const char* path) {
   return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsDirectory(const char* path) {
+  if (path == nullptr || *path == 0) return false;
+  DWORD a = ::GetFileAttributesA(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool CreateDirectoryA(const char* path) {
   if (path == nullptr || *path == 0) return false;
   return ::CreateDirectoryA(path, nullptr) != 0;

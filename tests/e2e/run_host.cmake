@@ -5,6 +5,7 @@
 #   STDOUT, STDERR   regular expressions that must all match its output (lists)
 #   RECORD       the --record file it writes; RECORD_MATCH expressions must all match it
 #   STDOUT_NOT   expressions that must not match its standard output
+#   WORKING_DIRECTORY  the folder it runs in (optional)
 if(RECORD)
   file(REMOVE ${RECORD})
 endif()
@@ -12,7 +13,12 @@ set(command ${PROGRAM} ${ARGS})
 if(EMULATOR)
   set(command ${EMULATOR} ${command})
 endif()
-execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(folder "")
+if(WORKING_DIRECTORY)
+  set(folder WORKING_DIRECTORY ${WORKING_DIRECTORY})
+endif()
+execute_process(COMMAND ${command} ${folder} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
 message("exit status ${status}\n--- stdout\n${out}--- stderr\n${err}---")
 set(failed "")
 if(NOT "${status}" STREQUAL "${EXIT_CODE}")

@@ -21,6 +21,8 @@ namespace ks {
 
 namespace {
 
+using namespace devhost;
+
 GroupMessageRecord command() {
   GroupMessageRecord r{};
   r.fromAccount = r.selfAccount = 10001;
@@ -59,7 +61,7 @@ TEST(LibraryUnload, AReloadStartsWithoutTheOldKeyAndTable) {
     std::string error;
     ASSERT_TRUE(lib.load(KS_PLUGIN_PATH, &error)) << error;
     configureHost(settingsWithBareWord());
-    const std::string table = apiTableText();
+    const std::string table = hostTableText();
     lib.exports().initialize(table.c_str(), "kestrune-dev-key");
     EXPECT_EQ(lib.exports().onGroup(&r), 0);
     ASSERT_EQ(hostCalls().size(), 1u);  // 取框架QQ; its answer does not parse

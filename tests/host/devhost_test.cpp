@@ -11,6 +11,7 @@
 #include "base/gbk_literal.h"
 #include "devhost/expectation.h"
 #include "devhost/host_side.h"
+#include "devhost/pe_imports.h"
 #include "devhost/record_line.h"
 #include "devhost/script.h"
 #include "devhost/text_convert.h"
@@ -18,6 +19,8 @@
 namespace ks {
 
 namespace {
+
+using namespace devhost;
 
 std::string u8s(const char8_t* s) {
   return reinterpret_cast<const char*>(s);
@@ -73,7 +76,7 @@ class DevhostAsHost : public ::testing::Test {
   void TearDown() override { hostApi().SetKeyAndTable(nullptr, nullptr); }
   void start() {
     configureHost(settings_);
-    table_ = apiTableText();
+    table_ = hostTableText();
     hostApi().SetKeyAndTable(settings_.pluginKey.c_str(), table_.c_str());
   }
   const RecordedCall& lastCall() {
@@ -137,9 +140,28 @@ TEST_F(DevhostAsHost, AbsentFunctionsAreNotInTheTable) {
   start();
   EXPECT_EQ(hostApi().LookupAddress(KS_GBK("取框架QQ")), 0);
   EXPECT_NE(hostApi().LookupAddress(KS_GBK("发送群消息")), 0);
-  EXPECT_EQ(hostApi().LookupAddress(KS_GBK("置屏蔽好友")), 0) << "no stub unless asked for";
   hostApi().取框架QQ();
   EXPECT_TRUE(hostCalls().empty());
+}
+
+// A function the host does not answer is watched: the call is recorded, the plug-in gets what
+// an absent function gives, and the function is named once however often it is called.
+TEST_F(DevhostAsHost, UnansweredFunctionsAreWatchedUnlessAbsent) {
+  settings_.errors = nullptr;
+  settings_.absent = {u8s(u8"设置管理员")};
+  start();
+  EXPECT_EQ(hostApi().LookupAddress(KS_GBK("设置管理员")), 0);
+  EXPECT_EQ(std::string(hostApi().置屏蔽好友(5, 6, true).get()), "");
+  hostApi().置屏蔽好友(7, 8, false);
+  EXPECT_FALSE(hostApi().设置管理员(1, 2, 3, false));
+  EXPECT_EQ(unansweredFunctions(), (std::vector<std::string>{u8s(u8"置屏蔽好友")}));
+  EXPECT_EQ(unansweredCallCount(), 2);
+  ASSERT_EQ(hostCalls().size(), 2u);
+  EXPECT_EQ(hostCalls()[1].words, (std::vector<uint32_t>{hostCalls()[1].words[0], 7, 0, 8, 0, 0}));
+
+  settings_.watchUnanswered = false;
+  start();
+  EXPECT_EQ(hostApi().LookupAddress(KS_GBK("置屏蔽好友")), 0);
 }
 
 TEST_F(DevhostAsHost, StubsRecordTheirWordsAndAnswer) {
@@ -224,6 +246,9 @@ TEST(DevhostScript, SetUpEventsAndExpectations) {
   ASSERT_EQ(o.host.accounts.size(), 1u);
   EXPECT_EQ(o.host.accounts[0].status, u8s(u8"1秒 x"));
   EXPECT_EQ(o.host.absent.count(u8s(u8"取框架QQ")), 1u);
+  // A stub of a function the host answers itself is no mistake; one that cannot be a stub is.
+  Options own;
+  EXPECT_TRUE(ks::devhost::parseScript(u8s(u8"stub 输出日志"), "t", &own, &error)) << error;
   ASSERT_EQ(o.steps.size(), 7u);
   EXPECT_EQ(o.steps[1].kind, "group");
   EXPECT_EQ(o.steps[1].args, (std::vector<std::string>{"7", "7", "9", "a b"}));
@@ -243,27 +268,102 @@ TEST(DevhostScript, SetUpEventsAndExpectations) {
   } bad[] = {
       {u8"group 1 2 3", u8"t:1: group takes 4 argument(s)"},
       {u8"\n\nfly", u8"t:3: unknown command fly"},
-      {u8"group 1 2 x Kestrune", u8"t:1: group needs numbers for FROM SELF GROUP: x"},
-      {u8"wait -1", u8"t:1: wait needs a number of seconds: -1"},
+      {u8"group 1 2 x Kestrune", u8"t:1: group: GROUP is not a number: x (GROUP is a whole"},
+      {u8"group 1 2 99999999999999999999 K",
+       u8"t:1: group: GROUP is out of range: 99999999999999999999 (GROUP is a whole number from "
+       u8"-9223372036854775808 to 9223372036854775807)"},
+      {u8"private -9223372036854775809 1 K", u8"t:1: private: FROM is out of range"},
+      {u8"event 2147483648 x", u8"t:1: event: TYPE is out of range: 2147483648"},
+      {u8"wait -1", u8"t:1: wait: SECONDS is out of range: -1 (SECONDS is a whole number from 0"},
+      {u8"wait 1x", u8"t:1: wait: SECONDS is not a number: 1x"},
       {u8"start\nkey k",
        u8"t:2: set-up line key after the plug-in was started (set-up lines come before the first "
        u8"event)"},
       {u8"expect-reply 0\nstart", u8"t:2: start after the plug-in was started"},
       {u8"record f", u8"t:1: record is given on the command line, not in a script"},
-      {u8"expect 发送群消", u8"t:1: no host function is named 发送群消"},
+      {u8"expect 发送群消", u8"t:1: no host function is named 发送群消; did you mean 发送群消息?"},
+      {u8"expect 完全不同的名字", u8"t:1: no host function is named 完全不同的名字\n"},
+      {u8"stub 置屏蔽好有",
+       u8"t:1: stub: no host function is named 置屏蔽好有; did you mean 置屏蔽好友?"},
+      {u8"answer 取框架Q=x",
+       u8"t:1: answer: no host function is named 取框架Q; did you mean 取框架QQ?"},
+      {u8"null-answer nothing", u8"t:1: null-answer: no host function is named nothing\n"},
+      {u8"absent 输出日记",
+       u8"t:1: absent: no host function is named 输出日记; did you mean 输出日志?"},
+      {u8"stub 上传好友图片", u8"t:1: stub: 上传好友图片 cannot be a stub"},
+      {u8"answer 设置管理员=99999999999",
+       u8"t:1: answer: the answer of 设置管理员 is a whole number from 0 to 1, not 99999999999"},
+      {u8"group 1 2 3 x\nexpect-crash\nexpect-reply 0",
+       u8"t:3: nothing can follow expect-crash (line 2)"},
+      {u8"group 1 2 3 x\nexpect-reply 0\nexpect-crash",
+       u8"t:3: expect-crash must follow the event line that crashes the plug-in"},
       {u8"expect 取框架QQ x", u8"t:1: 取框架QQ takes 0 argument(s) after the key"},
       {u8"expect-none * x", u8"t:1: expect-none * takes no arguments"},
       {u8"expect-reply a b", u8"t:1: expect-reply takes 1 word(s) after it"},
       {u8"expect-reply /(/", u8"t:1: not a regular expression: /(/"},
-      {u8"account x", u8"t:1: account needs a number: x"},
+      {u8"account x", u8"t:1: account: NUMBER is not a number: x"},
+      {u8"account 18446744073709551616=s", u8"t:1: account: NUMBER is out of range"},
       {u8"key \xff", u8"t:1: the line is not UTF-8"},
   };
   for (const Bad& b : bad) {
     Options bo;
     const std::string want = u8s(b.error);
     EXPECT_FALSE(ks::devhost::parseScript(u8s(b.script), "t", &bo, &error)) << want;
-    EXPECT_EQ(error.substr(0, want.size()), want);
+    // A message ending in LF must be the whole message.
+    if (want.ends_with('\n')) {
+      EXPECT_EQ(error + "\n", want);
+    } else {
+      EXPECT_EQ(error.substr(0, want.size()), want);
+    }
   }
+}
+
+// A small 32-bit DLL image: one section holding the import table, which names two libraries.
+std::vector<unsigned char> dllImage() {
+  std::vector<unsigned char> b(0x400, 0);
+  auto put16 = [&b](size_t at, uint16_t v) { memcpy(&b[at], &v, 2); };
+  auto put32 = [&b](size_t at, uint32_t v) { memcpy(&b[at], &v, 4); };
+  b[0] = 'M';
+  b[1] = 'Z';
+  put32(0x3C, 0x40);
+  put32(0x40, 0x00004550);       // PE
+  put16(0x44, kMachineI386);     // machine
+  put16(0x46, 1);                // one section
+  put16(0x54, 224);              // the optional header's size
+  put16(0x56, 0x2102);           // a DLL
+  put16(0x58, 0x10B);            // a 32-bit optional header
+  put32(0x58 + 96 + 8, 0x1000);  // the import table's address
+  const size_t section = 0x58 + 224;
+  put32(section + 8, 0x200);         // its size in memory
+  put32(section + 12, 0x1000);       // its address
+  put32(section + 16, 0x200);        // its size in the file
+  put32(section + 20, 0x200);        // where it lies in the file
+  put32(0x200 + 12, 0x1100);         // first descriptor: the name at 0x1100
+  put32(0x200 + 20 + 12, 0x1110);    // second descriptor: the name at 0x1110
+  memcpy(&b[0x300], "gone.dll", 9);  // 0x1100 in the file
+  memcpy(&b[0x310], "KERNEL32.dll", 13);
+  return b;
+}
+
+TEST(DevhostPeImage, ImportTableAndBrokenImages) {
+  std::vector<unsigned char> b = dllImage();
+  PeImage image = readPeImage(b.data(), b.size());
+  EXPECT_TRUE(image.isPe);
+  EXPECT_TRUE(image.isDll);
+  EXPECT_EQ(image.machine, kMachineI386);
+  EXPECT_EQ(image.imports, (std::vector<std::string>{"gone.dll", "KERNEL32.dll"}));
+  // Cut anywhere, the image is read as far as it goes and nothing is read past its end.
+  for (size_t n = 0; n < b.size(); n += 7) {
+    std::vector<unsigned char> cut(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+    PeImage part = readPeImage(cut.data(), cut.size());
+    EXPECT_LE(part.imports.size(), 2u) << n;
+  }
+  EXPECT_FALSE(readPeImage(reinterpret_cast<const unsigned char*>("\x7f"
+                                                                  "ELF"),
+                           4)
+                   .isPe);
+  b[0x3C] = 0xF0;  // the PE header's offset past the end
+  EXPECT_FALSE(readPeImage(b.data(), b.size()).isPe);
 }
 
 TEST(DevhostExpectation, ValuePatterns) {

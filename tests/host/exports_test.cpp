@@ -50,6 +50,8 @@ extern "C" __attribute__((naked, noinline)) int ksStackLeftBy(const void*, int) 
 
 namespace {
 
+using namespace devhost;
+
 std::string u8s(const char8_t* s) {
   return reinterpret_cast<const char*>(s);
 }
@@ -81,7 +83,7 @@ class Exports : public ::testing::Test {
     settings_.console = nullptr;
     settings_.accounts = defaultAccounts();
     configureHost(settings_);
-    table_ = apiTableText();
+    table_ = hostTableText();
     manifest_ = x().initialize(table_.c_str(), settings_.pluginKey.c_str());
   }
   static const PluginExports& x() { return library_->exports(); }

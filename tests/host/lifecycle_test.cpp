@@ -19,6 +19,8 @@ namespace ks {
 
 namespace {
 
+using namespace devhost;
+
 // A UTF-8 literal as a std::string (narrow literals in this file are GBK); the development
 // host speaks UTF-8.
 std::string u8s(const char8_t* s) {
@@ -41,7 +43,7 @@ class Lifecycle : public ::testing::Test {
   // Reconfigures the host (forgetting its calls) and hands its table over.
   const char* handshake() {
     configureHost(settings_);
-    table_ = apiTableText();
+    table_ = hostTableText();
     return pluginInitialize(table_.c_str(), settings_.pluginKey.c_str(), kEntries);
   }
   int callsOf(const std::string& nameUtf8) {

@@ -19,6 +19,8 @@ namespace ks {
 
 namespace {
 
+using namespace devhost;
+
 // A UTF-8 literal as a std::string (narrow literals in this file are GBK).
 std::string u8s(const char8_t* s) {
   return reinterpret_cast<const char*>(s);

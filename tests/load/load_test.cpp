@@ -38,6 +38,7 @@ namespace ks {
 
 namespace {
 
+using namespace devhost;
 using namespace ks::loadtest;
 
 std::atomic<int> gFailures{0};

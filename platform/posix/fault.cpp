@@ -1,0 +1,83 @@
+// Faults on POSIX: the development host's fault handler behind SIGSEGV, SIGBUS, SIGILL and
+// SIGFPE, run on an alternate stack so a stack overflow reaches it too. Standard output needs
+// no preparing: bytes go out as written.
+#include <ucontext.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "platform/platform.h"
+
+namespace ks::plat {
+
+namespace {
+
+FaultHandler gHandler = nullptr;
+
+const char* kindOf(int signal, int code) {
+  switch (signal) {
+    case SIGSEGV:
+      return "access violation (SIGSEGV)";
+    case SIGBUS:
+      return "bus error (SIGBUS)";
+    case SIGILL:
+      return "illegal instruction (SIGILL)";
+    case SIGFPE:
+      return code == FPE_INTDIV || code == FPE_FLTDIV ? "division by zero (SIGFPE)"
+                                                      : "arithmetic fault (SIGFPE)";
+    default:
+      return "fault";
+  }
+}
+
+void onSignal(int signal, siginfo_t* info, void* context) {
+  FaultReport r{};
+  r.kind = kindOf(signal, info != nullptr ? info->si_code : 0);
+  r.access = "";
+#if defined(__i386__)
+  if (context != nullptr) {
+    const auto* uc = static_cast<const ucontext_t*>(context);
+    r.instruction = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_EIP]);
+    // The page fault's error code: bit 4 an instruction fetch, bit 1 a write.
+    const auto error = static_cast<uint32_t>(uc->uc_mcontext.gregs[REG_ERR]);
+    if (signal == SIGSEGV) r.access = error & 16 ? "executing" : error & 2 ? "writing" : "reading";
+  }
+#else
+  (void)context;
+#endif
+  r.hasAddress = info != nullptr && (signal == SIGSEGV || signal == SIGBUS);
+  r.address = r.hasAddress ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+  if (gHandler != nullptr) gHandler(r);
+  // The handler returned: end as the signal would have.
+  struct sigaction d {};
+  d.sa_handler = SIG_DFL;
+  sigaction(signal, &d, nullptr);
+  raise(signal);
+}
+
+}  // namespace
+
+void PrepareStandardOutput() {}
+
+void SetFaultHandler(FaultHandler handler) {
+  gHandler = handler;
+  static char* stack = nullptr;
+  if (stack == nullptr) {
+    constexpr size_t kStackSize = 64 * 1024;
+    stack = static_cast<char*>(malloc(kStackSize));
+    if (stack != nullptr) {
+      stack_t s{};
+      s.ss_sp = stack;
+      s.ss_size = kStackSize;
+      sigaltstack(&s, nullptr);
+    }
+  }
+  struct sigaction a {};
+  a.sa_sigaction = onSignal;
+  a.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&a.sa_mask);
+  for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(s, &a, nullptr);
+}
+
+}  // namespace ks::plat
