@@ -7,7 +7,7 @@
 #include "base/gbk_literal.h"
 #include "devhost/plugin_library.h"
 
-namespace ks {
+namespace ks::devhost {
 
 PluginLibrary::~PluginLibrary() {
   unload();
@@ -17,12 +17,14 @@ bool PluginLibrary::load(const std::string& path, std::string* error) {
   unload();
   if (access(path.c_str(), F_OK) != 0) {
     *error = "plug-in library not found: " + path;
+    failure_ = LoadFailure::kMissing;
     return false;
   }
   module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module_ == nullptr) {
     const char* why = dlerror();
     *error = "cannot load the plug-in library " + path + ": " + (why ? why : "");
+    failure_ = LoadFailure::kCannotLoad;
     return false;
   }
   std::string missing;
@@ -45,8 +47,10 @@ bool PluginLibrary::load(const std::string& path, std::string* error) {
   if (!missing.empty()) {
     *error = "not a Kestrune plug-in: " + path + " lacks the exports " + missing;
     unload();
+    failure_ = LoadFailure::kNotAPlugin;
     return false;
   }
+  failure_ = LoadFailure::kNone;
   return true;
 }
 
@@ -56,4 +60,4 @@ void PluginLibrary::unload() {
   exports_ = PluginExports();
 }
 
-}  // namespace ks
+}  // namespace ks::devhost
