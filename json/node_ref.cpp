@@ -30,6 +30,10 @@ namespace {
 
 constexpr uint32_t kSpinCount = 4000;
 
+int32_t newValueAt(JsonNode* owner, int32_t kind) {
+  return toHandle(newOfKind(owner, kind));
+}
+
 }  // namespace
 
 JsonNodeRef::JsonNodeRef() : JsonNodeRef(kJsonNodeRefMethods) {}
@@ -88,35 +92,7 @@ void JsonNodeRef::SetNodeHandle(int32_t handle) {
 }
 
 int32_t JsonNodeRef::NewValue(int32_t kind) {
-  JsonLockGuard g(this);
-  if (node_ == nullptr) return 0;
-  JsonNode* v = nullptr;
-  switch (kind) {
-    case kJsonNull:
-      v = newNull(node_);
-      break;
-    case kJsonDouble:
-      v = newDouble(node_, 0.0);
-      break;
-    case kJsonInt64:
-      v = newInt64(node_, 0);
-      break;
-    case kJsonBool:
-      v = newBool(node_, false);
-      break;
-    case kJsonString:
-      v = newString(node_, nullptr, 0);
-      break;
-    case kJsonArray:
-      v = newArray(node_);
-      break;
-    case kJsonObject:
-      v = newObject(node_);
-      break;
-    default:
-      return 0;
-  }
-  return toHandle(v);
+  return locked<newValueAt>(kind);
 }
 
 // ---- what the method files share ----------------------------------------------------------
@@ -144,6 +120,28 @@ JsonNode* readAt(JsonNode* start, const Text16& path) {
 }
 JsonNode* writeAt(JsonNode* start, const Text16& path) {
   return resolveForWrite(start, path.view());
+}
+
+JsonNode* newOfKind(const JsonNode* owner, int32_t kind) {
+  if (owner == nullptr) return nullptr;
+  switch (kind) {
+    case kJsonNull:
+      return newNull(owner);
+    case kJsonDouble:
+      return newDouble(owner, 0.0);
+    case kJsonInt64:
+      return newInt64(owner, 0);
+    case kJsonBool:
+      return newBool(owner, false);
+    case kJsonString:
+      return newString(owner, nullptr, 0);
+    case kJsonArray:
+      return newArray(owner);
+    case kJsonObject:
+      return newObject(owner);
+    default:
+      return nullptr;
+  }
 }
 
 JsonNodeRef refTo(const JsonNode* n) {

@@ -237,6 +237,11 @@ class JsonNodeRef {
 
   friend struct JsonObjectLayout;
   friend class JsonLockGuard;
+
+ private:
+  // Runs a method's helper on node_ under the lock (json/node_ref_internal.h).
+  template <auto Helper, class... A>
+  auto locked(const A&... a);
 };
 
 // Field offsets of the object record, checked where the tables are made.

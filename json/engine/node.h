@@ -133,6 +133,14 @@ bool makeObject(JsonNode* node, int32_t buckets);
 // clearContent, then a new list with `capacity` slots (8 when <= 0); kind becomes Array even
 // when the list cannot be made (false).
 bool makeArray(JsonNode* node, int32_t capacity);
+// Replace a node's content by a scalar (clearContent first), keeping its place, name and
+// parent. A number's or boolean's written text is made from the value as newInt64, newDouble
+// and newBool make it; a String's empty text is stored as a single NUL unit.
+void storeNull(JsonNode* node);
+void storeBool(JsonNode* node, bool b);
+void storeInt64(JsonNode* node, int64_t v);
+void storeDouble(JsonNode* node, double v);
+void storeText(JsonNode* node, const char16_t* units, int32_t len);
 // Frees everything the node owns (text, numText, container and all descendants); keeps the
 // node, its kind, key, keyHash, parent and nextInBucket. Works for any depth without
 // recursion.
@@ -174,6 +182,9 @@ JsonNode* findMemberUnits(const MemberMap* map, const char16_t* name, int32_t n)
 int32_t mapInsert(MemberMap* map, const char16_t* name, int32_t n, JsonNode* node);
 // Unlinks the member (its name text is freed); the caller frees the node. False when absent.
 bool mapRemove(MemberMap* map, const char16_t* name);
+// Makes node an Object if needed (losing its content) and gives it a map when it has none
+// (defaults); the map, or null when it cannot be made. node is not null.
+MemberMap* ensureMap(JsonNode* node);
 // Makes node an Object if needed (losing its content), creates a null map, and returns the
 // member of the first n units of name, adding a Null member when missing. Null on failure.
 JsonNode* getOrAddMember(JsonNode* node, const char16_t* name, int32_t n);
@@ -185,6 +196,9 @@ bool putMember(JsonNode* node, const char16_t* name, int32_t n, JsonNode* child)
 bool removeMember(JsonNode* node, const char16_t* name);
 
 // ---- array items --------------------------------------------------------------------------
+// Makes node an Array if needed (losing its content) and gives it a list when it has none
+// (capacity 8); the list, or null when it cannot be made. node is not null.
+PtrList* ensureList(JsonNode* node);
 // Makes node an Array if needed (losing its content), sets child->parent and appends. False
 // when the list cannot grow (the child is then still the caller's).
 bool appendChild(JsonNode* node, JsonNode* child);
