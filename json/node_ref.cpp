@@ -1,11 +1,9 @@
-// JsonNodeRef: the object record, its lock and handle, new unattached values, and the caller's
-// array of references. The methods on values live in node_ref_values.cpp, node_ref_edit.cpp
-// and node_ref_nav.cpp.
+// JsonNodeRef: the object record, its lock and handle, and new unattached values. The methods on
+// values live in node_ref_values.cpp, node_ref_edit.cpp and node_ref_nav.cpp.
 #include "json/node_ref.h"
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "base/text.h"
 #include "json/document_lock.h"
@@ -148,23 +146,6 @@ JsonNodeRef refTo(const JsonNode* n) {
   JsonNodeRef result;
   if (n != nullptr) result.SetNodeHandle(toHandle(n));
   return result;
-}
-
-// ---- the caller's array of references ----------------------------------------------------
-
-void JsonRefArray::clear() {
-  for (int32_t i = 0; i < count_; ++i) items_[i].~JsonNodeRef();
-  heapFree(items_);
-  items_ = nullptr;
-  count_ = 0;
-}
-
-void JsonRefArray::reset(int32_t n) {
-  clear();
-  if (n <= 0) return;
-  items_ = static_cast<JsonNodeRef*>(heapAllocZero(sizeof(JsonNodeRef) * static_cast<size_t>(n)));
-  for (int32_t i = 0; i < n; ++i) new (&items_[i]) JsonNodeRef();
-  count_ = n;
 }
 
 }  // namespace ks

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "json/utf16_bytes.h"
+#include "base/utf16_bytes.h"
 #include "platform/platform.h"
 
 namespace ks {
