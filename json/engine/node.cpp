@@ -101,23 +101,28 @@ void giveBool(JsonNode* node, bool b) {
   node->numText =
       b ? heapCopyUnits(u"true", 4, node->heap) : heapCopyUnits(u"false", 5, node->heap);
 }
-void giveInt64(JsonNode* node, int64_t v, const char16_t* text, int32_t n) {
-  char16_t buf[kNumberTextMax];
-  if (text == nullptr || n <= 0) {
-    n = formatInt64Utf16(v, buf);
-    text = buf;
-  }
-  node->numText = heapCopyUnits(text, n, node->heap);
+int formatUnits(int64_t v, char16_t* out) {
+  return formatInt64Utf16(v, out);
+}
+int formatUnits(double v, char16_t* out) {
+  return formatDoubleUtf16(v, out);
+}
+void setNumber(JsonNode* node, int64_t v) {
   node->setInt64(v);
 }
-void giveDouble(JsonNode* node, double v, const char16_t* text, int32_t n) {
+void setNumber(JsonNode* node, double v) {
+  node->setDouble(v);
+}
+// V is int64_t (an Int64) or double (a Double).
+template <class V>
+void giveNumber(JsonNode* node, V v, const char16_t* text, int32_t n) {
   char16_t buf[kNumberTextMax];
   if (text == nullptr || n <= 0) {
-    n = formatDoubleUtf16(v, buf);
+    n = formatUnits(v, buf);
     text = buf;
   }
   node->numText = heapCopyUnits(text, n, node->heap);
-  node->setDouble(v);
+  setNumber(node, v);
 }
 
 }  // namespace
@@ -201,13 +206,13 @@ JsonNode* newBool(const JsonNode* owner, bool b) {
 
 JsonNode* newInt64Units(const JsonNode* owner, int64_t v, const char16_t* text, int32_t n) {
   JsonNode* node = allocNode(owner, kJsonInt64);
-  if (node != nullptr) giveInt64(node, v, text, n);
+  if (node != nullptr) giveNumber<int64_t>(node, v, text, n);
   return node;
 }
 
 JsonNode* newDoubleUnits(const JsonNode* owner, double v, const char16_t* text, int32_t n) {
   JsonNode* node = allocNode(owner, kJsonDouble);
-  if (node != nullptr) giveDouble(node, v, text, n);
+  if (node != nullptr) giveNumber<double>(node, v, text, n);
   return node;
 }
 
@@ -259,12 +264,12 @@ void storeBool(JsonNode* node, bool b) {
 void storeInt64(JsonNode* node, int64_t v) {
   clearContent(node);
   node->kind = kJsonInt64;
-  giveInt64(node, v, nullptr, 0);
+  giveNumber<int64_t>(node, v, nullptr, 0);
 }
 void storeDouble(JsonNode* node, double v) {
   clearContent(node);
   node->kind = kJsonDouble;
-  giveDouble(node, v, nullptr, 0);
+  giveNumber<double>(node, v, nullptr, 0);
 }
 void storeText(JsonNode* node, const char16_t* units, int32_t len) {
   clearContent(node);

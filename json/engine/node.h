@@ -115,7 +115,7 @@ JsonNode* newArray(const JsonNode* owner);   // with a new PtrList (capacity 8)
 // numText is a copy of "true" or "false".
 JsonNode* newBool(const JsonNode* owner, bool b);
 // numText is a copy of text when it has at least one unit before its NUL, else the decimal
-// text of v (doubles: formatDouble, json/text.h).
+// text of v (doubles: formatDouble, json/engine/text.h).
 JsonNode* newInt64(const JsonNode* owner, int64_t v, Utf16ByteView text = {});
 JsonNode* newDouble(const JsonNode* owner, double v, Utf16ByteView text = {});
 // The same with the text given as n code units (n = 0: no text).
