@@ -397,12 +397,6 @@ Utf16ByteString stringBytes(const JsonNode* node) {
 
 // ---- array items --------------------------------------------------------------------------
 
-PtrList* ensureList(JsonNode* node) {
-  if (node->kind != kJsonArray) makeArray(node, 0);
-  if (node->value.ptr == nullptr) node->value.ptr = listCreate(node->heap, 0, kDefaultListCapacity);
-  return node->list();
-}
-
 bool appendChild(JsonNode* node, JsonNode* child) {
   if (node == nullptr || child == nullptr) return false;
   PtrList* list = ensureList(node);

@@ -182,9 +182,6 @@ JsonNode* findMemberUnits(const MemberMap* map, const char16_t* name, int32_t n)
 int32_t mapInsert(MemberMap* map, const char16_t* name, int32_t n, JsonNode* node);
 // Unlinks the member (its name text is freed); the caller frees the node. False when absent.
 bool mapRemove(MemberMap* map, const char16_t* name);
-// Makes node an Object if needed (losing its content) and gives it a map when it has none
-// (defaults); the map, or null when it cannot be made. node is not null.
-MemberMap* ensureMap(JsonNode* node);
 // Makes node an Object if needed (losing its content), creates a null map, and returns the
 // member of the first n units of name, adding a Null member when missing. Null on failure.
 JsonNode* getOrAddMember(JsonNode* node, const char16_t* name, int32_t n);
@@ -196,9 +193,6 @@ bool putMember(JsonNode* node, const char16_t* name, int32_t n, JsonNode* child)
 bool removeMember(JsonNode* node, const char16_t* name);
 
 // ---- array items --------------------------------------------------------------------------
-// Makes node an Array if needed (losing its content) and gives it a list when it has none
-// (capacity 8); the list, or null when it cannot be made. node is not null.
-PtrList* ensureList(JsonNode* node);
 // Makes node an Array if needed (losing its content), sets child->parent and appends. False
 // when the list cannot grow (the child is then still the caller's).
 bool appendChild(JsonNode* node, JsonNode* child);
@@ -227,5 +221,21 @@ inline JsonNode* nodeAt(const PtrList* list, int32_t i) {
 // A new empty map with `buckets` buckets (11 when <= 0), load factor 0.75 and an order list of
 // capacity 8. Null when any part cannot be allocated. Freed with its node.
 MemberMap* mapCreate(plat::Handle heap, int32_t buckets);
+
+// ---- containers made on demand --------------------------------------------------------------
+// Makes node an Object if needed (losing its content) and gives it a map when it has none
+// (defaults); the map, or null when it cannot be made. node is not null.
+inline MemberMap* ensureMap(JsonNode* node) {
+  if (node->kind != kJsonObject) makeObject(node, 0);
+  if (node->value.ptr == nullptr) node->value.ptr = mapCreate(node->heap, kDefaultBuckets);
+  return node->map();
+}
+// Makes node an Array if needed (losing its content) and gives it a list when it has none
+// (capacity 8); the list, or null when it cannot be made. node is not null.
+inline PtrList* ensureList(JsonNode* node) {
+  if (node->kind != kJsonArray) makeArray(node, 0);
+  if (node->value.ptr == nullptr) node->value.ptr = listCreate(node->heap, 0, kDefaultListCapacity);
+  return node->list();
+}
 
 }  // namespace ks
