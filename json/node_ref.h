@@ -281,4 +281,8 @@ class JsonRefArray : public CallerArray<JsonNodeRef> {
   const JsonNodeRef& operator[](int32_t i) const { return items_[i]; }
 };
 
+static_assert(sizeof(JsonTextArray) == 8 && sizeof(JsonUtf16Array) == 8 &&
+                  sizeof(JsonRefArray) == 8,
+              "a caller's array is {items, count}");
+
 }  // namespace ks
