@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/gbk_text.h"
+#include "base/kept_text.h"
 #include "base/text.h"
 #include "platform/platform.h"
 
@@ -10,18 +11,16 @@ namespace ks {
 
 namespace {
 
-char* gHostFolder = nullptr;
+KeptText gHostFolder;
 
 }  // namespace
 
 const char* hostFolder() {
-  return gHostFolder != nullptr ? gHostFolder : "";
+  return gHostFolder.orEmpty();
 }
 
 void setHostFolder(const char* folder) {
-  char* kept = folder != nullptr ? textCopy(folder) : nullptr;
-  textFree(gHostFolder);
-  gHostFolder = kept;
+  gHostFolder.keepCopy(folder);
 }
 
 char* folderOfPath(const char* path) {

@@ -1,26 +1,24 @@
 #include "base/plugin_name.h"
 
+#include "base/kept_text.h"
 #include "base/text.h"
 
 namespace ks {
 
 namespace {
-char* gPluginName = nullptr;
+KeptText gPluginName;
 }  // namespace
 
 const char* pluginName() {
-  return gPluginName != nullptr ? gPluginName : "";
+  return gPluginName.orEmpty();
 }
 
 void setPluginName(const char* name) {
-  char* copy = textCopy(name);
-  textFree(gPluginName);
-  gPluginName = copy;
+  gPluginName.keep(textCopy(name));
 }
 
 void releasePluginName() {
-  textFree(gPluginName);
-  gPluginName = nullptr;
+  gPluginName.release();
 }
 
 }  // namespace ks

@@ -16,7 +16,6 @@
 #include "base/text.h"
 #include "bench/bench_inputs.h"
 #include "json/document.h"
-#include "json/engine/json_heap.h"
 
 namespace ks {
 
@@ -114,7 +113,7 @@ double lohmann(const std::string& text, const std::string& account) {
 }  // namespace
 
 int run() {
-  createJsonHeap();
+  startJsonDocuments();
   std::printf("status path: ParseText + GetMemberNames(\"QQlist\") + GetText(path), ns/request\n");
   std::printf("%9s %10s %12s %12s %10s %12s %10s\n", "accounts", "bytes", "kestrune", "rapidjson",
               "ratio", "nlohmann", "ratio");

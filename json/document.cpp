@@ -3,6 +3,7 @@
 
 #include "json/document_lock.h"
 #include "json/document_table.h"
+#include "json/engine/json_heap.h"
 #include "json/engine/node.h"
 #include "json/engine/parser.h"
 #include "json/engine/text.h"
@@ -103,6 +104,14 @@ bool JsonDocument::ParseUtf16(Utf16ByteView bytes, JsonOpt<int32_t> options, int
                               int32_t* errorPos) {
   JsonLockGuard g(this);
   return parse(bytes, options, status, errorPos);
+}
+
+void startJsonDocuments() {
+  createJsonHeap();
+}
+
+void stopJsonDocuments() {
+  destroyJsonHeap();
 }
 
 }  // namespace ks

@@ -50,4 +50,11 @@ class JsonDocument : public JsonNodeRef {
   bool parse(Utf16ByteView bytes, JsonOpt<int32_t> options, int32_t* status, int32_t* errorPos);
 };
 
+// The documents' process-wide part, the JSON engine's private heap. The load-time set-up (or
+// a program that uses documents on its own) starts it before any document gets a tree; a
+// second start does nothing. The unload clean-up stops it, freeing every tree still in it:
+// no document may be used afterwards, and loading one fails until the next start.
+void startJsonDocuments();
+void stopJsonDocuments();
+
 }  // namespace ks

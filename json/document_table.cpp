@@ -2,7 +2,6 @@
 #include "json/document_table.h"
 
 #include <cstddef>
-#include <iterator>
 #include <new>
 
 namespace ks {
@@ -22,34 +21,25 @@ void KS_STDCALL copyDocument(const JsonDocument* self, JsonDocument* storage) {
   new (storage) JsonDocument(*self);
 }
 
-// The slot numbers of the list run 2, 3, ... without a gap.
-constexpr int kListedRefSlots[] = {
-#define KS_REF_SLOT(n, m) n,
-#define KS_DOC_SLOT(n, m)
-#include "json/document_slots.def"
-#undef KS_REF_SLOT
-#undef KS_DOC_SLOT
-};
-constexpr int kListedDocSlots[] = {
-#define KS_REF_SLOT(n, m)
-#define KS_DOC_SLOT(n, m) n,
-#include "json/document_slots.def"
-#undef KS_REF_SLOT
-#undef KS_DOC_SLOT
-};
+// The slot numbers of the list run 2, 3, ... without a gap, and every Utf16 method is the
+// Utf16 form of its plain one.
 static_assert(ks::slotsRunFrom(kListedRefSlots, 2), "reference slots in order");
 static_assert(ks::slotsRunFrom(kListedDocSlots, kJsonNodeRefSlots), "document slots in order");
-static_assert(2 + std::size(kListedRefSlots) == kJsonNodeRefSlots, "96 reference slots");
-static_assert(kJsonNodeRefSlots + std::size(kListedDocSlots) == kJsonDocumentSlots,
-              "101 document slots");
+#define KS_REF_SLOT(n, m, p) \
+  static_assert(isFormOf<&JsonNodeRef::m, &JsonNodeRef::p>(), #m " is the Utf16 form of " #p);
+#define KS_DOC_SLOT(n, m, p) \
+  static_assert(isFormOf<&JsonDocument::m, &JsonDocument::p>(), #m " is the Utf16 form of " #p);
+#include "json/document_slots.def"
+#undef KS_REF_SLOT
+#undef KS_DOC_SLOT
 
 }  // namespace
 
 const void* const kJsonNodeRefMethods[kJsonNodeRefSlots] = {
     ks::slot(&destroyRef),
     ks::slot(&copyRef),
-#define KS_REF_SLOT(n, m) ks::methodSlot<JsonSlotForm, &JsonNodeRef::m>(),
-#define KS_DOC_SLOT(n, m)
+#define KS_REF_SLOT(n, m, p) ks::methodSlot<JsonSlotForm, &JsonNodeRef::m>(),
+#define KS_DOC_SLOT(n, m, p)
 #include "json/document_slots.def"
 #undef KS_REF_SLOT
 #undef KS_DOC_SLOT
@@ -58,8 +48,8 @@ const void* const kJsonNodeRefMethods[kJsonNodeRefSlots] = {
 const void* const kJsonDocumentMethods[kJsonDocumentSlots] = {
     ks::slot(&destroyDocument),
     ks::slot(&copyDocument),
-#define KS_REF_SLOT(n, m) ks::methodSlot<JsonSlotForm, &JsonNodeRef::m>(),
-#define KS_DOC_SLOT(n, m) ks::methodSlot<JsonSlotForm, &JsonDocument::m>(),
+#define KS_REF_SLOT(n, m, p) ks::methodSlot<JsonSlotForm, &JsonNodeRef::m>(),
+#define KS_DOC_SLOT(n, m, p) ks::methodSlot<JsonSlotForm, &JsonDocument::m>(),
 #include "json/document_slots.def"
 #undef KS_REF_SLOT
 #undef KS_DOC_SLOT

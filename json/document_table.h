@@ -16,14 +16,31 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
 
 #include "base/method_table.h"
 #include "json/document.h"
 
 namespace ks {
 
-constexpr int kJsonNodeRefSlots = 96;
-constexpr int kJsonDocumentSlots = 101;
+// The slot numbers the list gives, and the slot counts that follow from it.
+inline constexpr int kListedRefSlots[] = {
+#define KS_REF_SLOT(n, m, p) n,
+#define KS_DOC_SLOT(n, m, p)
+#include "json/document_slots.def"
+#undef KS_REF_SLOT
+#undef KS_DOC_SLOT
+};
+inline constexpr int kListedDocSlots[] = {
+#define KS_REF_SLOT(n, m, p)
+#define KS_DOC_SLOT(n, m, p) n,
+#include "json/document_slots.def"
+#undef KS_REF_SLOT
+#undef KS_DOC_SLOT
+};
+constexpr int kJsonNodeRefSlots = 2 + static_cast<int>(std::size(kListedRefSlots));
+constexpr int kJsonDocumentSlots = kJsonNodeRefSlots + static_cast<int>(std::size(kListedDocSlots));
 extern const void* const kJsonNodeRefMethods[kJsonNodeRefSlots];
 extern const void* const kJsonDocumentMethods[kJsonDocumentSlots];
 
@@ -50,6 +67,41 @@ struct SlotResult<JsonSlotForm, bool> {
   using type = int32_t;
   static type out(bool v) { return v ? 1 : 0; }
 };
+
+// The Utf16 form of a plain method's parameter or result: a code page 936 text becomes a
+// UTF-16 byte string and a names array a UTF-16 names array; everything else stays.
+template <class T>
+struct Utf16FormOf {
+  using type = T;
+};
+template <>
+struct Utf16FormOf<const char*> {
+  using type = Utf16ByteView;
+};
+template <>
+struct Utf16FormOf<char*> {
+  using type = Utf16ByteString;
+};
+template <>
+struct Utf16FormOf<JsonTextArray*> {
+  using type = JsonUtf16Array*;
+};
+template <class M>
+struct Utf16MethodOf;
+template <class C, class R, class... A>
+struct Utf16MethodOf<R (C::*)(A...)> {
+  using type = typename Utf16FormOf<R>::type (C::*)(typename Utf16FormOf<A>::type...);
+};
+
+// Whether a list row is sound: Method is Plain itself, or has exactly Plain's Utf16 form.
+template <auto Method, auto Plain>
+constexpr bool isFormOf() {
+  if constexpr (std::is_same_v<decltype(Method), decltype(Plain)>) {
+    return Method == Plain;
+  } else {
+    return std::is_same_v<decltype(Method), typename Utf16MethodOf<decltype(Plain)>::type>;
+  }
+}
 
 // The slot routine of a JSON method: jsonSlotRoutine<&JsonNodeRef::GetText>() is the
 // routine in GetText's slot, of its exact type.

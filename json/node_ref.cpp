@@ -1,11 +1,9 @@
-// JsonNodeRef: the object record, its lock and handle, new unattached values, and the caller's
-// array of references. The methods on values live in node_ref_values.cpp, node_ref_edit.cpp
-// and node_ref_nav.cpp.
+// JsonNodeRef: the object record, its lock and handle, and new unattached values. The methods on
+// values live in node_ref_values.cpp, node_ref_edit.cpp and node_ref_nav.cpp.
 #include "json/node_ref.h"
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "base/text.h"
 #include "json/document_lock.h"
@@ -29,6 +27,10 @@ void JsonObjectLayout::check() {
 namespace {
 
 constexpr uint32_t kSpinCount = 4000;
+
+int32_t newValueAt(JsonNode* owner, int32_t kind) {
+  return toHandle(newOfKind(owner, kind));
+}
 
 }  // namespace
 
@@ -88,35 +90,7 @@ void JsonNodeRef::SetNodeHandle(int32_t handle) {
 }
 
 int32_t JsonNodeRef::NewValue(int32_t kind) {
-  JsonLockGuard g(this);
-  if (node_ == nullptr) return 0;
-  JsonNode* v = nullptr;
-  switch (kind) {
-    case kJsonNull:
-      v = newNull(node_);
-      break;
-    case kJsonDouble:
-      v = newDouble(node_, 0.0);
-      break;
-    case kJsonInt64:
-      v = newInt64(node_, 0);
-      break;
-    case kJsonBool:
-      v = newBool(node_, false);
-      break;
-    case kJsonString:
-      v = newString(node_, nullptr, 0);
-      break;
-    case kJsonArray:
-      v = newArray(node_);
-      break;
-    case kJsonObject:
-      v = newObject(node_);
-      break;
-    default:
-      return 0;
-  }
-  return toHandle(v);
+  return locked<newValueAt>(kind);
 }
 
 // ---- what the method files share ----------------------------------------------------------
@@ -146,27 +120,32 @@ JsonNode* writeAt(JsonNode* start, const Text16& path) {
   return resolveForWrite(start, path.view());
 }
 
+JsonNode* newOfKind(const JsonNode* owner, int32_t kind) {
+  if (owner == nullptr) return nullptr;
+  switch (kind) {
+    case kJsonNull:
+      return newNull(owner);
+    case kJsonDouble:
+      return newDouble(owner, 0.0);
+    case kJsonInt64:
+      return newInt64(owner, 0);
+    case kJsonBool:
+      return newBool(owner, false);
+    case kJsonString:
+      return newString(owner, nullptr, 0);
+    case kJsonArray:
+      return newArray(owner);
+    case kJsonObject:
+      return newObject(owner);
+    default:
+      return nullptr;
+  }
+}
+
 JsonNodeRef refTo(const JsonNode* n) {
   JsonNodeRef result;
   if (n != nullptr) result.SetNodeHandle(toHandle(n));
   return result;
-}
-
-// ---- the caller's array of references ----------------------------------------------------
-
-void JsonRefArray::clear() {
-  for (int32_t i = 0; i < count_; ++i) items_[i].~JsonNodeRef();
-  heapFree(items_);
-  items_ = nullptr;
-  count_ = 0;
-}
-
-void JsonRefArray::reset(int32_t n) {
-  clear();
-  if (n <= 0) return;
-  items_ = static_cast<JsonNodeRef*>(heapAllocZero(sizeof(JsonNodeRef) * static_cast<size_t>(n)));
-  for (int32_t i = 0; i < n; ++i) new (&items_[i]) JsonNodeRef();
-  count_ = n;
 }
 
 }  // namespace ks

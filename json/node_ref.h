@@ -12,7 +12,7 @@
 // Argument forms of the C++ methods:
 // - Plain methods take paths, names and texts as code page 936 texts (null is the empty text)
 //   and return a new code page 936 plug-in text that the caller frees with textFree.
-// - Utf16 methods take Utf16ByteView and return Utf16ByteString (json/utf16_bytes.h).
+// - Utf16 methods take Utf16ByteView and return Utf16ByteString (base/utf16_bytes.h).
 // - A path is optional everywhere except Exists and GetNode; null / {} addresses this node.
 // - JsonOpt arguments are the optional arguments: omitted ({} or leaving them out) takes the
 //   method's default; a given value is used as it is (see each method).
@@ -27,12 +27,15 @@
 #include <cstdint>
 #include <optional>
 
-#include "json/utf16_bytes.h"
+#include "base/caller_array.h"
+#include "base/utf16_bytes.h"
 #include "platform/platform.h"
 
 namespace ks {
 
 struct JsonNode;
+class JsonTextArray;
+class JsonUtf16Array;
 class JsonRefArray;
 
 // An optional argument: omitted (no argument, {} or std::nullopt) or given (a T, or an engaged
@@ -237,6 +240,11 @@ class JsonNodeRef {
 
   friend struct JsonObjectLayout;
   friend class JsonLockGuard;
+
+ private:
+  // Runs a method's helper on node_ under the lock (json/node_ref_internal.h).
+  template <auto Helper, class... A>
+  auto locked(const A&... a);
 };
 
 // Field offsets of the object record, checked where the tables are made.
@@ -246,27 +254,35 @@ struct JsonObjectLayout {
   static void check();
 };
 
-// A caller's array of JsonNodeRef objects, stored in place in one process-heap block. Layout
-// {items, count}. GetChildren destroys the old references (their destroy routine) before it
-// fills the array; destruction destroys them too. The elements never move once made, since
-// each holds its own lock.
-class JsonRefArray {
- public:
-  JsonRefArray() = default;
-  JsonRefArray(const JsonRefArray&) = delete;
-  JsonRefArray& operator=(const JsonRefArray&) = delete;
-  ~JsonRefArray() { clear(); }
+// The caller's arrays (base/caller_array.h: {items, count}, one process-heap block). The
+// enumerating methods replace an array's whole content; destruction frees every element.
 
-  int32_t size() const { return count_; }
+// Code page 936 texts (plug-in texts, free with textFree), filled by GetMemberNames.
+class JsonTextArray : public CallerArray<char*> {
+ public:
+  const char* operator[](int32_t i) const { return items_[i]; }
+  // Slot i (null after reset) takes an owned text.
+  void put(int32_t i, char* text) { items_[i] = text; }
+};
+
+// UTF-16 byte strings, filled by GetMemberNamesUtf16.
+class JsonUtf16Array : public CallerArray<Utf16ByteString> {
+ public:
+  const Utf16ByteString& operator[](int32_t i) const { return items_[i]; }
+  void put(int32_t i, Utf16ByteString s) { items_[i] = static_cast<Utf16ByteString&&>(s); }
+};
+
+// JsonNodeRef objects, filled by GetChildren: it destroys the old references (their destroy
+// routine) before it fills the array; reset makes references without a value. The elements
+// never move once made, since each holds its own lock.
+class JsonRefArray : public CallerArray<JsonNodeRef> {
+ public:
   JsonNodeRef& operator[](int32_t i) { return items_[i]; }
   const JsonNodeRef& operator[](int32_t i) const { return items_[i]; }
-  void clear();
-  // Replaces the content by n new references without a value.
-  void reset(int32_t n);
-
- private:
-  JsonNodeRef* items_ = nullptr;
-  int32_t count_ = 0;
 };
+
+static_assert(sizeof(JsonTextArray) == 8 && sizeof(JsonUtf16Array) == 8 &&
+                  sizeof(JsonRefArray) == 8,
+              "a caller's array is {items, count}");
 
 }  // namespace ks

@@ -25,36 +25,14 @@ bool strictlyInside(const JsonNode* n, const JsonNode* top) {
   return false;
 }
 
-// Whether following path for writing from start would free n: that happens when a container
-// on the way is retyped to the other container kind while n lies below it. Walks the tree as
-// it is now, without changing it.
+// Whether following path for writing from start would free n: that happens when the walk
+// retypes a container that n lies below. A path that cannot be looked at (no memory for its
+// steps) may free anything, so the answer is then yes and the source is copied first.
 bool writeWalkFrees(JsonNode* start, Utf16ByteView path, const JsonNode* n) {
   if (start == nullptr || !strictlyInside(n, start)) return false;
-  PtrList* segs = parsePath(start->heap, path);
-  // A path that cannot be looked at (no memory for its steps) may free anything: the source
-  // is copied first.
-  if (segs == nullptr) return textUnits(path) > 0;
-  bool frees = false;
-  JsonNode* cur = start;
-  for (int32_t i = 0; i < segs->count && cur != nullptr; ++i) {
-    const PathSegment* s = static_cast<const PathSegment*>(listGet(segs, i));
-    if (s->segKind == kSegMember) {
-      if (cur->kind != kJsonObject) {
-        frees = strictlyInside(n, cur);
-        break;
-      }
-      cur = memberNamed(cur, s->name);
-    } else {
-      if (cur->kind != kJsonArray) {
-        frees = strictlyInside(n, cur);
-        break;
-      }
-      int32_t index = s->index < 0 ? childCount(cur) : s->index;
-      cur = childAt(cur, index);
-    }
-  }
-  freePath(segs);
-  return frees;
+  bool known = false;
+  const JsonNode* retyped = firstRetypedForWrite(start, path, &known);
+  return !known || strictlyInside(n, retyped);
 }
 
 // Deep copies of every member (with a copy of its name) or item of a container, all taken at
@@ -179,9 +157,7 @@ bool attachNew(JsonNode* n, JsonNode* v, AddHow how, const Text16& name, int32_t
           findMemberUnits(n->map(), name.units(), name.length()) != nullptr) {
         return putMember(n, name.units(), name.length(), v);  // replaced in place
       }
-      if (kindOf(n) != kJsonObject) makeObject(n, 0);
-      if (n->map() == nullptr) n->value.ptr = mapCreate(n->heap, 0);
-      MemberMap* map = n->map();
+      MemberMap* map = ensureMap(n);
       if (map == nullptr || index < 0 || index > map->count) return false;
       if (!putMember(n, name.units(), name.length(), v)) return false;
       // The new name went to the end of the order; move it to its position.
@@ -192,11 +168,10 @@ bool attachNew(JsonNode* n, JsonNode* v, AddHow how, const Text16& name, int32_t
     case AddHow::Append:
       return appendChild(n, v);
     case AddHow::Insert: {
-      if (kindOf(n) != kJsonArray) makeArray(n, 0);
-      if (n->list() == nullptr) n->value.ptr = listCreate(n->heap, 0);
-      if (n->list() == nullptr) return false;
+      PtrList* items = ensureList(n);
+      if (items == nullptr) return false;
       v->parent = n;
-      if (listInsertAt(n->list(), index, v) < 0) {
+      if (listInsertAt(items, index, v) < 0) {
         v->parent = nullptr;
         return false;
       }
@@ -206,13 +181,13 @@ bool attachNew(JsonNode* n, JsonNode* v, AddHow how, const Text16& name, int32_t
   return false;
 }
 
-// AddMember, InsertMember, AppendNew, InsertNew: a new value of the kind (made by this object's
-// NewValue) attached to the node at the path.
-JsonNodeRef addNew(JsonNodeRef& self, JsonNode* start, const Text16& path, AddHow how,
-                   const Text16& name, int32_t index, JsonOpt<int32_t> kind) {
+// AddMember, InsertMember, AppendNew, InsertNew: a new value of the kind (made as NewValue
+// makes it) attached to the node at the path.
+JsonNodeRef addNew(JsonNode* start, const Text16& path, AddHow how, const Text16& name,
+                   int32_t index, JsonOpt<int32_t> kind) {
   JsonNode* n = writeAt(start, path);
   if (n == nullptr) return JsonNodeRef();
-  JsonNode* v = fromHandle(self.NewValue(kind.value_or(kJsonNull)));
+  JsonNode* v = newOfKind(start, kind.value_or(kJsonNull));
   if (v == nullptr) return JsonNodeRef();
   if (!attachNew(n, v, how, name, index)) {
     freeNode(v);
@@ -257,9 +232,7 @@ bool setItemCopy(JsonNode* start, const Text16& path, int32_t index, const JsonN
   if (n == nullptr || src == nullptr) return false;
   JsonNode* c = early.get(src);
   if (c == nullptr) return false;
-  if (kindOf(n) != kJsonArray) makeArray(n, 0);
-  if (n->list() == nullptr) n->value.ptr = listCreate(n->heap, 0);
-  PtrList* items = n->list();
+  PtrList* items = ensureList(n);
   if (index < 0 || items == nullptr) {
     freeNode(c);
     return false;
@@ -388,9 +361,7 @@ bool appendItems(JsonNode* start, const Text16& path, const JsonNode* src0) {
   CopySnapshot snap;
   if (below) snap.fill(src);
   const bool hadList = src->list() != nullptr;
-  if (kindOf(n) != kJsonArray) makeArray(n, 0);
-  if (n->list() == nullptr) n->value.ptr = listCreate(n->heap, 0);
-  if (!hadList || n->list() == nullptr) return false;
+  if (ensureList(n) == nullptr || !hadList) return false;
   const int32_t count = below ? snap.count() : childCount(src);
   for (int32_t i = 0; i < count; ++i) {
     JsonNode* c;
@@ -410,7 +381,7 @@ bool appendItems(JsonNode* start, const Text16& path, const JsonNode* src0) {
   return true;
 }
 
-bool removeItemAt(JsonNode* n, int32_t index) {
+bool removeItemOf(JsonNode* n, int32_t index) {
   if (kindOf(n) != kJsonArray || n->list() == nullptr) return false;
   JsonNode* item = nodeAt(n->list(), index);
   if (item == nullptr || !listRemoveAt(n->list(), index)) return false;
@@ -440,7 +411,7 @@ bool mergeJsonAt(JsonNode* start, const Text16& path, const Text16& json, JsonOp
   return merge(n, v, addMissing.value_or(false));
 }
 
-void sortByRoutineAt(JsonNode* n, JsonCompareRoutine routine, JsonOpt<int32_t> flag) {
+void sortByRoutineOf(JsonNode* n, JsonCompareRoutine routine, JsonOpt<int32_t> flag) {
   if (n == nullptr || routine == nullptr) return;
   CallerCompare ctx{routine};
   sortWith(n, callCallerRoutine, flag.value_or(0), &ctx);
@@ -458,53 +429,191 @@ bool retypeAt(JsonNode* start, const Text16& path, int32_t kind, int32_t room) {
   return true;
 }
 
+// ---- the helpers of the methods, one for both text forms ----------------------------------
+
+JsonNodeRef addMemberAt(JsonNode* start, const Text16& path, const Text16& name,
+                        JsonOpt<int32_t> kind) {
+  return addNew(start, path, AddHow::Member, name, 0, kind);
+}
+JsonNodeRef insertMemberAt(JsonNode* start, const Text16& path, int32_t index, const Text16& name,
+                           JsonOpt<int32_t> kind) {
+  return addNew(start, path, AddHow::InsertMember, name, index, kind);
+}
+JsonNodeRef appendNewAt(JsonNode* start, const Text16& path, JsonOpt<int32_t> kind) {
+  return addNew(start, path, AddHow::Append, Utf16ByteView(), 0, kind);
+}
+JsonNodeRef insertNewAt(JsonNode* start, const Text16& path, int32_t index, JsonOpt<int32_t> kind) {
+  return addNew(start, path, AddHow::Insert, Utf16ByteView(), index, kind);
+}
+bool putMemberCopyAt(JsonNode* start, const Text16& path, const Text16& name,
+                     const JsonNodeRef* source) {
+  return memberCopy(start, path, name, sourceNode(source), true);
+}
+bool setMemberCopyAt(JsonNode* start, const Text16& path, const Text16& name,
+                     const JsonNodeRef* source) {
+  return memberCopy(start, path, name, sourceNode(source), false);
+}
+bool appendCopyAt(JsonNode* start, const Text16& path, const JsonNodeRef* source) {
+  return appendCopy(start, path, sourceNode(source));
+}
+bool setItemCopyAt(JsonNode* start, const Text16& path, int32_t index, const JsonNodeRef* source) {
+  return setItemCopy(start, path, index, sourceNode(source));
+}
+bool setCopyAt(JsonNode* start, const Text16& path, const JsonNodeRef* source) {
+  return setCopy(start, path, sourceNode(source));
+}
+bool mergeMembersAt(JsonNode* start, const Text16& path, const JsonNodeRef* source) {
+  return mergeMembers(start, path, sourceNode(source));
+}
+bool appendItemsAt(JsonNode* start, const Text16& path, const JsonNodeRef* source) {
+  return appendItems(start, path, sourceNode(source));
+}
+bool removeMemberAt(JsonNode* start, const Text16& path, const Text16& name) {
+  return removeNamed(writeAt(start, path), name);
+}
+bool removeItemAt(JsonNode* start, const Text16& path, int32_t index) {
+  return removeItemOf(writeAt(start, path), index);
+}
+void clearAt(JsonNode* start, const Text16& path) {
+  clearContent(writeAt(start, path));
+}
+bool setObjectAt(JsonNode* start, const Text16& path, JsonOpt<int32_t> buckets) {
+  return retypeAt(start, path, kJsonObject, buckets.value_or(kDefaultBuckets));
+}
+bool setArrayAt(JsonNode* start, const Text16& path, JsonOpt<int32_t> capacity) {
+  return retypeAt(start, path, kJsonArray, capacity.value_or(kDefaultListCapacity));
+}
+bool sortByNameAt(JsonNode* start, const Text16& path, JsonOpt<bool> descending,
+                  JsonOpt<bool> ignoreCase) {
+  return sortByKey(readAt(start, path), descending.value_or(false), ignoreCase.value_or(false));
+}
+void sortByRoutineAt(JsonNode* start, const Text16& path, JsonCompareRoutine routine,
+                     JsonOpt<int32_t> flag, JsonOpt<int32_t> /*unused*/) {
+  sortByRoutineOf(readAt(start, path), routine, flag);
+}
+
 }  // namespace
 
-// clang-format off
-#define KS_PAIRS(X) \
-  X(JsonNodeRef, AddMember, (KS_TEXT path, KS_TEXT name, JsonOpt<int32_t> kind), \
-    addNew(*this, node_, path, AddHow::Member, name, 0, kind)) \
-  X(JsonNodeRef, InsertMember, (KS_TEXT path, int32_t index, KS_TEXT name, JsonOpt<int32_t> kind), \
-    addNew(*this, node_, path, AddHow::InsertMember, name, index, kind)) \
-  X(JsonNodeRef, AppendNew, (KS_TEXT path, JsonOpt<int32_t> kind), \
-    addNew(*this, node_, path, AddHow::Append, Utf16ByteView(), 0, kind)) \
-  X(JsonNodeRef, InsertNew, (KS_TEXT path, int32_t index, JsonOpt<int32_t> kind), \
-    addNew(*this, node_, path, AddHow::Insert, Utf16ByteView(), index, kind)) \
-  X(bool, PutMemberCopy, (KS_TEXT path, KS_TEXT name, const JsonNodeRef* source), \
-    memberCopy(node_, path, name, sourceNode(source), true)) \
-  X(bool, SetMemberCopy, (KS_TEXT path, KS_TEXT name, const JsonNodeRef* source), \
-    memberCopy(node_, path, name, sourceNode(source), false)) \
-  X(bool, AppendCopy, (KS_TEXT path, const JsonNodeRef* source), \
-    appendCopy(node_, path, sourceNode(source))) \
-  X(bool, SetItemCopy, (KS_TEXT path, int32_t index, const JsonNodeRef* source), \
-    setItemCopy(node_, path, index, sourceNode(source))) \
-  X(bool, SetCopy, (KS_TEXT path, const JsonNodeRef* source), \
-    setCopy(node_, path, sourceNode(source))) \
-  X(bool, RemoveMember, (KS_TEXT path, KS_TEXT name), removeNamed(writeAt(node_, path), name)) \
-  X(bool, RemoveItem, (KS_TEXT path, int32_t index), removeItemAt(writeAt(node_, path), index)) \
-  X(void, Clear, (KS_TEXT path), clearContent(writeAt(node_, path))) \
-  X(bool, SetObject, (KS_TEXT path, JsonOpt<int32_t> buckets), \
-    retypeAt(node_, path, kJsonObject, buckets.value_or(kDefaultBuckets))) \
-  X(bool, SetArray, (KS_TEXT path, JsonOpt<int32_t> capacity), \
-    retypeAt(node_, path, kJsonArray, capacity.value_or(kDefaultListCapacity))) \
-  X(bool, MergeJson, (KS_TEXT path, KS_TEXT json, JsonOpt<int32_t> options, \
-    JsonOpt<bool> addMissing), \
-    mergeJsonAt(node_, path, json, options, addMissing)) \
-  X(bool, SortByName, (KS_TEXT path, JsonOpt<bool> descending, JsonOpt<bool> ignoreCase), \
-    sortByKey(readAt(node_, path), descending.value_or(false), ignoreCase.value_or(false))) \
-  X(void, SortByRoutine, (KS_TEXT path, JsonCompareRoutine routine, JsonOpt<int32_t> flag, \
-    JsonOpt<int32_t>), sortByRoutineAt(readAt(node_, path), routine, flag))
-// clang-format on
-#include "json/node_ref_pairs.inc"
+JsonNodeRef JsonNodeRef::AddMember(const char* path, const char* name, JsonOpt<int32_t> kind) {
+  return locked<addMemberAt>(path, name, kind);
+}
+JsonNodeRef JsonNodeRef::AddMemberUtf16(Utf16ByteView path, Utf16ByteView name,
+                                        JsonOpt<int32_t> kind) {
+  return locked<addMemberAt>(path, name, kind);
+}
+JsonNodeRef JsonNodeRef::InsertMember(const char* path, int32_t index, const char* name,
+                                      JsonOpt<int32_t> kind) {
+  return locked<insertMemberAt>(path, index, name, kind);
+}
+JsonNodeRef JsonNodeRef::InsertMemberUtf16(Utf16ByteView path, int32_t index, Utf16ByteView name,
+                                           JsonOpt<int32_t> kind) {
+  return locked<insertMemberAt>(path, index, name, kind);
+}
+JsonNodeRef JsonNodeRef::AppendNew(const char* path, JsonOpt<int32_t> kind) {
+  return locked<appendNewAt>(path, kind);
+}
+JsonNodeRef JsonNodeRef::AppendNewUtf16(Utf16ByteView path, JsonOpt<int32_t> kind) {
+  return locked<appendNewAt>(path, kind);
+}
+JsonNodeRef JsonNodeRef::InsertNew(const char* path, int32_t index, JsonOpt<int32_t> kind) {
+  return locked<insertNewAt>(path, index, kind);
+}
+JsonNodeRef JsonNodeRef::InsertNewUtf16(Utf16ByteView path, int32_t index, JsonOpt<int32_t> kind) {
+  return locked<insertNewAt>(path, index, kind);
+}
 
+bool JsonNodeRef::PutMemberCopy(const char* path, const char* name, const JsonNodeRef* source) {
+  return locked<putMemberCopyAt>(path, name, source);
+}
+bool JsonNodeRef::PutMemberCopyUtf16(Utf16ByteView path, Utf16ByteView name,
+                                     const JsonNodeRef* source) {
+  return locked<putMemberCopyAt>(path, name, source);
+}
+bool JsonNodeRef::SetMemberCopy(const char* path, const char* name, const JsonNodeRef* source) {
+  return locked<setMemberCopyAt>(path, name, source);
+}
+bool JsonNodeRef::SetMemberCopyUtf16(Utf16ByteView path, Utf16ByteView name,
+                                     const JsonNodeRef* source) {
+  return locked<setMemberCopyAt>(path, name, source);
+}
+bool JsonNodeRef::AppendCopy(const char* path, const JsonNodeRef* source) {
+  return locked<appendCopyAt>(path, source);
+}
+bool JsonNodeRef::AppendCopyUtf16(Utf16ByteView path, const JsonNodeRef* source) {
+  return locked<appendCopyAt>(path, source);
+}
+bool JsonNodeRef::SetItemCopy(const char* path, int32_t index, const JsonNodeRef* source) {
+  return locked<setItemCopyAt>(path, index, source);
+}
+bool JsonNodeRef::SetItemCopyUtf16(Utf16ByteView path, int32_t index, const JsonNodeRef* source) {
+  return locked<setItemCopyAt>(path, index, source);
+}
+bool JsonNodeRef::SetCopy(const char* path, const JsonNodeRef* source) {
+  return locked<setCopyAt>(path, source);
+}
+bool JsonNodeRef::SetCopyUtf16(Utf16ByteView path, const JsonNodeRef* source) {
+  return locked<setCopyAt>(path, source);
+}
 // The two methods without a Utf16 form.
 bool JsonNodeRef::MergeMembers(const char* path, const JsonNodeRef* source) {
-  JsonLockGuard g(this);
-  return mergeMembers(node_, path, sourceNode(source));
+  return locked<mergeMembersAt>(path, source);
 }
 bool JsonNodeRef::AppendItems(const char* path, const JsonNodeRef* source) {
-  JsonLockGuard g(this);
-  return appendItems(node_, path, sourceNode(source));
+  return locked<appendItemsAt>(path, source);
+}
+
+bool JsonNodeRef::RemoveMember(const char* path, const char* name) {
+  return locked<removeMemberAt>(path, name);
+}
+bool JsonNodeRef::RemoveMemberUtf16(Utf16ByteView path, Utf16ByteView name) {
+  return locked<removeMemberAt>(path, name);
+}
+bool JsonNodeRef::RemoveItem(const char* path, int32_t index) {
+  return locked<removeItemAt>(path, index);
+}
+bool JsonNodeRef::RemoveItemUtf16(Utf16ByteView path, int32_t index) {
+  return locked<removeItemAt>(path, index);
+}
+void JsonNodeRef::Clear(const char* path) {
+  locked<clearAt>(path);
+}
+void JsonNodeRef::ClearUtf16(Utf16ByteView path) {
+  locked<clearAt>(path);
+}
+bool JsonNodeRef::SetObject(const char* path, JsonOpt<int32_t> buckets) {
+  return locked<setObjectAt>(path, buckets);
+}
+bool JsonNodeRef::SetObjectUtf16(Utf16ByteView path, JsonOpt<int32_t> buckets) {
+  return locked<setObjectAt>(path, buckets);
+}
+bool JsonNodeRef::SetArray(const char* path, JsonOpt<int32_t> capacity) {
+  return locked<setArrayAt>(path, capacity);
+}
+bool JsonNodeRef::SetArrayUtf16(Utf16ByteView path, JsonOpt<int32_t> capacity) {
+  return locked<setArrayAt>(path, capacity);
+}
+bool JsonNodeRef::MergeJson(const char* path, const char* json, JsonOpt<int32_t> options,
+                            JsonOpt<bool> addMissing) {
+  return locked<mergeJsonAt>(path, json, options, addMissing);
+}
+bool JsonNodeRef::MergeJsonUtf16(Utf16ByteView path, Utf16ByteView json, JsonOpt<int32_t> options,
+                                 JsonOpt<bool> addMissing) {
+  return locked<mergeJsonAt>(path, json, options, addMissing);
+}
+bool JsonNodeRef::SortByName(const char* path, JsonOpt<bool> descending, JsonOpt<bool> ignoreCase) {
+  return locked<sortByNameAt>(path, descending, ignoreCase);
+}
+bool JsonNodeRef::SortByNameUtf16(Utf16ByteView path, JsonOpt<bool> descending,
+                                  JsonOpt<bool> ignoreCase) {
+  return locked<sortByNameAt>(path, descending, ignoreCase);
+}
+void JsonNodeRef::SortByRoutine(const char* path, JsonCompareRoutine routine, JsonOpt<int32_t> flag,
+                                JsonOpt<int32_t> unused) {
+  locked<sortByRoutineAt>(path, routine, flag, unused);
+}
+void JsonNodeRef::SortByRoutineUtf16(Utf16ByteView path, JsonCompareRoutine routine,
+                                     JsonOpt<int32_t> flag, JsonOpt<int32_t> unused) {
+  locked<sortByRoutineAt>(path, routine, flag, unused);
 }
 
 }  // namespace ks

@@ -1,11 +1,11 @@
 // Private to the document classes: what the method files of JsonNodeRef share. Argument
 // texts in UTF-16, the two text forms of results, node handles, paths followed from a node,
-// and the scalar stores that the setters and SetCopy use. No locks are taken here: the
-// methods hold their object's lock around every call.
+// and the one way a method runs its helper under the object's lock.
 #pragma once
 
 #include <cstdint>
 
+#include "json/document_lock.h"
 #include "json/node_ref.h"
 
 namespace ks {
@@ -62,12 +62,18 @@ inline const JsonNode* sourceNode(const JsonNodeRef* source) {
 // the caller's lock is held.
 JsonNodeRef refTo(const JsonNode* n);
 
-// Replace a node's content by a scalar, keeping its place, name and parent (the setters and
-// SetCopy). A String's empty text is stored as a single NUL unit.
-void storeNull(JsonNode* n);
-void storeBool(JsonNode* n, bool b);
-void storeInt64(JsonNode* n, int64_t v);
-void storeDouble(JsonNode* n, double v);
-void storeText(JsonNode* n, const char16_t* units, int32_t len);
+// A new unattached node of kind 0-6 from owner's heap; null for another kind, a null owner or
+// when memory runs out (NewValue).
+JsonNode* newOfKind(const JsonNode* owner, int32_t kind);
+
+// Every method of a pair is one call of the same helper: Helper(node, arguments...), with the
+// object's lock held for the whole call. The helper takes text arguments as const Text16&, so
+// a code page 936 text is converted inside the lock as well; its result (a plug-in text, a
+// byte string, a reference) is made there too.
+template <auto Helper, class... A>
+auto JsonNodeRef::locked(const A&... a) {
+  JsonLockGuard g(this);
+  return Helper(node_, a...);
+}
 
 }  // namespace ks

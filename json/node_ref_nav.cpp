@@ -24,10 +24,6 @@ JsonNode* memberIn(const JsonNode* n, const Text16& name) {
                                   : nullptr;
 }
 
-bool existsAt(JsonNode* start, const Text16& path) {
-  return pathExists(start, path.view());
-}
-
 // The members of an Object with a map, or the items of an Array with a list; null otherwise.
 const PtrList* childrenOf(const JsonNode* n) {
   if (kindOf(n) == kJsonObject) return n->map() ? n->map()->order : nullptr;
@@ -59,26 +55,111 @@ int32_t memberNames(const JsonNode* n, Names* names) {
   return count;
 }
 
+// ---- the helpers of the methods, one for both text forms ----------------------------------
+
+int32_t kindAt(JsonNode* start, const Text16& path) {
+  return kindOf(readAt(start, path));
+}
+int32_t countAt(JsonNode* start, const Text16& path) {
+  return childCount(readAt(start, path));
+}
+bool existsAt(JsonNode* start, const Text16& path) {
+  return pathExists(start, path.view());
+}
+template <class Form>
+auto nameAt(JsonNode* start, const Text16& path) {
+  return Form::text(nameOf(readAt(start, path)));
+}
+template <class Form, class Names>
+int32_t memberNamesAt(JsonNode* start, const Text16& path, Names* names) {
+  return memberNames<Form>(readAt(start, path), names);
+}
+int32_t childrenAt(JsonNode* start, const Text16& path, JsonRefArray* children) {
+  return fillRefs(readAt(start, path), children);
+}
+JsonNodeRef parentAt(JsonNode* start, const Text16& path) {
+  return refTo(parentIn(readAt(start, path)));
+}
+JsonNodeRef memberAt(JsonNode* start, const Text16& path, const Text16& name) {
+  return refTo(memberIn(readAt(start, path), name));
+}
+JsonNodeRef itemAt(JsonNode* start, const Text16& path, int32_t index) {
+  return refTo(childAt(readAt(start, path), index));
+}
+JsonNodeRef nodeRefAt(JsonNode* start, const Text16& path) {
+  return refTo(writeAt(start, path));
+}
+JsonNodeRef cloneAt(JsonNode* start, const Text16& path) {
+  return refTo(deepCopy(writeAt(start, path)));
+}
+
 }  // namespace
 
-// clang-format off
-#define KS_PAIRS(X) \
-  X(int32_t, GetKind, (KS_TEXT path), kindOf(readAt(node_, path))) \
-  X(int32_t, GetCount, (KS_TEXT path), childCount(readAt(node_, path))) \
-  X(bool, Exists, (KS_TEXT path), existsAt(node_, path)) \
-  X(KS_TEXT_RESULT, GetName, (KS_TEXT path), Form::text(nameOf(readAt(node_, path)))) \
-  X(int32_t, GetMemberNames, (KS_TEXT path, KS_NAMES names), \
-    memberNames<Form>(readAt(node_, path), names)) \
-  X(int32_t, GetChildren, (KS_TEXT path, JsonRefArray* children), \
-    fillRefs(readAt(node_, path), children)) \
-  X(JsonNodeRef, GetParent, (KS_TEXT path), refTo(parentIn(readAt(node_, path)))) \
-  X(JsonNodeRef, GetMember, (KS_TEXT path, KS_TEXT name), \
-    refTo(memberIn(readAt(node_, path), name))) \
-  X(JsonNodeRef, GetItem, (KS_TEXT path, int32_t index), \
-    refTo(childAt(readAt(node_, path), index))) \
-  X(JsonNodeRef, GetNode, (KS_TEXT path), refTo(writeAt(node_, path))) \
-  X(JsonNodeRef, Clone, (KS_TEXT path), refTo(deepCopy(writeAt(node_, path))))
-// clang-format on
-#include "json/node_ref_pairs.inc"
+int32_t JsonNodeRef::GetKind(const char* path) {
+  return locked<kindAt>(path);
+}
+int32_t JsonNodeRef::GetKindUtf16(Utf16ByteView path) {
+  return locked<kindAt>(path);
+}
+int32_t JsonNodeRef::GetCount(const char* path) {
+  return locked<countAt>(path);
+}
+int32_t JsonNodeRef::GetCountUtf16(Utf16ByteView path) {
+  return locked<countAt>(path);
+}
+bool JsonNodeRef::Exists(const char* path) {
+  return locked<existsAt>(path);
+}
+bool JsonNodeRef::ExistsUtf16(Utf16ByteView path) {
+  return locked<existsAt>(path);
+}
+char* JsonNodeRef::GetName(const char* path) {
+  return locked<nameAt<PlainForm>>(path);
+}
+Utf16ByteString JsonNodeRef::GetNameUtf16(Utf16ByteView path) {
+  return locked<nameAt<Utf16Form>>(path);
+}
+int32_t JsonNodeRef::GetMemberNames(const char* path, JsonTextArray* names) {
+  return locked<memberNamesAt<PlainForm, JsonTextArray>>(path, names);
+}
+int32_t JsonNodeRef::GetMemberNamesUtf16(Utf16ByteView path, JsonUtf16Array* names) {
+  return locked<memberNamesAt<Utf16Form, JsonUtf16Array>>(path, names);
+}
+int32_t JsonNodeRef::GetChildren(const char* path, JsonRefArray* children) {
+  return locked<childrenAt>(path, children);
+}
+int32_t JsonNodeRef::GetChildrenUtf16(Utf16ByteView path, JsonRefArray* children) {
+  return locked<childrenAt>(path, children);
+}
+JsonNodeRef JsonNodeRef::GetParent(const char* path) {
+  return locked<parentAt>(path);
+}
+JsonNodeRef JsonNodeRef::GetParentUtf16(Utf16ByteView path) {
+  return locked<parentAt>(path);
+}
+JsonNodeRef JsonNodeRef::GetMember(const char* path, const char* name) {
+  return locked<memberAt>(path, name);
+}
+JsonNodeRef JsonNodeRef::GetMemberUtf16(Utf16ByteView path, Utf16ByteView name) {
+  return locked<memberAt>(path, name);
+}
+JsonNodeRef JsonNodeRef::GetItem(const char* path, int32_t index) {
+  return locked<itemAt>(path, index);
+}
+JsonNodeRef JsonNodeRef::GetItemUtf16(Utf16ByteView path, int32_t index) {
+  return locked<itemAt>(path, index);
+}
+JsonNodeRef JsonNodeRef::GetNode(const char* path) {
+  return locked<nodeRefAt>(path);
+}
+JsonNodeRef JsonNodeRef::GetNodeUtf16(Utf16ByteView path) {
+  return locked<nodeRefAt>(path);
+}
+JsonNodeRef JsonNodeRef::Clone(const char* path) {
+  return locked<cloneAt>(path);
+}
+JsonNodeRef JsonNodeRef::CloneUtf16(Utf16ByteView path) {
+  return locked<cloneAt>(path);
+}
 
 }  // namespace ks

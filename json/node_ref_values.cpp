@@ -12,44 +12,9 @@
 #include "json/engine/text.h"
 #include "json/node_ref.h"
 #include "json/node_ref_internal.h"
+#include "platform/gbk.h"
 
 namespace ks {
-
-// ---- scalar stores ------------------------------------------------------------------------
-
-void storeNull(JsonNode* n) {
-  clearContent(n);
-  n->kind = kJsonNull;
-}
-void storeBool(JsonNode* n, bool b) {
-  clearContent(n);
-  n->kind = kJsonBool;
-  n->setInt64(0);
-  n->value.halves[0] = b ? 1 : 0;
-  n->numText = b ? heapCopyUnits(u"true", 4, n->heap) : heapCopyUnits(u"false", 5, n->heap);
-}
-void storeInt64(JsonNode* n, int64_t v) {
-  clearContent(n);
-  n->kind = kJsonInt64;
-  n->setInt64(v);
-  char16_t t[kNumberTextMax];
-  n->numText = heapCopyUnits(t, formatInt64Utf16(v, t), n->heap);
-}
-void storeDouble(JsonNode* n, double v) {
-  clearContent(n);
-  n->kind = kJsonDouble;
-  n->setDouble(v);
-  char16_t t[kNumberTextMax];
-  n->numText = heapCopyUnits(t, formatDoubleUtf16(v, t), n->heap);
-}
-void storeText(JsonNode* n, const char16_t* units, int32_t len) {
-  clearContent(n);
-  n->kind = kJsonString;
-  char16_t* t = len > 0
-                    ? heapCopyUnits(units, len, n->heap)
-                    : static_cast<char16_t*>(plat::HeapAlloc(n->heap, plat::kHeapZeroMemory, 2));
-  n->value.ptr = t;
-}
 
 namespace {
 
@@ -167,10 +132,50 @@ bool storeAt(JsonNode* start, const Text16& path, F store) {
   return true;
 }
 
-bool storeTextAt(JsonNode* start, const Text16& path, const Text16& text) {
-  return storeAt(start, path, [&text](JsonNode* n) { storeText(n, text.units(), text.length()); });
+// ---- the helpers of the methods, one for both text forms ----------------------------------
+
+template <class Form>
+auto textAt(JsonNode* start, const Text16& path) {
+  return Form::text(textOf(readAt(start, path)));
+}
+template <class Form>
+auto numberTextAt(JsonNode* start, const Text16& path) {
+  return Form::text(numberTextOf(readAt(start, path)));
+}
+bool boolAt(JsonNode* start, const Text16& path) {
+  return truthOf(readAt(start, path));
+}
+double doubleAt(JsonNode* start, const Text16& path) {
+  return doubleOf(readAt(start, path));
+}
+int64_t int64At(JsonNode* start, const Text16& path) {
+  return int64Of(readAt(start, path));
+}
+int32_t intAt(JsonNode* start, const Text16& path) {
+  return intOf(readAt(start, path));
+}
+template <class Form>
+auto jsonAt(JsonNode* start, const Text16& path, JsonOpt<bool> pretty, JsonOpt<bool> escape,
+            JsonOpt<int32_t> initialChars) {
+  return Form::json(readAt(start, path), pretty.value_or(false), escape.value_or(true),
+                    initialCharsOf(initialChars));
 }
 
+bool setNullAt(JsonNode* start, const Text16& path) {
+  return storeAt(start, path, storeNull);
+}
+bool setBoolAt(JsonNode* start, const Text16& path, bool b) {
+  return storeAt(start, path, [b](JsonNode* n) { storeBool(n, b); });
+}
+bool setInt64At(JsonNode* start, const Text16& path, int64_t v) {
+  return storeAt(start, path, [v](JsonNode* n) { storeInt64(n, v); });
+}
+bool setDoubleAt(JsonNode* start, const Text16& path, double v) {
+  return storeAt(start, path, [v](JsonNode* n) { storeDouble(n, v); });
+}
+bool setTextAt(JsonNode* start, const Text16& path, const Text16& text) {
+  return storeAt(start, path, [&text](JsonNode* n) { storeText(n, text.units(), text.length()); });
+}
 bool setJsonAt(JsonNode* start, const Text16& path, const Text16& json, JsonOpt<int32_t> options) {
   JsonNode* n = writeAt(start, path);
   if (n == nullptr) return false;
@@ -181,31 +186,92 @@ bool setJsonAt(JsonNode* start, const Text16& path, const Text16& json, JsonOpt<
 
 }  // namespace
 
-// clang-format off
-#define KS_PAIRS(X) \
-  X(KS_TEXT_RESULT, GetText, (KS_TEXT path), Form::text(textOf(readAt(node_, path)))) \
-  X(KS_TEXT_RESULT, GetNumberText, (KS_TEXT path), Form::text(numberTextOf(readAt(node_, path)))) \
-  X(bool, GetBool, (KS_TEXT path), truthOf(readAt(node_, path))) \
-  X(double, GetDouble, (KS_TEXT path), doubleOf(readAt(node_, path))) \
-  X(int64_t, GetInt64, (KS_TEXT path), int64Of(readAt(node_, path))) \
-  X(int32_t, GetInt, (KS_TEXT path), intOf(readAt(node_, path))) \
-  X(KS_TEXT_RESULT, GetJson, (KS_TEXT path, JsonOpt<bool> pretty, JsonOpt<bool> escape, \
-    JsonOpt<int32_t> initialChars), Form::json(readAt(node_, path), pretty.value_or(false), \
-    escape.value_or(true), initialCharsOf(initialChars))) \
-  X(bool, SetNull, (KS_TEXT path), storeAt(node_, path, storeNull)) \
-  X(bool, SetBool, (KS_TEXT path, bool b), \
-    storeAt(node_, path, [b](JsonNode* n) { storeBool(n, b); })) \
-  X(bool, SetInt, (KS_TEXT path, int32_t v), \
-    storeAt(node_, path, [v](JsonNode* n) { storeInt64(n, v); })) \
-  X(bool, SetInt64, (KS_TEXT path, int64_t v), \
-    storeAt(node_, path, [v](JsonNode* n) { storeInt64(n, v); })) \
-  X(bool, SetDouble, (KS_TEXT path, double v), \
-    storeAt(node_, path, [v](JsonNode* n) { storeDouble(n, v); })) \
-  X(bool, SetText, (KS_TEXT path, KS_TEXT text), storeTextAt(node_, path, text)) \
-  X(bool, SetJson, (KS_TEXT path, KS_TEXT json, JsonOpt<int32_t> options), \
-    setJsonAt(node_, path, json, options))
-// clang-format on
-#include "json/node_ref_pairs.inc"
-#include "platform/gbk.h"
+char* JsonNodeRef::GetText(const char* path) {
+  return locked<textAt<PlainForm>>(path);
+}
+Utf16ByteString JsonNodeRef::GetTextUtf16(Utf16ByteView path) {
+  return locked<textAt<Utf16Form>>(path);
+}
+char* JsonNodeRef::GetNumberText(const char* path) {
+  return locked<numberTextAt<PlainForm>>(path);
+}
+Utf16ByteString JsonNodeRef::GetNumberTextUtf16(Utf16ByteView path) {
+  return locked<numberTextAt<Utf16Form>>(path);
+}
+bool JsonNodeRef::GetBool(const char* path) {
+  return locked<boolAt>(path);
+}
+bool JsonNodeRef::GetBoolUtf16(Utf16ByteView path) {
+  return locked<boolAt>(path);
+}
+double JsonNodeRef::GetDouble(const char* path) {
+  return locked<doubleAt>(path);
+}
+double JsonNodeRef::GetDoubleUtf16(Utf16ByteView path) {
+  return locked<doubleAt>(path);
+}
+int64_t JsonNodeRef::GetInt64(const char* path) {
+  return locked<int64At>(path);
+}
+int64_t JsonNodeRef::GetInt64Utf16(Utf16ByteView path) {
+  return locked<int64At>(path);
+}
+int32_t JsonNodeRef::GetInt(const char* path) {
+  return locked<intAt>(path);
+}
+int32_t JsonNodeRef::GetIntUtf16(Utf16ByteView path) {
+  return locked<intAt>(path);
+}
+char* JsonNodeRef::GetJson(const char* path, JsonOpt<bool> pretty, JsonOpt<bool> escape,
+                           JsonOpt<int32_t> initialChars) {
+  return locked<jsonAt<PlainForm>>(path, pretty, escape, initialChars);
+}
+Utf16ByteString JsonNodeRef::GetJsonUtf16(Utf16ByteView path, JsonOpt<bool> pretty,
+                                          JsonOpt<bool> escape, JsonOpt<int32_t> initialChars) {
+  return locked<jsonAt<Utf16Form>>(path, pretty, escape, initialChars);
+}
+
+bool JsonNodeRef::SetNull(const char* path) {
+  return locked<setNullAt>(path);
+}
+bool JsonNodeRef::SetNullUtf16(Utf16ByteView path) {
+  return locked<setNullAt>(path);
+}
+bool JsonNodeRef::SetBool(const char* path, bool b) {
+  return locked<setBoolAt>(path, b);
+}
+bool JsonNodeRef::SetBoolUtf16(Utf16ByteView path, bool b) {
+  return locked<setBoolAt>(path, b);
+}
+bool JsonNodeRef::SetInt(const char* path, int32_t v) {
+  return locked<setInt64At>(path, v);
+}
+bool JsonNodeRef::SetIntUtf16(Utf16ByteView path, int32_t v) {
+  return locked<setInt64At>(path, v);
+}
+bool JsonNodeRef::SetInt64(const char* path, int64_t v) {
+  return locked<setInt64At>(path, v);
+}
+bool JsonNodeRef::SetInt64Utf16(Utf16ByteView path, int64_t v) {
+  return locked<setInt64At>(path, v);
+}
+bool JsonNodeRef::SetDouble(const char* path, double v) {
+  return locked<setDoubleAt>(path, v);
+}
+bool JsonNodeRef::SetDoubleUtf16(Utf16ByteView path, double v) {
+  return locked<setDoubleAt>(path, v);
+}
+bool JsonNodeRef::SetText(const char* path, const char* text) {
+  return locked<setTextAt>(path, text);
+}
+bool JsonNodeRef::SetTextUtf16(Utf16ByteView path, Utf16ByteView text) {
+  return locked<setTextAt>(path, text);
+}
+bool JsonNodeRef::SetJson(const char* path, const char* json, JsonOpt<int32_t> options) {
+  return locked<setJsonAt>(path, json, options);
+}
+bool JsonNodeRef::SetJsonUtf16(Utf16ByteView path, Utf16ByteView json, JsonOpt<int32_t> options) {
+  return locked<setJsonAt>(path, json, options);
+}
 
 }  // namespace ks

@@ -3,9 +3,10 @@
 #include "api/host_api.h"
 #include "base/gbk_literal.h"
 #include "base/host_folder.h"
+#include "base/kept_text.h"
 #include "base/text.h"
 #include "host/manifest.h"
-#include "json/engine/json_heap.h"
+#include "json/document.h"
 #include "platform/platform.h"
 #include "plugin/handlers.h"
 
@@ -18,18 +19,12 @@ namespace {
 constexpr auto& kAuthorSetting = KS_GBK(KS_AUTHOR_TEXT);
 constexpr auto& kDescriptionSetting = KS_GBK(KS_DESCRIPTION_TEXT);
 
-char* gPluginDataDir = nullptr;
-const char* gLastManifest = nullptr;
-const char* gLastTicketReply = nullptr;
-const char* gLastPhoneCodeReply = nullptr;
-const char* gLastPluginMessageReply = nullptr;
-
-// Replaces a kept text: the new result is computed first, then the previous one freed.
-const char* keep(const char*& slot, const char* fresh) {
-  textFree(slot);
-  slot = fresh;
-  return fresh;
-}
+// The texts handed to the host, each kept until the next one or unload.
+KeptText gPluginDataDir;
+KeptText gLastManifest;
+KeptText gLastTicketReply;
+KeptText gLastPhoneCodeReply;
+KeptText gLastPluginMessageReply;
 
 }  // namespace
 
@@ -45,19 +40,18 @@ void pluginLoad() {
   }
   if (*ks::hostFolder()) plat::SetCurrentDirectoryA(ks::hostFolder());
   createHostApi();
-  createJsonHeap();
+  startJsonDocuments();
 }
 
 void pluginUnload() {
   destroyHostApi();
-  textFree(gPluginDataDir);
-  gPluginDataDir = nullptr;
-  keep(gLastManifest, nullptr);
-  keep(gLastTicketReply, nullptr);
-  keep(gLastPhoneCodeReply, nullptr);
-  keep(gLastPluginMessageReply, nullptr);
+  gPluginDataDir.release();
+  gLastManifest.release();
+  gLastTicketReply.release();
+  gLastPhoneCodeReply.release();
+  gLastPluginMessageReply.release();
   releasePluginName();
-  destroyJsonHeap();
+  stopJsonDocuments();
   // The folder stays the current directory; its text goes with the library.
   ks::setHostFolder(nullptr);
 }
@@ -92,33 +86,31 @@ const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText
   m->RequestAllPermissions(&all);
   char* manifest = m->BuildManifest();
   m->Destroy();
-  return keep(gLastManifest, manifest);
+  return gLastManifest.keep(manifest);
 }
 
 int32_t pluginStart() {
-  char* dir = hostApi().取插件数据目录().release();
-  textFree(gPluginDataDir);
-  gPluginDataDir = dir;
+  gPluginDataDir.keep(hostApi().取插件数据目录().release());
   return 0;
 }
 
 const char* pluginMessageReply(const PluginMessageRecord* hostRecord) {
   if (hostRecord == nullptr) return nullptr;
-  return keep(gLastPluginMessageReply, handlePluginMessage(hostRecord));
+  return gLastPluginMessageReply.keep(handlePluginMessage(hostRecord));
 }
 
 const char* ticketReply(const char* text) {
   textFree(textCopy(text));
-  return keep(gLastTicketReply, kSharedEmptyText);
+  return gLastTicketReply.keep(kSharedEmptyText);
 }
 
 const char* phoneCodeReply(const char* text) {
   textFree(textCopy(text));
-  return keep(gLastPhoneCodeReply, kSharedEmptyText);
+  return gLastPhoneCodeReply.keep(kSharedEmptyText);
 }
 
 const char* pluginDataDir() {
-  return gPluginDataDir;
+  return gPluginDataDir.get();
 }
 
 }  // namespace ks

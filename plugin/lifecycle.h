@@ -35,11 +35,11 @@ const PluginIdentity& kestruneIdentity();
 
 // Load-time set-up: keeps the host folder (the executable's folder, no trailing backslash)
 // with ks::setHostFolder and makes it the current directory, creates the HostApi with an
-// empty key and table, and creates JsonHeap. Always succeeds.
+// empty key and table, and starts the JSON documents (startJsonDocuments). Always succeeds.
 void pluginLoad();
 // Unload clean-up: destroys the HostApi, frees the data folder, every kept text, the
-// plug-in's name and the host folder's text (the current directory stays), and destroys
-// JsonHeap. Safe after a load with no other call.
+// plug-in's name and the host folder's text (the current directory stays), and stops the
+// JSON documents. Safe after a load with no other call.
 void pluginUnload();
 
 // The init handshake: stores the key and the API table text in the HostApi, builds the

@@ -214,15 +214,6 @@ bool mapRemove(MemberMap* map, const char16_t* name) {
   return true;
 }
 
-namespace {
-// An Object with a map, made so when needed (makeObject loses the old content).
-MemberMap* ensureMap(JsonNode* node) {
-  if (node->kind != kJsonObject) makeObject(node, 0);
-  if (node->value.ptr == nullptr) node->value.ptr = mapCreate(node->heap, kDefaultBuckets);
-  return node->map();
-}
-}  // namespace
-
 JsonNode* getOrAddMember(JsonNode* node, const char16_t* name, int32_t n) {
   if (node == nullptr) return nullptr;
   MemberMap* map = ensureMap(node);

@@ -92,19 +92,37 @@ JsonNode* copyShallow(const JsonNode* src) {
   }
 }
 
-JsonNode* newNumberNode(const JsonNode* owner, int32_t kind, const char16_t* text, int32_t n) {
-  JsonNode* node = allocNode(owner, kind);
-  if (node == nullptr) return nullptr;
-  if (n > 0) {
-    node->numText = heapCopyUnits(text, n, node->heap);
-  }
-  return node;
+// The value and written text of a Bool, Int64 or Double whose value slot and numText are
+// empty: numText is a copy of the n units of text, or of the value's own text when there are
+// none (a Bool's is always "true" or "false").
+void giveBool(JsonNode* node, bool b) {
+  node->setInt64(0);
+  node->value.halves[0] = b ? 1 : 0;
+  node->numText =
+      b ? heapCopyUnits(u"true", 4, node->heap) : heapCopyUnits(u"false", 5, node->heap);
 }
-
-PtrList* ensureList(JsonNode* node) {
-  if (node->kind != kJsonArray) makeArray(node, 0);
-  if (node->value.ptr == nullptr) node->value.ptr = listCreate(node->heap, 0, kDefaultListCapacity);
-  return node->list();
+int formatUnits(int64_t v, char16_t* out) {
+  return formatInt64Utf16(v, out);
+}
+int formatUnits(double v, char16_t* out) {
+  return formatDoubleUtf16(v, out);
+}
+void setNumber(JsonNode* node, int64_t v) {
+  node->setInt64(v);
+}
+void setNumber(JsonNode* node, double v) {
+  node->setDouble(v);
+}
+// V is int64_t (an Int64) or double (a Double).
+template <class V>
+void giveNumber(JsonNode* node, V v, const char16_t* text, int32_t n) {
+  char16_t buf[kNumberTextMax];
+  if (text == nullptr || n <= 0) {
+    n = formatUnits(v, buf);
+    text = buf;
+  }
+  node->numText = heapCopyUnits(text, n, node->heap);
+  setNumber(node, v);
 }
 
 }  // namespace
@@ -182,31 +200,19 @@ JsonNode* newArray(const JsonNode* owner) {
 
 JsonNode* newBool(const JsonNode* owner, bool b) {
   JsonNode* n = allocNode(owner, kJsonBool);
-  if (n == nullptr) return nullptr;
-  n->value.halves[0] = b ? 1 : 0;
-  n->numText = b ? heapCopyUnits(u"true", 4, n->heap) : heapCopyUnits(u"false", 5, n->heap);
+  if (n != nullptr) giveBool(n, b);
   return n;
 }
 
 JsonNode* newInt64Units(const JsonNode* owner, int64_t v, const char16_t* text, int32_t n) {
-  char16_t buf[kNumberTextMax];
-  if (text == nullptr || n <= 0) {
-    n = formatInt64Utf16(v, buf);
-    text = buf;
-  }
-  JsonNode* node = newNumberNode(owner, kJsonInt64, text, n);
-  if (node != nullptr) node->setInt64(v);
+  JsonNode* node = allocNode(owner, kJsonInt64);
+  if (node != nullptr) giveNumber<int64_t>(node, v, text, n);
   return node;
 }
 
 JsonNode* newDoubleUnits(const JsonNode* owner, double v, const char16_t* text, int32_t n) {
-  char16_t buf[kNumberTextMax];
-  if (text == nullptr || n <= 0) {
-    n = formatDoubleUtf16(v, buf);
-    text = buf;
-  }
-  JsonNode* node = newNumberNode(owner, kJsonDouble, text, n);
-  if (node != nullptr) node->setDouble(v);
+  JsonNode* node = allocNode(owner, kJsonDouble);
+  if (node != nullptr) giveNumber<double>(node, v, text, n);
   return node;
 }
 
@@ -244,6 +250,31 @@ bool makeArray(JsonNode* node, int32_t capacity) {
   node->value.ptr = listCreate(node->heap, 0, capacity <= 0 ? kDefaultListCapacity : capacity);
   node->kind = kJsonArray;
   return node->value.ptr != nullptr;
+}
+
+void storeNull(JsonNode* node) {
+  clearContent(node);
+  node->kind = kJsonNull;
+}
+void storeBool(JsonNode* node, bool b) {
+  clearContent(node);
+  node->kind = kJsonBool;
+  giveBool(node, b);
+}
+void storeInt64(JsonNode* node, int64_t v) {
+  clearContent(node);
+  node->kind = kJsonInt64;
+  giveNumber<int64_t>(node, v, nullptr, 0);
+}
+void storeDouble(JsonNode* node, double v) {
+  clearContent(node);
+  node->kind = kJsonDouble;
+  giveNumber<double>(node, v, nullptr, 0);
+}
+void storeText(JsonNode* node, const char16_t* units, int32_t len) {
+  clearContent(node);
+  node->kind = kJsonString;
+  node->value.ptr = len > 0 ? heapCopyUnits(units, len, node->heap) : zalloc(node->heap, 2);
 }
 
 void clearContent(JsonNode* node) {

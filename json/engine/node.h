@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "json/utf16_bytes.h"
+#include "base/utf16_bytes.h"
 #include "platform/platform.h"
 
 namespace ks {
@@ -115,7 +115,7 @@ JsonNode* newArray(const JsonNode* owner);   // with a new PtrList (capacity 8)
 // numText is a copy of "true" or "false".
 JsonNode* newBool(const JsonNode* owner, bool b);
 // numText is a copy of text when it has at least one unit before its NUL, else the decimal
-// text of v (doubles: formatDouble, json/text.h).
+// text of v (doubles: formatDouble, json/engine/text.h).
 JsonNode* newInt64(const JsonNode* owner, int64_t v, Utf16ByteView text = {});
 JsonNode* newDouble(const JsonNode* owner, double v, Utf16ByteView text = {});
 // The same with the text given as n code units (n = 0: no text).
@@ -133,6 +133,14 @@ bool makeObject(JsonNode* node, int32_t buckets);
 // clearContent, then a new list with `capacity` slots (8 when <= 0); kind becomes Array even
 // when the list cannot be made (false).
 bool makeArray(JsonNode* node, int32_t capacity);
+// Replace a node's content by a scalar (clearContent first), keeping its place, name and
+// parent. A number's or boolean's written text is made from the value as newInt64, newDouble
+// and newBool make it; a String's empty text is stored as a single NUL unit.
+void storeNull(JsonNode* node);
+void storeBool(JsonNode* node, bool b);
+void storeInt64(JsonNode* node, int64_t v);
+void storeDouble(JsonNode* node, double v);
+void storeText(JsonNode* node, const char16_t* units, int32_t len);
 // Frees everything the node owns (text, numText, container and all descendants); keeps the
 // node, its kind, key, keyHash, parent and nextInBucket. Works for any depth without
 // recursion.
@@ -213,5 +221,21 @@ inline JsonNode* nodeAt(const PtrList* list, int32_t i) {
 // A new empty map with `buckets` buckets (11 when <= 0), load factor 0.75 and an order list of
 // capacity 8. Null when any part cannot be allocated. Freed with its node.
 MemberMap* mapCreate(plat::Handle heap, int32_t buckets);
+
+// ---- containers made on demand --------------------------------------------------------------
+// Makes node an Object if needed (losing its content) and gives it a map when it has none
+// (defaults); the map, or null when it cannot be made. node is not null.
+inline MemberMap* ensureMap(JsonNode* node) {
+  if (node->kind != kJsonObject) makeObject(node, 0);
+  if (node->value.ptr == nullptr) node->value.ptr = mapCreate(node->heap, kDefaultBuckets);
+  return node->map();
+}
+// Makes node an Array if needed (losing its content) and gives it a list when it has none
+// (capacity 8); the list, or null when it cannot be made. node is not null.
+inline PtrList* ensureList(JsonNode* node) {
+  if (node->kind != kJsonArray) makeArray(node, 0);
+  if (node->value.ptr == nullptr) node->value.ptr = listCreate(node->heap, 0, kDefaultListCapacity);
+  return node->list();
+}
 
 }  // namespace ks

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "base/utf16_bytes.h"
 #include "json/engine/node.h"
-#include "json/utf16_bytes.h"
 
 namespace ks {
 

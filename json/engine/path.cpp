@@ -37,8 +37,6 @@ PathSegment* segAt(const PtrList* segs, int32_t i) {
   return static_cast<PathSegment*>(segs->items[i]);
 }
 
-enum class Walk { Read, Exists };
-
 // The read walk shared by resolveForRead and pathExists; *found tells whether the path has
 // text and every step found a node (a path such as "." has no steps and finds the start).
 JsonNode* walkForRead(JsonNode* start, Utf16ByteView path, bool* found) {
@@ -59,6 +57,43 @@ JsonNode* walkForRead(JsonNode* start, Utf16ByteView path, bool* found) {
   freePath(segs);
   *found = node != nullptr;
   return node;
+}
+
+// The write walk shared by resolveForWrite and firstRetypedForWrite. Without retyped it makes
+// what is missing and retypes nodes on the way. With retyped it is a dry run that changes
+// nothing: it stops at the first node a step would retype (*retyped gets it) or at the first
+// step that would make a node, and answers start (null only when the path's steps cannot be
+// made).
+JsonNode* walkForWrite(JsonNode* start, Utf16ByteView path, const JsonNode** retyped) {
+  if (start == nullptr) return nullptr;
+  PtrList* segs = parsePath(start->heap, path);
+  if (segs == nullptr) return textUnits(path) > 0 ? nullptr : start;  // no memory, or no path
+  JsonNode* node = start;
+  for (int32_t i = 0; i < segs->count && node != nullptr; i++) {
+    const PathSegment* s = segAt(segs, i);
+    const bool member = s->segKind == kSegMember;
+    if (retyped != nullptr) {
+      if (node->kind != (member ? kJsonObject : kJsonArray)) {
+        *retyped = node;
+        break;
+      }
+      node = member ? memberNamed(node, s->name)
+                    : childAt(node, s->index < 0 ? childCount(node) : s->index);
+      continue;
+    }
+    if (member) {
+      node = getOrAddMember(node, s->name, plat::lstrlenW(s->name));
+      continue;
+    }
+    if (i == 0 && node->kind != kJsonArray && !makeArray(node, 0)) {
+      node = nullptr;
+      break;
+    }
+    const int32_t index = s->index < 0 ? childCount(node) : s->index;
+    node = getOrExtendItem(node, index);
+  }
+  freePath(segs);
+  return retyped != nullptr ? start : node;
 }
 
 }  // namespace
@@ -148,25 +183,13 @@ bool pathExists(JsonNode* start, Utf16ByteView path) {
 }
 
 JsonNode* resolveForWrite(JsonNode* start, Utf16ByteView path) {
-  if (start == nullptr) return nullptr;
-  PtrList* segs = parsePath(start->heap, path);
-  if (segs == nullptr) return textUnits(path) > 0 ? nullptr : start;  // no memory, or no path
-  JsonNode* node = start;
-  for (int32_t i = 0; i < segs->count && node != nullptr; i++) {
-    const PathSegment* s = segAt(segs, i);
-    if (s->segKind == kSegMember) {
-      node = getOrAddMember(node, s->name, plat::lstrlenW(s->name));
-      continue;
-    }
-    if (i == 0 && node->kind != kJsonArray && !makeArray(node, 0)) {
-      node = nullptr;
-      break;
-    }
-    const int32_t index = s->index < 0 ? childCount(node) : s->index;
-    node = getOrExtendItem(node, index);
-  }
-  freePath(segs);
-  return node;
+  return walkForWrite(start, path, nullptr);
+}
+
+const JsonNode* firstRetypedForWrite(JsonNode* start, Utf16ByteView path, bool* known) {
+  const JsonNode* retyped = nullptr;
+  *known = start == nullptr || walkForWrite(start, path, &retyped) != nullptr;
+  return retyped;
 }
 
 }  // namespace ks

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
+#include "base/utf16_bytes.h"
 #include "json/engine/node.h"
-#include "json/utf16_bytes.h"
 
 namespace ks {
 
@@ -42,6 +42,11 @@ JsonNode* resolveForRead(JsonNode* start, Utf16ByteView path);
 // a negative index means "one past the end". Null start or a failed allocation (the path's
 // own steps included) gives null (what was created stays). An empty path gives start itself.
 JsonNode* resolveForWrite(JsonNode* start, Utf16ByteView path);
+// The node that resolveForWrite(start, path) would retype first (a node of the other kind
+// before a member or index step; its content is then lost), found without changing anything;
+// null when the walk would retype nothing. *known is false when the path's steps cannot be
+// looked at for lack of memory (the answer is then null but means nothing).
+const JsonNode* firstRetypedForWrite(JsonNode* start, Utf16ByteView path, bool* known);
 // Whether every step of a read walk finds a node; false for an empty path (no units) or a
 // null start. A path of separators alone (".") has no steps and is true.
 bool pathExists(JsonNode* start, Utf16ByteView path);

@@ -176,13 +176,7 @@ char* escapeGbk(const char16_t* s, int32_t n, char* out, const uint16_t* enc) {
         i = j;
         continue;
       }
-      if (c < 0x100) {
-        *out++ = static_cast<char>(c);
-      } else {
-        out[0] = static_cast<char>(c >> 8);
-        out[1] = static_cast<char>(c);
-        out += 2;
-      }
+      out = ks::gbk::putEncoded(c, out);
       i++;
     } while (i < n && s[i] >= 0x80);
   }
@@ -297,13 +291,7 @@ class GbkSink {
       }
       const uint16_t c = enc_[u];
       if (c == ks::gbk::kAskPlatform) break;
-      if (c < 0x100) {
-        *p++ = static_cast<char>(c);
-      } else {
-        p[0] = static_cast<char>(c >> 8);
-        p[1] = static_cast<char>(c);
-        p += 2;
-      }
+      p = ks::gbk::putEncoded(c, p);
     }
     const int32_t n = unitsLen(t + i);
     if (n == 0) return p;

@@ -150,7 +150,7 @@ void buildEncode(Tables* t) {
       const int len = j - i;
       if (len == 1 && b[i] != 0) {
         t->encode[src[e]] = b[i];
-      } else if (len == 2 && isLead(b[i]) && isTrail(b[i + 1])) {
+      } else if (len == 2 && isLeadByte(b[i]) && isTrailByte(b[i + 1])) {
         t->encode[src[e]] = static_cast<uint16_t>(b[i] << 8 | b[i + 1]);
       }
       i = j + 1;
@@ -185,7 +185,7 @@ void buildDecode(Tables* t) {
     int i = 0;
     for (int32_t e = 0; e < k && i < m;) {
       const auto* b = reinterpret_cast<const unsigned char*>(src + e);
-      const bool pair = isLead(b[0]);
+      const bool pair = isLeadByte(b[0]);
       int j = i;
       while (j < m && dst[j] != 0) j++;
       if (j - i == 1) {
@@ -261,13 +261,7 @@ char* narrow(const char16_t* units, int32_t n, char* out) {
       i = j;
       continue;
     }
-    if (c < 0x100) {
-      *out++ = static_cast<char>(c);
-    } else {
-      out[0] = static_cast<char>(c >> 8);
-      out[1] = static_cast<char>(c);
-      out += 2;
-    }
+    out = putEncoded(c, out);
     i++;
   }
   return out;
@@ -303,8 +297,8 @@ int64_t widen(const char* text, size_t len, char16_t* out) {
       if (c < 0x80) {
         u = c;
         i++;
-      } else if (isLead(c)) {
-        if (i + 1 >= len || !isTrail(b[i + 1])) return -1;
+      } else if (isLeadByte(c)) {
+        if (i + 1 >= len || !isTrailByte(b[i + 1])) return -1;
         u = t.decode[(c - 0x81) * 256 + b[i + 1]];
         if (u == 0) return -1;
         i += 2;

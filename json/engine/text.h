@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "json/utf16_bytes.h"
+#include "base/utf16_bytes.h"
 #include "platform/gbk.h"
 #include "platform/platform.h"
 
@@ -70,12 +70,16 @@ struct Tables {
 };
 const Tables& tables();
 
-// The one GBK character rule (platform/gbk.h).
-inline bool isLead(unsigned char b) {
-  return isLeadByte(b);
-}
-inline bool isTrail(unsigned char b) {
-  return isTrailByte(b);
+// Writes the bytes of an encode[] entry that is not kAskPlatform at out (one byte below
+// 0x100, else lead then trail); the end of what was written.
+inline char* putEncoded(uint16_t c, char* out) {
+  if (c < 0x100) {
+    *out = static_cast<char>(c);
+    return out + 1;
+  }
+  out[0] = static_cast<char>(c >> 8);
+  out[1] = static_cast<char>(c);
+  return out + 2;
 }
 
 // Code page 936 form of n units (NULs are converted like any unit) at out, which has room for

@@ -105,22 +105,33 @@ TEST_F(EngineTest, ReadPaths) {
 TEST_F(EngineTest, WritePaths) {
   struct Case {
     std::u16string before, path, after;
+    std::u16string retyped;  // the node the walk retypes first, as it was; "-" for none
   } cases[] = {
-      {u"{\"a\":\"text\"}", u"a.b", u"{\"a\":{\"b\":null}}"},
-      {u"{\"a\":1}", u"[0]", u"[null]"},  // first step an index: the root becomes an array
-      {u"{\"a\":{\"x\":1,\"y\":2,\"z\":3}}", u"a[]", u"{\"a\":[null,null,null,null]}"},
-      {u"{\"a\":[1]}", u"a[-5]", u"{\"a\":[1,null]}"},
-      {u"{}", u"a[3]", u"{\"a\":[null,null,null,null]}"},
-      {u"{\"a\":[1,2]}", u"a[0]", u"{\"a\":[1,2]}"},
-      {u"[1]", u"[]", u"[1,null]"},
-      {u"{}", u"a.b.c", u"{\"a\":{\"b\":{\"c\":null}}}"},
-      {u"{\"a\":[{}]}", u"a[0].k", u"{\"a\":[{\"k\":null}]}"},
-      {u"{\"a\":5}", u"a[1].b", u"{\"a\":[null,{\"b\":null}]}"},
-      {u"{}", u"", u"{}"},
+      {u"{\"a\":\"text\"}", u"a.b", u"{\"a\":{\"b\":null}}", u"\"text\""},
+      // first step an index: the root becomes an array
+      {u"{\"a\":1}", u"[0]", u"[null]", u"{\"a\":1}"},
+      {u"{\"a\":{\"x\":1,\"y\":2,\"z\":3}}", u"a[]", u"{\"a\":[null,null,null,null]}",
+       u"{\"x\":1,\"y\":2,\"z\":3}"},
+      {u"{\"a\":[1]}", u"a[-5]", u"{\"a\":[1,null]}", u"-"},
+      {u"{}", u"a[3]", u"{\"a\":[null,null,null,null]}", u"-"},
+      {u"{\"a\":[1,2]}", u"a[0]", u"{\"a\":[1,2]}", u"-"},
+      {u"[1]", u"[]", u"[1,null]", u"-"},
+      {u"{}", u"a.b.c", u"{\"a\":{\"b\":{\"c\":null}}}", u"-"},
+      {u"{\"a\":[{}]}", u"a[0].k", u"{\"a\":[{\"k\":null}]}", u"-"},
+      {u"{\"a\":5}", u"a[1].b", u"{\"a\":[null,{\"b\":null}]}", u"5"},
+      {u"{\"a\":[{\"b\":1}]}", u"a[0].b.c", u"{\"a\":[{\"b\":{\"c\":null}}]}", u"1"},
+      {u"{\"a\":[{\"b\":1}]}", u"a.b", u"{\"a\":{\"b\":null}}", u"[{\"b\":1}]"},
+      {u"{}", u"", u"{}", u"-"},
   };
   for (const Case& c : cases) {
     Tree t;
     ASSERT_EQ(parse(t.get(), c.before), ParseOk);
+    // The dry run answers without changing anything.
+    bool known = false;
+    const JsonNode* retyped = firstRetypedForWrite(t.get(), view(c.path), &known);
+    EXPECT_TRUE(known) << ascii(c.path);
+    EXPECT_EQ(ascii(retyped == nullptr ? u"-" : write(retyped)), ascii(c.retyped)) << ascii(c.path);
+    EXPECT_EQ(ascii(write(t.get())), ascii(c.before)) << ascii(c.path);
     JsonNode* n = resolveForWrite(t.get(), view(c.path));
     ASSERT_NE(n, nullptr) << ascii(c.path);
     EXPECT_EQ(ascii(write(t.get())), ascii(c.after)) << ascii(c.before) << " " << ascii(c.path);

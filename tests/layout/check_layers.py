@@ -2,8 +2,9 @@
 """Fails when a product folder includes a folder above it.
 
 Reads every #include "..." of the product's folders and checks the included file's folder
-against the table below. The side folders (devhost, tests, bench, fuzz, examples) may use
-any product folder and are not read.
+against the table below. A file belongs to the deepest folder of the table that holds it, and
+so does an included file: json/engine/ is a layer of its own below json/. The side folders
+(devhost, tests, bench, fuzz, examples) may use any product folder and are not read.
 """
 import pathlib
 import re
@@ -13,7 +14,8 @@ import sys
 ALLOWED = {
     "platform": set(),
     "base": {"platform"},
-    "json": {"base", "platform"},
+    "json/engine": {"base", "platform"},
+    "json": {"json/engine", "base", "platform"},
     "host": {"base", "platform"},
     "api": {"host", "base", "platform"},
     "status": {"api", "json", "host", "base", "platform"},
@@ -25,23 +27,38 @@ PUBLIC_HEADERS_WITHOUT = {"json": "json/engine/"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
-def main(root: pathlib.Path) -> int:
+def layer_of(rel: str) -> str | None:
+    """The deepest folder of the table that holds the file rel (a path from the root)."""
+    parts = rel.split("/")[:-1]
+    for n in range(len(parts), 0, -1):
+        folder = "/".join(parts[:n])
+        if folder in ALLOWED:
+            return folder
+    return None
+
+
+def faults_in(root: pathlib.Path) -> list[str]:
     faults = []
     for folder, allowed in ALLOWED.items():
         for path in sorted((root / folder).rglob("*")):
             if path.suffix not in {".h", ".cpp", ".inc", ".def"}:
                 continue
             rel = path.relative_to(root).as_posix()
+            if layer_of(rel) != folder:
+                continue  # read as a file of its deeper folder
             for inc in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
-                top = inc.split("/", 1)[0]
-                if "/" not in inc or top == folder:
-                    pass
-                elif top not in allowed:
-                    faults.append(f"{rel}: includes {inc}, but {folder}/ may not use {top}/")
+                used = layer_of(inc) if "/" in inc else folder
+                if used is not None and used != folder and used not in allowed:
+                    faults.append(f"{rel}: includes {inc}, but {folder}/ may not use {used}/")
                 hidden = PUBLIC_HEADERS_WITHOUT.get(folder)
                 if (hidden and path.suffix == ".h" and path.parent == root / folder
                         and inc.startswith(hidden)):
                     faults.append(f"{rel}: a public header includes the internal {inc}")
+    return faults
+
+
+def main(root: pathlib.Path) -> int:
+    faults = faults_in(root)
     for f in faults:
         print(f)
     print(f"{len(faults)} layering faults" if faults else "layering: every include allowed")
@@ -49,19 +66,37 @@ def main(root: pathlib.Path) -> int:
 
 
 def self_test() -> int:
-    """The check itself: a base file that includes api/ and a public JSON header that
-    includes the engine are both reported."""
+    """The check itself, on a tree with one fault of each kind and allowed includes beside
+    them: exactly the faults planted are reported."""
     import tempfile
     with tempfile.TemporaryDirectory() as tmp:
         t = pathlib.Path(tmp)
-        (t / "base").mkdir()
-        (t / "json").mkdir()
-        (t / "base" / "a.cpp").write_text('#include "api/host_api.h"\n#include "base/a.h"\n')
-        (t / "json" / "doc.h").write_text('#include "json/engine/node.h"\n')
-        print("self-test, two faults expected:")
-        if main(t) != 1:
-            print("self-test: the faults were not found")
+        files = {
+            "base/a.cpp": '#include "api/host_api.h"\n#include "base/a.h"\n',
+            "json/doc.h": '#include "json/engine/node.h"\n#include "base/text.h"\n',
+            "json/doc.cpp": '#include "json/engine/node.h"\n',
+            "json/engine/node.h": '#include "json/doc.h"\n#include "json/engine/text.h"\n',
+            "plugin/p.cpp": '#include "json/engine/json_heap.h"\n#include "json/doc.h"\n',
+        }
+        for rel, text in files.items():
+            (t / rel).parent.mkdir(parents=True, exist_ok=True)
+            (t / rel).write_text(text)
+        expected = [
+            "base/a.cpp: includes api/host_api.h, but base/ may not use api/",
+            "json/engine/node.h: includes json/doc.h, but json/engine/ may not use json/",
+            "json/doc.h: a public header includes the internal json/engine/node.h",
+            "plugin/p.cpp: includes json/engine/json_heap.h, but plugin/ may not use json/engine/",
+        ]
+        found = faults_in(t)
+        if sorted(found) != sorted(expected):
+            print("self-test: expected exactly")
+            for f in expected:
+                print(f"  {f}")
+            print("but found")
+            for f in found:
+                print(f"  {f}")
             return 1
+        print(f"self-test: the {len(expected)} planted faults, and nothing else, were found")
     return 0
 
 

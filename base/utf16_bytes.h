@@ -1,7 +1,7 @@
-// UTF-16 byte strings and the caller's arrays: the forms in which the JSON object classes take
-// and give UTF-16 texts and lists. Everything a method hands out lives on the process default
-// heap and belongs to the caller; these holders free it on destruction. Not thread-safe:
-// each holder belongs to one caller.
+// UTF-16 byte strings: the form in which the JSON object classes and their engine take and
+// give UTF-16 texts. A string handed out lives on the process default heap and belongs to the
+// caller; the holder frees it on destruction. Not thread-safe: each holder belongs to one
+// caller.
 #pragma once
 
 #include <cstddef>
@@ -66,46 +66,5 @@ class Utf16ByteString {
   int32_t size_ = 0;
 };
 static_assert(sizeof(Utf16ByteString) == 2 * sizeof(void*), "{bytes, size}");
-
-// A caller's array of code page 936 texts (plug-in texts, free with textFree). Layout
-// {items, count}. GetMemberNames replaces its whole content; destruction frees every text.
-class JsonTextArray {
- public:
-  JsonTextArray() = default;
-  JsonTextArray(const JsonTextArray&) = delete;
-  JsonTextArray& operator=(const JsonTextArray&) = delete;
-  ~JsonTextArray() { clear(); }
-
-  int32_t size() const { return count_; }
-  const char* operator[](int32_t i) const { return items_[i]; }
-  // Frees every text and leaves the array empty.
-  void clear();
-  // Replaces the content by n null slots (filled by the caller of this, with owned texts).
-  void reset(int32_t n);
-  void put(int32_t i, char* text) { items_[i] = text; }
-
- private:
-  char** items_ = nullptr;
-  int32_t count_ = 0;
-};
-
-// A caller's array of UTF-16 byte strings. Layout {items, count}; items are Utf16ByteString.
-class JsonUtf16Array {
- public:
-  JsonUtf16Array() = default;
-  JsonUtf16Array(const JsonUtf16Array&) = delete;
-  JsonUtf16Array& operator=(const JsonUtf16Array&) = delete;
-  ~JsonUtf16Array() { clear(); }
-
-  int32_t size() const { return count_; }
-  const Utf16ByteString& operator[](int32_t i) const { return items_[i]; }
-  void clear();
-  void reset(int32_t n);
-  void put(int32_t i, Utf16ByteString s) { items_[i] = static_cast<Utf16ByteString&&>(s); }
-
- private:
-  Utf16ByteString* items_ = nullptr;
-  int32_t count_ = 0;
-};
 
 }  // namespace ks

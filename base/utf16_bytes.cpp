@@ -1,7 +1,6 @@
-#include "json/utf16_bytes.h"
+#include "base/utf16_bytes.h"
 
 #include <cstring>
-#include <new>
 
 #include "base/text.h"
 #include "platform/platform.h"
@@ -56,36 +55,6 @@ int32_t Utf16ByteString::length() const {
     if (u[i] == 0) return i;
   }
   return units;
-}
-
-void JsonTextArray::clear() {
-  for (int32_t i = 0; i < count_; ++i) textFree(items_[i]);
-  heapFree(items_);
-  items_ = nullptr;
-  count_ = 0;
-}
-
-void JsonTextArray::reset(int32_t n) {
-  clear();
-  if (n <= 0) return;
-  items_ = static_cast<char**>(heapAllocZero(sizeof(char*) * static_cast<size_t>(n)));
-  count_ = n;
-}
-
-void JsonUtf16Array::clear() {
-  for (int32_t i = 0; i < count_; ++i) items_[i].~Utf16ByteString();
-  heapFree(items_);
-  items_ = nullptr;
-  count_ = 0;
-}
-
-void JsonUtf16Array::reset(int32_t n) {
-  clear();
-  if (n <= 0) return;
-  items_ = static_cast<Utf16ByteString*>(
-      heapAllocZero(sizeof(Utf16ByteString) * static_cast<size_t>(n)));
-  for (int32_t i = 0; i < n; ++i) new (&items_[i]) Utf16ByteString();
-  count_ = n;
 }
 
 }  // namespace ks
