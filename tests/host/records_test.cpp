@@ -103,6 +103,15 @@ TEST(EventRecords, NegativeBlockLengthCopiesOnlyTheHeader) {
   int32_t head[2] = {1, -4};
   memcpy(block.data(), head, 8);
   EXPECT_EQ(byteBlockSize(asBlock(block)), 8u);
+  PrivateMessageRecord host{};
+  host.block92 = asBlock(block);
+  PrivateMessageRecord* copy = copyRecord(&host);
+  ASSERT_NE(copy->block92, nullptr);
+  EXPECT_NE(copy->block92, host.block92);
+  EXPECT_EQ(byteBlockSize(copy->block92), 8u);
+  EXPECT_EQ(copy->block92->one, 1);
+  EXPECT_EQ(copy->block92->length, -4);
+  freeRecord(copy);
 }
 
 // Records whose pointers are all null are copied byte for byte and freed.
