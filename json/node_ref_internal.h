@@ -63,11 +63,12 @@ inline const JsonNode* sourceNode(const JsonNodeRef* source) {
 JsonNodeRef refTo(const JsonNode* n);
 
 // Replace a node's content by a scalar, keeping its place, name and parent (the setters and
-// SetCopy). A String's empty text is stored as a single NUL unit.
-void storeNull(JsonNode* n);
-void storeBool(JsonNode* n, bool b);
-void storeInt64(JsonNode* n, int64_t v);
-void storeDouble(JsonNode* n, double v);
-void storeText(JsonNode* n, const char16_t* units, int32_t len);
+// SetCopy). A String's empty text is stored as a single NUL unit. False, and the node as it
+// was, when the value's text cannot be made.
+bool storeNull(JsonNode* n);
+bool storeBool(JsonNode* n, bool b);
+bool storeInt64(JsonNode* n, int64_t v);
+bool storeDouble(JsonNode* n, double v);
+bool storeText(JsonNode* n, const char16_t* units, int32_t len);
 
 }  // namespace ks

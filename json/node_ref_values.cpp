@@ -17,38 +17,52 @@ namespace ks {
 
 // ---- scalar stores ------------------------------------------------------------------------
 
-void storeNull(JsonNode* n) {
+// The text of the new value is made before the old content goes: a value without its text
+// would read as empty and write as nothing.
+bool storeNull(JsonNode* n) {
   clearContent(n);
   n->kind = kJsonNull;
+  return true;
 }
-void storeBool(JsonNode* n, bool b) {
+bool storeBool(JsonNode* n, bool b) {
+  char16_t* text = b ? heapCopyUnits(u"true", 4, n->heap) : heapCopyUnits(u"false", 5, n->heap);
+  if (text == nullptr) return false;
   clearContent(n);
   n->kind = kJsonBool;
   n->setInt64(0);
   n->value.halves[0] = b ? 1 : 0;
-  n->numText = b ? heapCopyUnits(u"true", 4, n->heap) : heapCopyUnits(u"false", 5, n->heap);
+  n->numText = text;
+  return true;
 }
-void storeInt64(JsonNode* n, int64_t v) {
+bool storeInt64(JsonNode* n, int64_t v) {
+  char16_t t[kNumberTextMax];
+  char16_t* text = heapCopyUnits(t, formatInt64Utf16(v, t), n->heap);
+  if (text == nullptr) return false;
   clearContent(n);
   n->kind = kJsonInt64;
   n->setInt64(v);
-  char16_t t[kNumberTextMax];
-  n->numText = heapCopyUnits(t, formatInt64Utf16(v, t), n->heap);
+  n->numText = text;
+  return true;
 }
-void storeDouble(JsonNode* n, double v) {
+bool storeDouble(JsonNode* n, double v) {
+  char16_t t[kNumberTextMax];
+  char16_t* text = heapCopyUnits(t, formatDoubleUtf16(v, t), n->heap);
+  if (text == nullptr) return false;
   clearContent(n);
   n->kind = kJsonDouble;
   n->setDouble(v);
-  char16_t t[kNumberTextMax];
-  n->numText = heapCopyUnits(t, formatDoubleUtf16(v, t), n->heap);
+  n->numText = text;
+  return true;
 }
-void storeText(JsonNode* n, const char16_t* units, int32_t len) {
-  clearContent(n);
-  n->kind = kJsonString;
+bool storeText(JsonNode* n, const char16_t* units, int32_t len) {
   char16_t* t = len > 0
                     ? heapCopyUnits(units, len, n->heap)
                     : static_cast<char16_t*>(plat::HeapAlloc(n->heap, plat::kHeapZeroMemory, 2));
+  if (t == nullptr) return false;
+  clearContent(n);
+  n->kind = kJsonString;
   n->value.ptr = t;
+  return true;
 }
 
 namespace {
@@ -158,17 +172,18 @@ int32_t initialCharsOf(JsonOpt<int32_t> v) {
   return v.has_value() && *v > 0 ? *v : 1024;
 }
 
-// Follows path for writing and applies store to the node; false when there is no node.
+// Follows path for writing and applies store to the node; false when there is no node or
+// the store fails.
 template <class F>
 bool storeAt(JsonNode* start, const Text16& path, F store) {
   JsonNode* n = writeAt(start, path);
   if (n == nullptr) return false;
-  store(n);
-  return true;
+  return store(n);
 }
 
 bool storeTextAt(JsonNode* start, const Text16& path, const Text16& text) {
-  return storeAt(start, path, [&text](JsonNode* n) { storeText(n, text.units(), text.length()); });
+  return storeAt(start, path,
+                 [&text](JsonNode* n) { return storeText(n, text.units(), text.length()); });
 }
 
 bool setJsonAt(JsonNode* start, const Text16& path, const Text16& json, JsonOpt<int32_t> options) {
@@ -194,13 +209,13 @@ bool setJsonAt(JsonNode* start, const Text16& path, const Text16& json, JsonOpt<
     escape.value_or(true), initialCharsOf(initialChars))) \
   X(bool, SetNull, (KS_TEXT path), storeAt(node_, path, storeNull)) \
   X(bool, SetBool, (KS_TEXT path, bool b), \
-    storeAt(node_, path, [b](JsonNode* n) { storeBool(n, b); })) \
+    storeAt(node_, path, [b](JsonNode* n) { return storeBool(n, b); })) \
   X(bool, SetInt, (KS_TEXT path, int32_t v), \
-    storeAt(node_, path, [v](JsonNode* n) { storeInt64(n, v); })) \
+    storeAt(node_, path, [v](JsonNode* n) { return storeInt64(n, v); })) \
   X(bool, SetInt64, (KS_TEXT path, int64_t v), \
-    storeAt(node_, path, [v](JsonNode* n) { storeInt64(n, v); })) \
+    storeAt(node_, path, [v](JsonNode* n) { return storeInt64(n, v); })) \
   X(bool, SetDouble, (KS_TEXT path, double v), \
-    storeAt(node_, path, [v](JsonNode* n) { storeDouble(n, v); })) \
+    storeAt(node_, path, [v](JsonNode* n) { return storeDouble(n, v); })) \
   X(bool, SetText, (KS_TEXT path, KS_TEXT text), storeTextAt(node_, path, text)) \
   X(bool, SetJson, (KS_TEXT path, KS_TEXT json, JsonOpt<int32_t> options), \
     setJsonAt(node_, path, json, options))
