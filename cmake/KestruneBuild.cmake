@@ -73,3 +73,21 @@ function(ks_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 900)
 endfunction()
 
+
+# ks_add_valgrind_test(name LABELS l1 [l2...] COMMAND valgrind-arg... [ENVIRONMENT e...])
+# A test that runs a program under valgrind. Without valgrind on the machine the test is
+# still there and ctest reports it as skipped.
+find_program(KS_VALGRIND valgrind)
+function(ks_add_valgrind_test name)
+  cmake_parse_arguments(V "" "" "LABELS;COMMAND;ENVIRONMENT" ${ARGN})
+  if(KS_VALGRIND)
+    add_test(NAME ${name} COMMAND ${KS_VALGRIND} ${V_COMMAND})
+  else()
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "valgrind not installed: skipped")
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "valgrind not installed")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${V_LABELS}" TIMEOUT 900)
+  if(V_ENVIRONMENT)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${V_ENVIRONMENT})
+  endif()
+endfunction()

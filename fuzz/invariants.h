@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -69,6 +70,16 @@ inline bool cleanTree(const JsonNode* n) {
   return true;
 }
 
+// n units as code page 936 by the platform's own conversion, up to the first NUL.
+inline std::string platformGbk(const char16_t* units, int n) {
+  std::vector<char> platform(2 * static_cast<size_t>(n) + 1, 0);
+  if (n > 0) {
+    FUZZ_CHECK(plat::WideCharToMultiByte(plat::kCodePageGbk, 0, units, n, platform.data(), 2 * n,
+                                         nullptr, nullptr) > 0);
+  }
+  return platform.data();
+}
+
 // The code page 936 text of every layout is the platform's conversion of the UTF-16 text.
 inline void checkGbkWrite(const JsonNode* root) {
   for (int layout = 0; layout < 4; layout++) {
@@ -76,13 +87,7 @@ inline void checkGbkWrite(const JsonNode* root) {
     Utf16ByteString u = toJsonUtf16(root, pretty, escape, 0);
     char* gbk = toJsonText(root, pretty, escape, layout);
     FUZZ_CHECK(gbk != nullptr);
-    const int n = u.length();
-    std::vector<char> platform(2 * static_cast<size_t>(n) + 1, 0);
-    if (n > 0) {
-      FUZZ_CHECK(plat::WideCharToMultiByte(plat::kCodePageGbk, 0, u.units(), n, platform.data(),
-                                           2 * n, nullptr, nullptr) > 0);
-    }
-    FUZZ_CHECK(strcmp(gbk, platform.data()) == 0);
+    FUZZ_CHECK(strcmp(gbk, platformGbk(u.units(), u.length()).c_str()) == 0);
     textFree(gbk);
   }
 }

@@ -24,11 +24,10 @@ int fuzzOneInput(const uint8_t* data, size_t size) {
   const int32_t status = parseInto(root, u.view(), kParseDecodeUnicode, &pos);
   FUZZ_CHECK(status == ParseOk || (status <= -2 && status >= -7));
   checkTree(root);
-  char* gbk = toJsonText(root, false, true, 0);
-  FUZZ_CHECK(gbk != nullptr);
-  textFree(gbk);
+  checkGbkWrite(root);
+  // Back to code page 936: the same bytes as the platform's own conversion.
   char* back = utf16ToGbk(u.units());
-  FUZZ_CHECK(back != nullptr);
+  FUZZ_CHECK(strcmp(back, platformGbk(u.units(), u.length()).c_str()) == 0);
   textFree(back);
   freeNode(root);
   return 0;

@@ -23,6 +23,7 @@ int fuzzOneInput(const uint8_t* data, size_t size) {
   const Utf16ByteView path(data, static_cast<int32_t>(size));
   PtrList* segs = parsePath(JsonHeap, path);
   bool bigIndex = false;
+  bool appends = false;  // a negative index: the write walk appends where a read finds nothing
   const int32_t segCount = segs != nullptr ? segs->count : 0;
   if (segs != nullptr) {
     for (int32_t i = 0; i < segs->count; i++) {
@@ -32,6 +33,7 @@ int fuzzOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(s->name != nullptr && s->name[0] != 0 && s->index == 0);
       if (s->segKind == kSegIndex) FUZZ_CHECK(s->name == nullptr);
       if (s->segKind == kSegIndex && s->index > 10000) bigIndex = true;
+      if (s->segKind == kSegIndex && s->index < 0) appends = true;
     }
   }
   freePath(segs);
@@ -48,8 +50,18 @@ int fuzzOneInput(const uint8_t* data, size_t size) {
     JsonNode* made = resolveForWrite(root, path);
     FUZZ_CHECK(made != nullptr);
     checkTree(root);
+    // The node the write walk made or found is where the read walk now leads.
+    if (!appends) {
+      FUZZ_CHECK(resolveForRead(root, path) == made);
+      FUZZ_CHECK(pathExists(root, path) == (textUnits(path) > 0));
+    }
+    // The whole tree is written: its text closes the outer container right before the NUL
+    // unit. (It does not read back: the tree holds a member whose name is empty.)
     Utf16ByteString s = toJsonUtf16(root, true, true, 0);
-    FUZZ_CHECK(s.size() >= 2);
+    const int32_t units = s.size() / 2;
+    const char16_t open = root->kind == kJsonObject ? u'{' : u'[';
+    FUZZ_CHECK(units >= 3 && s.units()[0] == open && s.units()[units - 2] == open + 2 &&
+               s.units()[units - 1] == 0);
   }
   freeNode(root);
   return 0;

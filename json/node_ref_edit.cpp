@@ -268,21 +268,16 @@ bool setCopy(JsonNode* start, const Text16& path, const JsonNode* src0) {
   const int32_t kind = src->kind;
   switch (kind) {
     case kJsonNull:
-      storeNull(n);
-      break;
+      return storeNull(n);
     case kJsonDouble:
-      storeDouble(n, src->asDouble());
-      break;
+      return storeDouble(n, src->asDouble());
     case kJsonInt64:
-      storeInt64(n, src->asInt64());
-      break;
+      return storeInt64(n, src->asInt64());
     case kJsonBool:
-      storeBool(n, src->value.halves[0] != 0);
-      break;
+      return storeBool(n, src->value.halves[0] != 0);
     case kJsonString: {
       Utf16ByteString t = stringBytes(src);
-      storeText(n, t.units(), t.length());
-      break;
+      return storeText(n, t.units(), t.length());
     }
     case kJsonArray:
     case kJsonObject: {

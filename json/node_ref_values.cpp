@@ -123,13 +123,13 @@ int32_t initialCharsOf(JsonOpt<int32_t> v) {
   return v.has_value() && *v > 0 ? *v : 1024;
 }
 
-// Follows path for writing and applies store to the node; false when there is no node.
+// Follows path for writing and applies store to the node; false when there is no node or
+// the store fails.
 template <class F>
 bool storeAt(JsonNode* start, const Text16& path, F store) {
   JsonNode* n = writeAt(start, path);
   if (n == nullptr) return false;
-  store(n);
-  return true;
+  return store(n);
 }
 
 // ---- the helpers of the methods, one for both text forms ----------------------------------
@@ -165,16 +165,17 @@ bool setNullAt(JsonNode* start, const Text16& path) {
   return storeAt(start, path, storeNull);
 }
 bool setBoolAt(JsonNode* start, const Text16& path, bool b) {
-  return storeAt(start, path, [b](JsonNode* n) { storeBool(n, b); });
+  return storeAt(start, path, [b](JsonNode* n) { return storeBool(n, b); });
 }
 bool setInt64At(JsonNode* start, const Text16& path, int64_t v) {
-  return storeAt(start, path, [v](JsonNode* n) { storeInt64(n, v); });
+  return storeAt(start, path, [v](JsonNode* n) { return storeInt64(n, v); });
 }
 bool setDoubleAt(JsonNode* start, const Text16& path, double v) {
-  return storeAt(start, path, [v](JsonNode* n) { storeDouble(n, v); });
+  return storeAt(start, path, [v](JsonNode* n) { return storeDouble(n, v); });
 }
 bool setTextAt(JsonNode* start, const Text16& path, const Text16& text) {
-  return storeAt(start, path, [&text](JsonNode* n) { storeText(n, text.units(), text.length()); });
+  return storeAt(start, path,
+                 [&text](JsonNode* n) { return storeText(n, text.units(), text.length()); });
 }
 bool setJsonAt(JsonNode* start, const Text16& path, const Text16& json, JsonOpt<int32_t> options) {
   JsonNode* n = writeAt(start, path);

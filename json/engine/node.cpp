@@ -92,14 +92,10 @@ JsonNode* copyShallow(const JsonNode* src) {
   }
 }
 
-// The value and written text of a Bool, Int64 or Double whose value slot and numText are
-// empty: numText is a copy of the n units of text, or of the value's own text when there are
-// none (a Bool's is always "true" or "false").
-void giveBool(JsonNode* node, bool b) {
-  node->setInt64(0);
-  node->value.halves[0] = b ? 1 : 0;
-  node->numText =
-      b ? heapCopyUnits(u"true", 4, node->heap) : heapCopyUnits(u"false", 5, node->heap);
+// The written text of a Bool ("true" or "false"), and of a number: a copy of the n units of
+// text, or of the value's own text when there are none. Null when memory runs out.
+char16_t* boolText(plat::Handle heap, bool b) {
+  return b ? heapCopyUnits(u"true", 4, heap) : heapCopyUnits(u"false", 5, heap);
 }
 int formatUnits(int64_t v, char16_t* out) {
   return formatInt64Utf16(v, out);
@@ -107,22 +103,40 @@ int formatUnits(int64_t v, char16_t* out) {
 int formatUnits(double v, char16_t* out) {
   return formatDoubleUtf16(v, out);
 }
-void setNumber(JsonNode* node, int64_t v) {
-  node->setInt64(v);
-}
-void setNumber(JsonNode* node, double v) {
-  node->setDouble(v);
-}
 // V is int64_t (an Int64) or double (a Double).
 template <class V>
-void giveNumber(JsonNode* node, V v, const char16_t* text, int32_t n) {
+char16_t* numberText(plat::Handle heap, V v, const char16_t* text, int32_t n) {
   char16_t buf[kNumberTextMax];
   if (text == nullptr || n <= 0) {
     n = formatUnits(v, buf);
     text = buf;
   }
-  node->numText = heapCopyUnits(text, n, node->heap);
-  setNumber(node, v);
+  return heapCopyUnits(text, n, heap);
+}
+
+// The value and written text of a Bool, Int64 or Double whose value slot and numText are
+// empty.
+void giveBool(JsonNode* node, bool b, char16_t* text) {
+  node->setInt64(0);
+  node->value.halves[0] = b ? 1 : 0;
+  node->numText = text;
+}
+void giveNumber(JsonNode* node, int64_t v, char16_t* text) {
+  node->setInt64(v);
+  node->numText = text;
+}
+void giveNumber(JsonNode* node, double v, char16_t* text) {
+  node->setDouble(v);
+  node->numText = text;
+}
+
+// Replaces a node's content by a scalar of kind whose written text (or a String's units) is
+// text; false, and the node as it was, when text could not be made.
+bool replaceContent(JsonNode* node, int32_t kind, char16_t* text) {
+  if (text == nullptr) return false;
+  clearContent(node);
+  node->kind = kind;
+  return true;
 }
 
 }  // namespace
@@ -200,19 +214,19 @@ JsonNode* newArray(const JsonNode* owner) {
 
 JsonNode* newBool(const JsonNode* owner, bool b) {
   JsonNode* n = allocNode(owner, kJsonBool);
-  if (n != nullptr) giveBool(n, b);
+  if (n != nullptr) giveBool(n, b, boolText(n->heap, b));
   return n;
 }
 
 JsonNode* newInt64Units(const JsonNode* owner, int64_t v, const char16_t* text, int32_t n) {
   JsonNode* node = allocNode(owner, kJsonInt64);
-  if (node != nullptr) giveNumber<int64_t>(node, v, text, n);
+  if (node != nullptr) giveNumber(node, v, numberText(node->heap, v, text, n));
   return node;
 }
 
 JsonNode* newDoubleUnits(const JsonNode* owner, double v, const char16_t* text, int32_t n) {
   JsonNode* node = allocNode(owner, kJsonDouble);
-  if (node != nullptr) giveNumber<double>(node, v, text, n);
+  if (node != nullptr) giveNumber(node, v, numberText(node->heap, v, text, n));
   return node;
 }
 
@@ -252,29 +266,35 @@ bool makeArray(JsonNode* node, int32_t capacity) {
   return node->value.ptr != nullptr;
 }
 
-void storeNull(JsonNode* node) {
+bool storeNull(JsonNode* node) {
   clearContent(node);
   node->kind = kJsonNull;
+  return true;
 }
-void storeBool(JsonNode* node, bool b) {
-  clearContent(node);
-  node->kind = kJsonBool;
-  giveBool(node, b);
+bool storeBool(JsonNode* node, bool b) {
+  char16_t* text = boolText(node->heap, b);
+  if (!replaceContent(node, kJsonBool, text)) return false;
+  giveBool(node, b, text);
+  return true;
 }
-void storeInt64(JsonNode* node, int64_t v) {
-  clearContent(node);
-  node->kind = kJsonInt64;
-  giveNumber<int64_t>(node, v, nullptr, 0);
+bool storeInt64(JsonNode* node, int64_t v) {
+  char16_t* text = numberText(node->heap, v, nullptr, 0);
+  if (!replaceContent(node, kJsonInt64, text)) return false;
+  giveNumber(node, v, text);
+  return true;
 }
-void storeDouble(JsonNode* node, double v) {
-  clearContent(node);
-  node->kind = kJsonDouble;
-  giveNumber<double>(node, v, nullptr, 0);
+bool storeDouble(JsonNode* node, double v) {
+  char16_t* text = numberText(node->heap, v, nullptr, 0);
+  if (!replaceContent(node, kJsonDouble, text)) return false;
+  giveNumber(node, v, text);
+  return true;
 }
-void storeText(JsonNode* node, const char16_t* units, int32_t len) {
-  clearContent(node);
-  node->kind = kJsonString;
-  node->value.ptr = len > 0 ? heapCopyUnits(units, len, node->heap) : zalloc(node->heap, 2);
+bool storeText(JsonNode* node, const char16_t* units, int32_t len) {
+  char16_t* text = len > 0 ? heapCopyUnits(units, len, node->heap)
+                           : static_cast<char16_t*>(zalloc(node->heap, 2));
+  if (!replaceContent(node, kJsonString, text)) return false;
+  node->value.ptr = text;
+  return true;
 }
 
 void clearContent(JsonNode* node) {

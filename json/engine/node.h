@@ -133,14 +133,16 @@ bool makeObject(JsonNode* node, int32_t buckets);
 // clearContent, then a new list with `capacity` slots (8 when <= 0); kind becomes Array even
 // when the list cannot be made (false).
 bool makeArray(JsonNode* node, int32_t capacity);
-// Replace a node's content by a scalar (clearContent first), keeping its place, name and
-// parent. A number's or boolean's written text is made from the value as newInt64, newDouble
-// and newBool make it; a String's empty text is stored as a single NUL unit.
-void storeNull(JsonNode* node);
-void storeBool(JsonNode* node, bool b);
-void storeInt64(JsonNode* node, int64_t v);
-void storeDouble(JsonNode* node, double v);
-void storeText(JsonNode* node, const char16_t* units, int32_t len);
+// Replace a node's content by a scalar, keeping its place, name and parent. A number's or
+// boolean's written text is made from the value as newInt64, newDouble and newBool make it; a
+// String's empty text is stored as a single NUL unit. The text is made before the old content
+// goes: false, and the node as it was, when it cannot be made (a value without its text would
+// read as empty and write as nothing).
+bool storeNull(JsonNode* node);
+bool storeBool(JsonNode* node, bool b);
+bool storeInt64(JsonNode* node, int64_t v);
+bool storeDouble(JsonNode* node, double v);
+bool storeText(JsonNode* node, const char16_t* units, int32_t len);
 // Frees everything the node owns (text, numText, container and all descendants); keeps the
 // node, its kind, key, keyHash, parent and nextInBucket. Works for any depth without
 // recursion.

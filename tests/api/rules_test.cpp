@@ -165,6 +165,9 @@ TEST(MediaCodes, UploadsAppendTheirFieldsBeforeTheFinalBracket) {
     EXPECT_STREQ(c.call(one.host.api).get(), c.expected);
     StubCall r = one.received();
     ASSERT_EQ(r.words.size(), static_cast<size_t>(c.words));
+    // After the key: the account 1 and the friend or group 2, low word first.
+    EXPECT_EQ(std::vector<uint32_t>(r.words.begin() + 1, r.words.begin() + 5),
+              (std::vector<uint32_t>{1, 0, 2, 0}));
     // The bytes go as pointer and count right after the account and number arguments.
     size_t at = std::string(c.name) == KS_GBK("上传频道图片")
                     ? 7
@@ -316,8 +319,12 @@ TEST(TextCodeParserObject, OwnObjectWhenTheHostGivesNone) {
     releaseTextCodeParser(c);
     releaseTextCodeParser(p);
   }
+  // Without an API table there is no host function either: the plug-in's own object.
   HostApi noTable;
-  releaseTextCodeParser(noTable.创建Ferrowin文本代码解析类对象());
+  TextCodeParser* own = noTable.创建Ferrowin文本代码解析类对象();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->table, TextCodeParser::ownTable());
+  releaseTextCodeParser(own);
   // A host variable that holds no object gives the plug-in's own object, not a crash.
   static TextCodeParser* emptyVariable = nullptr;
   OneCall one(KS_GBK("创建Ferrowin文本代码解析类对象"), 1);

@@ -86,10 +86,12 @@ GroupMessageRecord commandRecord() {
 }
 
 // The swept paths. set-up runs before the switch is armed, the path itself while it is.
+// doneWithout: how many of the path's allocations may fail without the error report.
 struct Path {
   const char* name;
   std::function<void()> setUp;
   std::function<void()> run;
+  uint32_t doneWithout = 0;
 };
 
 const Path kPaths[] = {
@@ -144,7 +146,10 @@ const Path kPaths[] = {
        Utf16ByteString c = d.GetTextUtf16(Utf16ByteView::ofText(u"QQlist"));
        JsonTextArray names;
        d.GetMemberNames("QQlist", &names);
-     }},
+     },
+     // GetJson's buffer (a text that cannot be written is the empty text), the shrink of its
+     // result (a failed one keeps the block) and GetTextUtf16's first try (tried again).
+     3},
     {"status command",
      [] {
        fake_host::install(kAccounts);
@@ -232,6 +237,7 @@ TEST(ProcessHeapFaults, EveryFailureGoesThroughTheErrorReport) {
       if (HasFailure()) break;
     }
     EXPECT_GT(n - recovered, 1u) << kPaths[path].name;
+    EXPECT_EQ(recovered, kPaths[path].doneWithout) << kPaths[path].name;
     printf("%s: %u process-heap allocations, %u fatal, %u done without\n", kPaths[path].name, n - 1,
            n - 1 - recovered, recovered);
   }

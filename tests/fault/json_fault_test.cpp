@@ -324,11 +324,19 @@ TEST_F(JsonHeapFaults, PathWritesNeverLandElsewhere) {
   const struct {
     const char* name;
     bool (*write)(JsonDocument&);
+    const char* written;  // a.b when the write succeeded
   } writers[] = {
-      {"SetText", [](JsonDocument& d) { return d.SetText("a.b.c", "x"); }},
-      {"SetInt", [](JsonDocument& d) { return d.SetInt("a.b.c", 7); }},
-      {"AppendNew", [](JsonDocument& d) { return d.AppendNew("a.b.c", 0).HasValue(); }},
-      {"RemoveMember", [](JsonDocument& d) { return d.RemoveMember("a.b", "c"); }},
+      {"SetText", [](JsonDocument& d) { return d.SetText("a.b.c", "x"); }, R"({"c":"x"})"},
+      {"SetInt", [](JsonDocument& d) { return d.SetInt("a.b.c", 7); }, R"({"c":7})"},
+      {"AppendNew", [](JsonDocument& d) { return d.AppendNew("a.b.c", 0).HasValue(); },
+       R"({"c":[null]})"},
+      {"RemoveMember", [](JsonDocument& d) { return d.RemoveMember("a.b", "c"); }, "{}"},
+      {"SetCopy",
+       [](JsonDocument& d) {
+         JsonNodeRef keep = d.GetNode("keep");
+         return d.SetCopy("a.b.c", &keep);
+       },
+       R"({"c":2})"},
   };
   for (const auto& w : writers) {
     uint32_t n = 1;
@@ -342,6 +350,8 @@ TEST_F(JsonHeapFaults, PathWritesNeverLandElsewhere) {
       EXPECT_EQ(doc.GetKind("a.b"), kJsonObject);
       if (!ok) {
         EXPECT_TRUE(hit);
+      } else {
+        EXPECT_EQ(take(doc.GetJson("a.b")), w.written);
       }
       if (!hit) break;
     }

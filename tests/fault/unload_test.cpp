@@ -15,6 +15,8 @@
 // The heaps of the process (kernel32), to see that the plug-in's JSON heap goes at unload.
 extern "C" __declspec(dllimport) unsigned long __stdcall GetProcessHeaps(unsigned long count,
                                                                          void** heaps);
+// The loaded module of a name (kernel32), to see that the library goes at unload.
+extern "C" __declspec(dllimport) void* __stdcall GetModuleHandleA(const char* name);
 #endif
 
 namespace ks {
@@ -32,7 +34,11 @@ GroupMessageRecord command() {
 }
 
 // Lines of the process's memory map that name the library; -1 when the map cannot be read.
+// Windows: 1 while a module of the library's name is loaded, else 0.
 int mappedLines() {
+#ifdef _WIN32
+  return GetModuleHandleA("Kestrune.dll") != nullptr ? 1 : 0;
+#endif
   std::ifstream maps("/proc/self/maps");
   if (!maps) return -1;
   int n = 0;
@@ -67,10 +73,9 @@ TEST(LibraryUnload, AReloadStartsWithoutTheOldKeyAndTable) {
     ASSERT_EQ(hostCalls().size(), 1u);  // 取框架QQ; its answer does not parse
     whileLoaded = mappedLines();
   }
-  // Unloaded: nothing of the library is mapped any more (where the map names it: Linux).
-  if (whileLoaded > 0) {
-    EXPECT_EQ(mappedLines(), 0);
-  }
+  // Unloaded: nothing of the library is mapped any more.
+  EXPECT_GT(whileLoaded, 0) << "the loaded library is in the process's map";
+  EXPECT_EQ(mappedLines(), 0);
 
   PluginLibrary again;
   std::string error;

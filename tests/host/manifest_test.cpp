@@ -7,6 +7,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,23 @@ TEST(PluginManifest, MethodTableHoldsTwentyThreeSlotsInOrder) {
   EXPECT_EQ(b.m->entryCount, 11);
   EXPECT_EQ(b.m->textCount, 3);
   EXPECT_EQ(b.m->permissionCount, kPermissionCount);
+  // Slots 8 to 18 set the entry addresses, each under its own name; distinct values show a
+  // setter that writes another entry's place.
+  using Entry = void(KS_STDCALL*)(PluginManifest*, int32_t);
+  const char* const entryNames[] = {"getticketaddres", "getvefcodeaddres", "useproaddres",
+                                    "banproaddres",    "unitproaddres",    "setproaddres",
+                                    "friendmsaddres",  "groupmsaddres",    "ChannelFunc",
+                                    "eventmsaddres",   "PmDealFunc"};
+  for (int slot = 8; slot <= 18; slot++)
+    reinterpret_cast<Entry>(const_cast<void*>(slots[slot]))(b.m, 100 + slot);
+  reinterpret_cast<Entry>(const_cast<void*>(slots[8]))(b.m, -2147000000);
+  const std::string withEntries = b.build();
+  for (int slot = 8; slot <= 18; slot++) {
+    const std::string value = slot == 8 ? "-2147000000" : std::to_string(100 + slot);
+    EXPECT_NE(withEntries.find("\"" + std::string(entryNames[slot - 8]) + "\":" + value + ","),
+              std::string::npos)
+        << "slot " << slot << ": " << withEntries;
+  }
 }
 
 TEST(PluginManifest, StripNameChars) {
@@ -363,9 +381,18 @@ TEST_F(HandshakeManifest, PermissionEntries) {
   expectEntry(0, KS_GBK("输出日志"), u8"这是申请单个权限的例子");
   expectEntry(1, KS_GBK("设置位置共享"), u8"这是申请多个权限的例子");
   expectEntry(2, KS_GBK("上报当前位置"), u8"这是申请多个权限的例子");
-  for (int32_t i = 1; i <= kPermissionCount; i++) {
-    expectEntry(static_cast<size_t>(2 + i), permissionName(i), u8"这是申请所有权限的例子");
+  static const char8_t listed[] =
+#include "permission_names.inc"
+      ;
+  std::istringstream in(std::string(reinterpret_cast<const char*>(listed)));
+  size_t i = 3;
+  for (std::string name; std::getline(in, name); i++) {
+    ASSERT_LT(i, entries.size()) << name;
+    EXPECT_EQ(entries[i].path, "data.needapilist." + name + ".desc") << i;
+    EXPECT_EQ(entries[i].value, u8s(u8"这是申请所有权限的例子")) << i;
+    EXPECT_TRUE(entries[i].isString);
   }
+  EXPECT_EQ(i, entries.size()) << "one entry for each of the 372 listed names";
 }
 
 }  // namespace

@@ -104,6 +104,15 @@ TEST(EventRecords, NegativeBlockLengthCopiesOnlyTheHeader) {
   int32_t head[2] = {1, -4};
   memcpy(block.data(), head, 8);
   EXPECT_EQ(asBlock(block)->totalSize(), 8u);
+  PrivateMessageRecord host{};
+  host.block92 = asBlock(block);
+  PrivateMessageRecord* copy = copyRecord(&host);
+  ASSERT_NE(copy->block92, nullptr);
+  EXPECT_NE(copy->block92, host.block92);
+  EXPECT_EQ(copy->block92->totalSize(), 8u);
+  EXPECT_EQ(copy->block92->one, 1);
+  EXPECT_EQ(copy->block92->length, -4);
+  freeRecord(copy);
 }
 
 // A block's two sizes: the bytes after the head, and the whole block with its head.

@@ -311,11 +311,11 @@ TEST(JsonMethodTable, CallsThroughTheTableMatchDirectCalls) {
   EXPECT_EQ(status, 0);
 
   // Readers next to each other in the table give different answers on these values.
-  EXPECT_EQ(take(slotFn<&JsonNodeRef::GetText>(*d, 72)(d, "s")), take(d->GetText("s")));
-  EXPECT_EQ(take(slotFn<&JsonNodeRef::GetNumberText>(*d, 70)(d, "n")), take(d->GetNumberText("n")));
-  EXPECT_EQ(slotFn<&JsonNodeRef::GetDouble>(*d, 77)(d, "s"), d->GetDouble("s"));
+  EXPECT_EQ(take(slotFn<&JsonNodeRef::GetText>(*d, 72)(d, "s")), "7.5x");
+  EXPECT_EQ(take(slotFn<&JsonNodeRef::GetNumberText>(*d, 70)(d, "n")), "3000000000.0");
+  EXPECT_EQ(slotFn<&JsonNodeRef::GetDouble>(*d, 77)(d, "s"), 7.5);
   EXPECT_EQ(slotFn<&JsonNodeRef::GetInt64>(*d, 79)(d, "n"), 3000000000LL);
-  EXPECT_EQ(slotFn<&JsonNodeRef::GetInt>(*d, 81)(d, "n"), d->GetInt("n"));
+  EXPECT_EQ(slotFn<&JsonNodeRef::GetInt>(*d, 81)(d, "n"), -1294967296);
   EXPECT_EQ(slotFn<&JsonNodeRef::GetKind>(*d, 11)(d, "o"), 6);
   EXPECT_EQ(slotFn<&JsonNodeRef::GetCount>(*d, 15)(d, nullptr), 3);
   EXPECT_EQ(slotFn<&JsonNodeRef::Exists>(*d, 47)(d, "o.k"), 1);

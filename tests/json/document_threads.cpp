@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,28 +81,28 @@ void sharedDocument(JsonDocument* doc, int id, int rounds) {
   }
 }
 
-// Another thread holds the source's lock for up to five seconds; the methods that copy from a
-// source, and the references they hand out, must not wait for it (a source's lock is never
-// taken). Then the source's owner writes through it again.
+// Another thread holds the source's locks until the copies are made; the methods that copy from
+// a source, and the references they hand out, must not wait for them (a source's lock is never
+// taken: a method that took it would wait for ever, which the test's time limit catches). Then
+// the source's owner writes through it again.
 void sourceLockIsNotTaken() {
   JsonDocument src;
   CHECK(src.LoadText(R"({"k":[1,2],"o":{"x":1}})"));
   JsonNodeRef list = src.GetNode("k");
   JsonNodeRef obj = src.GetNode("o");
-  std::atomic<bool> held{false}, done{false}, finishedInTime{false};
+  std::atomic<bool> held{false}, done{false};
   std::thread holder([&] {
     plat::EnterCriticalSection(src.GetLock());
     plat::EnterCriticalSection(list.GetLock());
     plat::EnterCriticalSection(obj.GetLock());
     held = true;
-    const std::time_t until = std::time(nullptr) + 5;
-    while (!done && std::time(nullptr) < until) std::this_thread::yield();
-    finishedInTime = done.load();
+    held.notify_one();
+    done.wait(false);
     plat::LeaveCriticalSection(obj.GetLock());
     plat::LeaveCriticalSection(list.GetLock());
     plat::LeaveCriticalSection(src.GetLock());
   });
-  while (!held) std::this_thread::yield();
+  held.wait(false);
   JsonDocument doc;
   CHECK(doc.LoadText("{}"));
   CHECK(doc.PutMemberCopy(nullptr, "a", &src));
@@ -114,8 +113,8 @@ void sourceLockIsNotTaken() {
   CHECK(doc.MergeMembers("e", &obj));
   CHECK(doc.AppendItems("f", &list));
   done = true;
+  done.notify_one();
   holder.join();
-  CHECK(finishedInTime);
   CHECK(take(doc.GetJson()) == R"({"a":{"k":[1,2],"o":{"x":1}},"b":[1,2],"c":[{"x":1},null,[1,2]],)"
                                R"("d":{"k":[1,2],"o":{"x":1}},"e":{"x":1},"f":[1,2]})");
   CHECK(src.SetInt("o.x", 2));

@@ -2,8 +2,10 @@
 // sorted and freed on a thread with the host's 1 MiB stack.
 #include <pthread.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine_test_util.h"
 #include "json/engine/sort.h"
@@ -70,6 +72,13 @@ TEST_F(EngineTest, DeepObjectsAndLongSorts) {
     for (int i = 0; i < 25000; i++) items += i ? u",7" : u"7";
     items += u"]";
     ASSERT_EQ(parse(arr.get(), items), ParseOk);
+    auto itemNodes = [&] {
+      std::vector<const JsonNode*> nodes;
+      for (int32_t i = 0; i < childCount(arr.get()); i++) nodes.push_back(childAt(arr.get(), i));
+      std::sort(nodes.begin(), nodes.end());
+      return nodes;
+    };
+    const std::vector<const JsonNode*> before = itemNodes();
     sortWith(
         arr.get(),
         [](const JsonNode* a, const JsonNode* b, int32_t, void*) -> int32_t {
@@ -77,6 +86,8 @@ TEST_F(EngineTest, DeepObjectsAndLongSorts) {
         },
         0);
     EXPECT_EQ(childCount(arr.get()), 25000);
+    // The same items, each once, none lost or doubled.
+    EXPECT_TRUE(itemNodes() == before);
   });
 }
 

@@ -318,8 +318,8 @@ TEST(JsonText, FormatDoubleIsShortestRoundTrip) {
     EXPECT_EQ(formatDouble(c.v, buf), static_cast<int>(strlen(c.text)));
     EXPECT_STREQ(buf, c.text);
     char16_t wide[kNumberTextMax];
-    formatDoubleUtf16(c.v, wide);
-    EXPECT_EQ(wide[0], static_cast<char16_t>(c.text[0]));
+    EXPECT_EQ(formatDoubleUtf16(c.v, wide), static_cast<int>(strlen(c.text)));
+    EXPECT_EQ(std::u16string(wide), std::u16string(c.text, c.text + strlen(c.text)));
   }
   char buf[kNumberTextMax];
   formatInt64(INT64_MIN, buf);

@@ -239,7 +239,7 @@ TEST(JsonNumberQuick, TrickyTextsGiveTheGeneralBits) {
       {"000.5e1", Road::Quick},
       {"0000000000000000000000001", Road::Quick},
       {"0.00000000000000000000000000000000000000001234567890123456789", Road::Quick},
-      {"0.00000000000000000000000000000000000000001234567890123456789", Road::Quick},
+      {"-0.00000000000000000000000000000000000000001234567890123456789", Road::Quick},
       {"1234567890123456789000000e-30", Road::General},  // trailing zeros are counted
       // Forms at the edges of a plain number.
       {"5.", Road::Quick},

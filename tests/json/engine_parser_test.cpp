@@ -301,7 +301,17 @@ TEST_F(EngineTest, ParsedDoublesAreCorrectlyRounded) {
     Tree tree;
     ASSERT_EQ(parse(tree.get(), u), ParseOk) << t;
     const JsonNode* n = childAt(tree.get(), 0);
-    if (n->kind == kJsonDouble) {
+    if (n->kind == kJsonInt64) {
+      // Only a text of digits alone reads as an integer: its value modulo 2^64, as the
+      // system runtime's _wtoi64 gives it.
+      EXPECT_EQ(t.find_first_not_of("-0123456789"), std::string::npos) << t;
+      uint64_t whole = 0;
+      for (char c : t)
+        if (c != '-') whole = whole * 10 + static_cast<uint64_t>(c - '0');
+      if (t[0] == '-') whole = 0 - whole;
+      EXPECT_EQ(n->asInt64(), static_cast<int64_t>(whole)) << t;
+    } else {
+      ASSERT_EQ(n->kind, kJsonDouble) << t;
       EXPECT_EQ(n->asDouble(), expect) << t;
     }
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -54,13 +55,19 @@ TEST(CriticalSection, RecursiveAndExclusive) {
   plat::EnterCriticalSection(&cs);
   plat::EnterCriticalSection(&cs);  // the owner enters again
   plat::LeaveCriticalSection(&cs);
-  std::atomic<bool> entered{false};
+  std::atomic<bool> trying{false}, entered{false};
   std::thread other([&] {
+    trying = true;
+    trying.notify_one();
     plat::EnterCriticalSection(&cs);
     entered = true;
     plat::LeaveCriticalSection(&cs);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Once the other thread is at the lock, it has 50 ms to get in where it must not: a lock
+  // left by the first Leave lets it in at once. (Only a busy machine can hide that fault.)
+  trying.wait(false);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+  while (!entered && std::chrono::steady_clock::now() < until) std::this_thread::yield();
   EXPECT_FALSE(entered) << "still held once by this thread";
   plat::LeaveCriticalSection(&cs);
   other.join();

@@ -420,7 +420,8 @@ TEST_F(VoiceStubTest, ProgramsReceiveTheirCommandLineSplitAsOnWindows) {
   struct Row {
     const char* line;
     std::vector<std::string> args;
-    bool quoteRun = false;
+    // As the Windows build's stand-in splits it when its C runtime reads it another way.
+    std::vector<std::string> runtimeArgs = {};
   };
   const bool windowsRuntime = std::string(KS_STUB_TOOL).find(".exe") != std::string::npos;
   const Row rows[] = {
@@ -438,16 +439,15 @@ TEST_F(VoiceStubTest, ProgramsReceiveTheirCommandLineSplitAsOnWindows) {
       {R"(main\corn\echoargs "x"y z)", {"xy", "z"}},
       // 俓 is 82 5C: its second byte before a quote is no backslash.
       {"main\\corn\\echoargs \"a\x82\x5C\" b", {"a\x82\x5C", "b"}},
-      // Runs of quotes: every third is a literal one (CommandLineToArgvW's rule; the C
-      // runtime of the Windows build's stand-in reads them its own way).
-      {R"(main\corn\echoargs "a""b" c)", {R"(a"b c)"}, true},
-      {R"(main\corn\echoargs a"""b c)", {R"(a"b)", "c"}, true},
-      {R"(main\corn\echoargs """"" q)", {R"(")", "q"}, true},
+      // Runs of quotes: every third is a literal one (CommandLineToArgvW's rule). The C
+      // runtime of the Windows build's stand-in ends the quoted part at a doubled quote.
+      {R"(main\corn\echoargs "a""b" c)", {R"(a"b c)"}, {R"(a"b)", "c"}},
+      {R"(main\corn\echoargs a"""b c)", {R"(a"b)", "c"}, {R"(a"b c)"}},
+      {R"(main\corn\echoargs """"" q)", {R"(")", "q"}, {R"("" q)"}},
       {R"(main\corn\echoargs.exe named)", {"named"}},
       {R"("main\corn\echo args" quoted program)", {"quoted", "program"}},
   };
   for (const Row& row : rows) {
-    if (row.quoteRun && windowsRuntime) continue;
     SCOPED_TRACE(row.line);
     fs::remove(dir_ / "args.txt");
     plat::ProcessInformation pi;
@@ -459,7 +459,7 @@ TEST_F(VoiceStubTest, ProgramsReceiveTheirCommandLineSplitAsOnWindows) {
     std::ifstream in(dir_ / "args.txt", std::ios::binary);
     std::vector<std::string> got;
     for (std::string a; std::getline(in, a);) got.push_back(a);
-    EXPECT_EQ(got, row.args);
+    EXPECT_EQ(got, windowsRuntime && !row.runtimeArgs.empty() ? row.runtimeArgs : row.args);
   }
   plat::ProcessInformation pi;
   EXPECT_FALSE(plat::CreateProcessA(R"(main\corn\nosuch a)", true, &pi));
