@@ -65,6 +65,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/docs/sdk.md
 # The SDK archive: Kestrune-SDK-<version>-win32.zip or -linux32.tar.gz in the build folder,
 # the installed tree in one folder with INSTALL.txt for authors and SHA256SUMS.
 if(WIN32)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
   set(KS_SDK_PLATFORM win32)
   set(ks_sdk_format zip)
   set(ks_sdk_suffix .zip)
@@ -78,6 +79,7 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/SDK-INSTALL.txt.in
                ${PROJECT_BINARY_DIR}/packaging/SDK-INSTALL.txt @ONLY)
 add_custom_target(sdk
   COMMAND ${CMAKE_COMMAND} -DBINARY=${PROJECT_BINARY_DIR} -DNAME=${KS_SDK_NAME}
+          -DPYTHON=${Python3_EXECUTABLE} -DPACK_ZIP=${PROJECT_SOURCE_DIR}/tools/pack_zip.py
           -DFORMAT=${ks_sdk_format} -DSUFFIX=${ks_sdk_suffix}
           -DGUIDE=${PROJECT_BINARY_DIR}/packaging/SDK-INSTALL.txt
           -P ${PROJECT_SOURCE_DIR}/cmake/KestruneSdkArchive.cmake

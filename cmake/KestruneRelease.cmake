@@ -35,16 +35,6 @@ function(ks_setting_text setting out)
   set(${out} "${t}" PARENT_SCOPE)
 endfunction()
 
-# ks_c_string(text out): text as the inside of a C string literal.
-function(ks_c_string text out)
-  string(REPLACE "\\" "\\\\" t "${text}")
-  string(REPLACE "\"" "\\\"" t "${t}")
-  string(REPLACE "\r" "\\r" t "${t}")
-  string(REPLACE "\n" "\\n" t "${t}")
-  string(REPLACE "\t" "\\t" t "${t}")
-  set(${out} "${t}" PARENT_SCOPE)
-endfunction()
-
 # The version resource's texts, from the project version and the build settings.
 ks_setting_text("${KS_AUTHOR}" KS_VERSION_COMPANY)
 ks_setting_text("${KS_DESCRIPTION}" ks_description)

@@ -2,7 +2,8 @@
 # folder named like the archive, adds the authors' guide and SHA256SUMS, and packs it with
 # fixed times and a fixed file order, so the same build gives the same bytes.
 #   BINARY the build folder; NAME the archive's name without its suffix; FORMAT zip or
-#   gnutar (packed with gzip); SUFFIX .zip or .tar.gz; GUIDE the guide, INSTALL.txt
+#   gnutar (packed with gzip); SUFFIX .zip or .tar.gz; GUIDE the guide, INSTALL.txt;
+#   PYTHON, PACK_ZIP the interpreter and tools/pack_zip.py (zip)
 cmake_minimum_required(VERSION 3.20)
 set(stage ${BINARY}/sdk-stage)
 set(top ${stage}/${NAME})
@@ -31,23 +32,23 @@ string(REPLACE ";" "\n" text "${files}")
 file(WRITE ${list} "${text}\n")
 set(archive ${BINARY}/${NAME}${SUFFIX})
 file(REMOVE ${archive})
-# The tar file is compressed on its own, by gzip without a name or time in its header.
-set(packed ${archive})
-if(NOT FORMAT STREQUAL "zip")
+if(FORMAT STREQUAL "zip")
+  # Entries with one time and no extra fields (no access or change times of the files).
+  execute_process(COMMAND ${PYTHON} ${PACK_ZIP} ${archive} ${list}
+                  WORKING_DIRECTORY ${stage} RESULT_VARIABLE status)
+else()
+  # The tar file is compressed on its own, by gzip without a name or time in its header.
   string(REGEX REPLACE "\\.gz$" "" packed ${archive})
-  find_program(KS_GZIP gzip REQUIRED)
-endif()
-file(REMOVE ${packed})
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${packed} --format=${FORMAT}
-                        "--mtime=2026-01-01 00:00:00Z" --files-from=${list}
-                WORKING_DIRECTORY ${stage} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "packing ${packed} failed: ${status}")
-endif()
-if(NOT FORMAT STREQUAL "zip")
-  execute_process(COMMAND ${KS_GZIP} -n -9 -f ${packed} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "compressing ${packed} failed: ${status}")
+  file(REMOVE ${packed})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${packed} --format=gnutar
+                          "--mtime=2026-01-01 00:00:00Z" --files-from=${list}
+                  WORKING_DIRECTORY ${stage} RESULT_VARIABLE status)
+  if(status EQUAL 0)
+    find_program(KS_GZIP gzip REQUIRED)
+    execute_process(COMMAND ${KS_GZIP} -n -9 -f ${packed} RESULT_VARIABLE status)
   endif()
+endif()
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "packing ${archive} failed: ${status}")
 endif()
 message(STATUS "SDK archive: ${archive}")
