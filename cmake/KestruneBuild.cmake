@@ -2,6 +2,8 @@
 
 # Doubles behave the same in both builds. The plug-in's GBK texts are made by KS_GBK
 # (base/gbk_literal.h), so no execution character set is set: plain literals are ASCII.
+# What a plug-in's own sources need as well comes with ks_options (below), which every
+# library links.
 add_compile_options(-msse2 -mfpmath=sse -Wall -Wextra)
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # g++ 12 reports false overlaps in std::basic_string copies at -O2 (GCC bug 105329).
@@ -10,8 +12,20 @@ endif()
 if(KS_WERROR)
   add_compile_options(-Werror)
 endif()
-include_directories(${PROJECT_SOURCE_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/KestruneDeps.cmake)
+
+# What every source on Kestrune's headers needs, the product's and a plug-in's: the include
+# folder (headers are named from the tree's root, "plugin/plugin.h"), C++20 and the
+# floating-point options the boundary depends on, and on Windows the static runtime link, so
+# a library imports only Windows system DLLs (a host machine has no MinGW runtime DLLs).
+add_library(ks_options INTERFACE)
+add_library(Kestrune::options ALIAS ks_options)
+set_target_properties(ks_options PROPERTIES EXPORT_NAME options)
+target_include_directories(ks_options INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
+  $<INSTALL_INTERFACE:include>)
+target_compile_features(ks_options INTERFACE cxx_std_20)
+target_compile_options(ks_options INTERFACE -msse2 -mfpmath=sse)
 
 if(KS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -46,8 +60,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (KS_SANITIZE OR KS_SANITIZE_UB))
 endif()
 
 if(WIN32)
-  # The DLL and the programs import only Windows system DLLs.
-  add_link_options(-static -static-libgcc -static-libstdc++)
+  target_link_options(ks_options INTERFACE -static -static-libgcc -static-libstdc++)
   # ctest runs the test programs under Wine, in a prefix of the build's own.
   set(KS_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
@@ -64,7 +77,7 @@ endif()
 function(ks_add_test name)
   cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ks_options GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set(labels ${T_LABELS})
   if(WIN32)

@@ -35,59 +35,11 @@ function(ks_setting_text setting out)
   set(${out} "${t}" PARENT_SCOPE)
 endfunction()
 
-# ks_first_line(text out): text up to its first CR or LF.
-function(ks_first_line text out)
-  string(REGEX REPLACE "[\r\n].*$" "" t "${text}")
-  set(${out} "${t}" PARENT_SCOPE)
-endfunction()
-
-# ks_rc_string(text out): text as the inside of a resource-script string.
-function(ks_rc_string text out)
-  string(REPLACE "\\" "\\\\" t "${text}")
-  string(REPLACE "\"" "\"\"" t "${t}")
-  set(${out} "${t}" PARENT_SCOPE)
-endfunction()
-
-# ks_c_string(text out): text as the inside of a C string literal.
-function(ks_c_string text out)
-  string(REPLACE "\\" "\\\\" t "${text}")
-  string(REPLACE "\"" "\\\"" t "${t}")
-  string(REPLACE "\r" "\\r" t "${t}")
-  string(REPLACE "\n" "\\n" t "${t}")
-  string(REPLACE "\t" "\\t" t "${t}")
-  set(${out} "${t}" PARENT_SCOPE)
-endfunction()
-
 # The version resource's texts, from the project version and the build settings.
 ks_setting_text("${KS_AUTHOR}" KS_VERSION_COMPANY)
 ks_setting_text("${KS_DESCRIPTION}" ks_description)
-ks_first_line("${ks_description}" KS_VERSION_DESCRIPTION)
+kestrune_first_line("${ks_description}" KS_VERSION_DESCRIPTION)
 set(KS_VERSION_COPYRIGHT "${KS_COPYRIGHT}")
-set(KS_VERSION_PRODUCT Kestrune)
-set(KS_VERSION_FILENAME Kestrune.dll)
-set(KS_VERSION_INTERNAL Kestrune)
-set(KS_VERSION_TEXT ${PROJECT_VERSION})
-set(KS_VERSION_NUMBERS
-    "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
-set(KS_VERSION_FIELDS COMPANY DESCRIPTION COPYRIGHT PRODUCT FILENAME INTERNAL TEXT)
-
-# ks_version_resource(target template): compiles the version resource made from template
-# into target (the template's @KS_VERSION_<FIELD>@ are resource-script strings). The
-# resource compiler runs on its own, without the compiler options of the C++ sources.
-function(ks_version_resource target template)
-  foreach(f IN LISTS KS_VERSION_FIELDS)
-    ks_rc_string("${KS_VERSION_${f}}" KS_VERSION_${f})
-  endforeach()
-  get_filename_component(name "${template}" NAME_WE)
-  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
-  set(obj ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc.obj)
-  configure_file(${template} ${rc} @ONLY)
-  add_custom_command(OUTPUT ${obj}
-    COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${rc} -o ${obj}
-    DEPENDS ${rc} VERBATIM)
-  set_source_files_properties(${obj} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
-  target_sources(${target} PRIVATE ${obj})
-endfunction()
 
 # ks_strip_debug(target): after each link the library keeps only what it needs to run; its
 # debug information goes to <file>.debug beside it, named in the library's debug link.
@@ -119,8 +71,12 @@ function(ks_release_package)
   ks_windows_text(${PROJECT_SOURCE_DIR}/packaging/INSTALL.txt.in ${guide})
   ks_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${licence})
 
-  install(TARGETS Kestrune kestrune-host RUNTIME DESTINATION . LIBRARY DESTINATION .)
-  install(FILES ${guide} ${licence} DESTINATION .)
+  # Its own component, left out of a plain cmake --install (which installs the package for
+  # plug-in authors): cpack installs only this one.
+  set(release COMPONENT release EXCLUDE_FROM_ALL)
+  install(TARGETS Kestrune kestrune-host RUNTIME DESTINATION . ${release}
+                                         LIBRARY DESTINATION . ${release})
+  install(FILES ${guide} ${licence} DESTINATION . ${release})
   # Last of the install rules: the development host goes without its debug information
   # (the library is stripped when it is linked), then the checksums of what is in place.
   install(CODE "
@@ -137,8 +93,9 @@ function(ks_release_package)
       string(APPEND sums \"\${h}  \${f}\\n\")
     endforeach()
     file(WRITE \"\${dir}/SHA256SUMS\" \"\${sums}\")
-  ")
+  " ${release})
 
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Kestrune;release;/" PARENT_SCOPE)
   set(CPACK_GENERATOR ZIP PARENT_SCOPE)
   set(CPACK_PACKAGE_NAME Kestrune PARENT_SCOPE)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION} PARENT_SCOPE)

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "base/gbk_literal.h"
+#include "host/permissions_by_name.h"
 
 namespace ks {
 
@@ -15,6 +16,8 @@ constexpr const char* kPermissionNames[] = {
 }  // namespace
 
 const int32_t kPermissionCount = static_cast<int32_t>(std::size(kPermissionNames));
+static_assert(std::size(kPermissionNames) == permission::kCount,
+              "the names by index are made from the same list, one per row");
 
 const char* permissionName(int32_t index) {
   if (index < 1 || index > kPermissionCount) return nullptr;

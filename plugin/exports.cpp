@@ -1,13 +1,16 @@
-// The twelve exports the host calls. Each converts its arguments, calls the plug-in
-// function behind it and hands the result back; nothing here reports an error, and nothing
-// unwinds into the host (noexcept: an escaping exception would end the process instead).
-// The load and unload routines are attached to the library here as well.
+// The twelve exports the host calls, the same for every plug-in. Each converts its
+// arguments, calls the plug-in function behind it (the handlers of ks::thisPlugin, or
+// Kestrune's where one is left out) and hands the result back; nothing here reports an
+// error, and nothing unwinds into the host (noexcept: an escaping exception would end the
+// process instead). The load and unload routines are attached to the library here as well.
+// Linked into each plug-in library as an object of its own, so its exports are the
+// library's; names and ordinals of the Windows build come from cmake/KestruneExports.cmake.
 #include <cstdint>
 
 #include "platform/platform.h"
 #include "plugin/handlers.h"
 #include "plugin/lifecycle.h"
-#include "status/status_command.h"
+#include "plugin/plugin.h"
 
 KS_EXPORT const char* KS_STDCALL KestruneInitialize(const char* apiTableText,
                                                     const char* pluginKeyText) noexcept
@@ -31,6 +34,15 @@ int32_t address(F* f) {
   return static_cast<int32_t>(reinterpret_cast<uintptr_t>(f));
 }
 
+// A null record is not read; the export answers 0 as for every event. Without a handler of
+// the plug-in's own the record goes to Kestrune's.
+template <class Record>
+int32_t deliver(int32_t (*handler)(const Record*), int32_t (*fallback)(const Record*),
+                const Record* record) {
+  if (record == nullptr) return 0;
+  return handler != nullptr ? handler(record) : fallback(record);
+}
+
 }  // namespace
 
 KS_LIBRARY_LIFECYCLE(ks::pluginLoad, ks::pluginUnload)
@@ -40,7 +52,7 @@ const char* KS_STDCALL KestruneInitialize(const char* apiTableText,
   const ks::EntryPoints entries = {
       address(&_AppStart),  address(&_AppEnd),  address(&_AppUnload),   address(&_ControlPanel),
       address(&_OnPrivate), address(&_OnGroup), address(&_OnGuildPush), address(&_OnEvent)};
-  return ks::pluginInitialize(apiTableText, pluginKeyText, entries);
+  return ks::pluginInitialize(apiTableText, pluginKeyText, entries, ks::thisPlugin.identity);
 }
 
 int32_t KS_STDCALL _AppStart() noexcept {
@@ -56,22 +68,21 @@ int32_t KS_STDCALL _ControlPanel() noexcept {
   return 0;
 }
 
-// A null record is not read; the export answers 0 as for every event.
 int32_t KS_STDCALL _OnPrivate(const ks::PrivateMessageRecord* record) noexcept {
-  return record ? ks::handlePrivateMessage(record) : 0;
+  return deliver(ks::thisPlugin.handlers.privateMessage, &ks::handlePrivateMessage, record);
 }
 int32_t KS_STDCALL _OnGroup(const ks::GroupMessageRecord* record) noexcept {
-  return record ? ks::handleGroupMessage(record) : 0;
+  return deliver(ks::thisPlugin.handlers.group, &ks::handleGroupMessageCopy, record);
 }
 int32_t KS_STDCALL _OnGuildPush(const ks::GuildMessageRecord* record) noexcept {
-  return record ? ks::handleGuildMessage(record) : 0;
+  return deliver(ks::thisPlugin.handlers.guild, &ks::handleGuildMessage, record);
 }
 int32_t KS_STDCALL _OnEvent(const ks::EventRecord* record) noexcept {
-  return record ? ks::handleEvent(record) : 0;
+  return deliver(ks::thisPlugin.handlers.event, &ks::handleEvent, record);
 }
 
 const char* KS_STDCALL _OnPluginMessage(const ks::PluginMessageRecord* record) noexcept {
-  return ks::pluginMessageReply(record);
+  return ks::pluginMessageReply(record, ks::thisPlugin.handlers.pluginMessage);
 }
 
 // The first two words (an 8-byte value) are not read.

@@ -16,6 +16,10 @@ int32_t copyAndRelease(const Record* hostRecord) {
 
 }  // namespace
 
+int32_t handleGroupMessageCopy(const GroupMessageRecord* hostRecord) {
+  return copyAndRelease(hostRecord);
+}
+
 int32_t handlePrivateMessage(const PrivateMessageRecord* hostRecord) {
   return copyAndRelease(hostRecord);
 }

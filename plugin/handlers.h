@@ -1,7 +1,8 @@
 // Handlers of the host's events. Each makes a deep copy of the host's record first, works
 // only on the copy and frees it before returning; the host's record is never written.
-// A null record pointer is not read and gives the handler's empty result. The group
-// handler is the status command's handleGroupMessage. Safe on several threads at once.
+// A null record pointer is not read and gives the handler's empty result. Kestrune's group
+// handler is the status command's handleGroupMessage; handleGroupMessageCopy answers a group
+// message for a plug-in without a group handler. Safe on several threads at once.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 namespace ks {
 
+int32_t handleGroupMessageCopy(const GroupMessageRecord* hostRecord);
 int32_t handlePrivateMessage(const PrivateMessageRecord* hostRecord);
 int32_t handleGuildMessage(const GuildMessageRecord* hostRecord);
 int32_t handleEvent(const EventRecord* hostRecord);

@@ -6,6 +6,7 @@
 #include "base/kept_text.h"
 #include "base/text.h"
 #include "host/manifest.h"
+#include "host/permissions_by_name.h"
 #include "json/document.h"
 #include "platform/platform.h"
 #include "plugin/handlers.h"
@@ -26,10 +27,20 @@ KeptText gLastTicketReply;
 KeptText gLastPhoneCodeReply;
 KeptText gLastPluginMessageReply;
 
+// Kestrune asks for every permission: one alone, two together, then all of them, each with
+// its reason; the three asked for twice keep the reason of the later request.
+constexpr PermissionRequest kKestrunePermissions[] = {
+    {permission::输出日志, KS_GBK("这是申请单个权限的例子")},
+    {permission::设置位置共享, KS_GBK("这是申请多个权限的例子")},
+    {permission::上报当前位置, KS_GBK("这是申请多个权限的例子")},
+    {permission::kAll, KS_GBK("这是申请所有权限的例子")},
+};
+
 }  // namespace
 
 const PluginIdentity& kestruneIdentity() {
-  static const PluginIdentity identity = {"Kestrune", kAuthorSetting, kDescriptionSetting, "1.0"};
+  static const PluginIdentity identity = {"Kestrune", kAuthorSetting, kDescriptionSetting, "1.0",
+                                          kKestrunePermissions};
   return identity;
 }
 
@@ -77,13 +88,13 @@ const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText
   m->SetGroupEntry(entries.onGroup);
   m->SetGuildEntry(entries.onGuildPush);
   m->SetEventEntry(entries.onEvent);
-  const char* single = KS_GBK("这是申请单个权限的例子");
-  m->RequestPermission(1, &single);
-  const int32_t pair[] = {52, 53};
-  const char* several = KS_GBK("这是申请多个权限的例子");
-  m->RequestPermissions(pair, 2, &several);
-  const char* all = KS_GBK("这是申请所有权限的例子");
-  m->RequestAllPermissions(&all);
+  for (const PermissionRequest& request : identity.permissions) {
+    if (request.function == permission::kAll) {
+      m->RequestAllPermissions(&request.reason);
+    } else {
+      m->RequestPermission(request.function, &request.reason);
+    }
+  }
   char* manifest = m->BuildManifest();
   m->Destroy();
   return gLastManifest.keep(manifest);
@@ -94,9 +105,11 @@ int32_t pluginStart() {
   return 0;
 }
 
-const char* pluginMessageReply(const PluginMessageRecord* hostRecord) {
+const char* pluginMessageReply(const PluginMessageRecord* hostRecord,
+                               PluginMessageHandler handler) {
   if (hostRecord == nullptr) return nullptr;
-  return gLastPluginMessageReply.keep(handlePluginMessage(hostRecord));
+  if (handler == nullptr) handler = handlePluginMessage;
+  return gLastPluginMessageReply.keep(handler(hostRecord));
 }
 
 const char* ticketReply(const char* text) {

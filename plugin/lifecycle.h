@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace ks {
 
@@ -22,15 +23,27 @@ struct EntryPoints {
   int32_t onEvent;
 };
 
+// One permission request of the manifest: the host function asked for, by its index in the
+// permission list (ks::permission::发送群消息, host/permissions_by_name.h; ks::permission::kAll
+// asks for every one, in index order), and the reason shown for it (GBK; a blank reason
+// drops the request, as the manifest does).
+struct PermissionRequest {
+  int32_t function;
+  const char* reason;
+};
+
 // What the manifest says about the plug-in: its name (SetName strips the characters a name
-// may not hold), author, description (a CR LF allowed) and version texts.
+// may not hold), author, description (a CR LF allowed) and version texts, and the permission
+// requests, listed in this order.
 struct PluginIdentity {
   const char* name;
   const char* author;
   const char* description;
   const char* version;
+  std::span<const PermissionRequest> permissions;
 };
-// Kestrune's own: "Kestrune", the author and description build settings, "1.0".
+// Kestrune's own: "Kestrune", the author and description build settings, "1.0", and every
+// permission (输出日志 alone, then 设置位置共享 and 上报当前位置, then all of them).
 const PluginIdentity& kestruneIdentity();
 
 // Load-time set-up: keeps the host folder (the executable's folder, no trailing backslash)
@@ -50,9 +63,12 @@ const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText
                              const PluginIdentity& identity = kestruneIdentity());
 // Asks the host for the plug-in's data folder and keeps the answer. Returns 0.
 int32_t pluginStart();
-// Reply to a plug-in message (a copy of its fourth text, or null), kept until the next one.
-// A null record returns null and changes nothing.
-const char* pluginMessageReply(const PluginMessageRecord* hostRecord);
+// Reply to a plug-in message: handler's answer (a new text or null; by default a copy of the
+// record's fourth text, handlePluginMessage), kept until the next one. A null record
+// returns null and changes nothing.
+using PluginMessageHandler = char* (*)(const PluginMessageRecord* hostRecord);
+const char* pluginMessageReply(const PluginMessageRecord* hostRecord,
+                               PluginMessageHandler handler = nullptr);
 // The ticket and phone-code requests: the text is copied and dropped; the answer is the
 // shared empty text, kept like every other answer.
 const char* ticketReply(const char* text);

@@ -9,7 +9,7 @@ code page 936 bytes. Plain narrow literals stay ASCII, so no execution character
                                            declaration becomes `constexpr auto& NAME =`)
 
 Comments, u8/u/U/L literals, #include lines and static_assert messages are left alone. The
-linker's export list (plugin/Kestrune.def) holds raw GBK bytes and is not read.
+linker's export lists are made by the build (cmake/KestruneExports.cmake), not kept here.
 """
 import pathlib
 import re
@@ -18,9 +18,7 @@ import sys
 FOLDERS = ["platform", "base", "json", "host", "api", "status", "plugin", "devhost", "tests",
            "bench", "fuzz", "examples", "tools"]
 SUFFIXES = {".h", ".cpp", ".inc", ".def", ".in"}
-# The linkers' export lists hold the GBK export name as raw bytes.
-SKIP = {"plugin/Kestrune.def", "examples/account-list/KestruneAccounts.def",
-        "tests/e2e/faulty_plugin.def", "base/gbk_literal.h"}
+SKIP = {"base/gbk_literal.h"}
 # Calls whose string arguments must stay plain literals.
 PLAIN_CONTEXTS = {"static_assert", "asm", "__asm__", "_Pragma", "__attribute__", "extern",
                   "KS_GBK", "KS_EXPORT_NAME", "__has_include",

@@ -1,24 +1,34 @@
 # Checks an example plug-in's sources.
-#   ROOT     the source tree; EXAMPLE the example's folder; GUIDE the guide that shows it
-# 1. Each #include "..." is the example's own file or a public header: a header directly in
-#    one of the product's folders (nothing from an internal folder such as json/engine/).
+#   ROOT     the source tree; EXAMPLES the examples' folders; GUIDE the guide that shows them
+# 1. Each #include "..." is the example's own file, a standard header or a public header: a
+#    header directly in one of the product's folders (nothing from an internal folder such
+#    as json/engine/).
 # 2. Each code block of the guide that follows a line <!-- FILE --> is a part of FILE, word
 #    for word, so the guide shows the code that is built and tested.
 cmake_minimum_required(VERSION 3.20)
 set(failed "")
 
-file(GLOB sources ${ROOT}/${EXAMPLE}/*.cpp ${ROOT}/${EXAMPLE}/*.h)
-foreach(f IN LISTS sources)
-  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
-  foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" inc "${line}")
-    if(inc MATCHES "^${EXAMPLE}/")
-      continue()
-    endif()
-    if(NOT inc MATCHES "^(platform|base|json|host|api|status|plugin)/[^/]+\\.h$"
-       OR NOT EXISTS ${ROOT}/${inc})
-      string(APPEND failed "${f}: ${inc} is not a public header\n")
-    endif()
+foreach(example IN LISTS EXAMPLES)
+  file(GLOB sources ${ROOT}/${example}/*.cpp ${ROOT}/${example}/*.h)
+  if(NOT sources)
+    string(APPEND failed "${example} has no sources\n")
+  endif()
+  foreach(f IN LISTS sources)
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" inc "${line}")
+      if(inc MATCHES "^${example}/")
+        continue()
+      endif()
+      # A header the build makes (the permission names) is public as well.
+      if(inc STREQUAL "host/permissions_by_name.h")
+        continue()
+      endif()
+      if(NOT inc MATCHES "^(platform|base|json|host|api|status|plugin)/[^/]+\\.h$"
+         OR NOT EXISTS ${ROOT}/${inc})
+        string(APPEND failed "${f}: ${inc} is not a public header\n")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 

@@ -1,12 +1,14 @@
-# Builds Kestrune.dll a second time from a copy of the source tree in another folder, with
-# another build folder, and compares the bytes with the library of this build. Then checks
-# that neither library holds a path of the folders it was built in.
+# Builds the release package a second time from a copy of the source tree in another
+# folder, with the release preset (no tests, benchmarks or examples, and no googletest to
+# be found), and compares the bytes of its library and of the library in its package with
+# the library of this build. Then checks that neither library holds a path of the folders
+# it was built in.
 #   SOURCE, BINARY   this build's source and build folders; LIBRARY its Kestrune.dll
 #   WORK             a scratch folder for the second build
-#   TOOLCHAIN, SETTINGS   the toolchain file and the cache settings (-D...) of this build
+#   SETTINGS         the cache settings (-D...) of this build; VERSION the project version
 cmake_minimum_required(VERSION 3.20)
 set(source ${WORK}/elsewhere/kestrune-source)
-set(build ${WORK}/elsewhere/out)
+set(build ${source}/build/release)
 file(REMOVE_RECURSE ${WORK}/elsewhere)
 file(MAKE_DIRECTORY ${source})
 
@@ -18,20 +20,47 @@ foreach(e IN LISTS entries)
   endif()
 endforeach()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} -G Ninja
-                        -DCMAKE_TOOLCHAIN_FILE=${source}/${TOOLCHAIN} ${SETTINGS}
-                        -DKS_BUILD_TESTS=OFF
-                RESULT_VARIABLE status OUTPUT_QUIET)
+# GoogleTest is made impossible to find: the package build must not look for it.
+execute_process(COMMAND ${CMAKE_COMMAND} --preset release ${SETTINGS}
+                        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+                        -DKS_GTEST_SOURCE_DIR=${WORK}/elsewhere/no-googletest
+                WORKING_DIRECTORY ${source} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                ERROR_VARIABLE out)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "configuring the second build failed: ${status}")
+  message(FATAL_ERROR "configuring the release build failed: ${status}\n${out}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --target Kestrune
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+execute_process(COMMAND ${CMAKE_COMMAND} --build --preset release --parallel 4
+                WORKING_DIRECTORY ${source} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                ERROR_VARIABLE out)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the second build failed: ${status}\n${out}")
+  message(FATAL_ERROR "the release build failed: ${status}\n${out}")
 endif()
 
 set(failed "")
+# Nothing but the package was built: no test programs, no benchmarks, no examples.
+file(GLOB_RECURSE programs RELATIVE ${build} ${build}/*.exe ${build}/*.dll)
+list(FILTER programs EXCLUDE REGEX "^(_CPack_Packages|wineprefix|CMakeFiles)/")
+list(SORT programs)
+if(NOT programs STREQUAL "devhost/kestrune-host.exe;plugin/Kestrune.dll")
+  string(APPEND failed "the release build made more than the package's programs: ${programs}\n")
+endif()
+# The library in the package is this build's library, byte for byte.
+set(name Kestrune-${VERSION}-win32)
+file(REMOVE_RECURSE ${WORK}/elsewhere/unpacked)
+file(MAKE_DIRECTORY ${WORK}/elsewhere/unpacked)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${build}/${name}.zip
+                WORKING_DIRECTORY ${WORK}/elsewhere/unpacked RESULT_VARIABLE status)
+file(SHA256 ${LIBRARY} a)
+set(packaged ${WORK}/elsewhere/unpacked/${name}/Kestrune.dll)
+if(NOT status EQUAL 0 OR NOT EXISTS ${packaged})
+  string(APPEND failed "the release build's package ${name}.zip has no Kestrune.dll\n")
+else()
+  file(SHA256 ${packaged} b)
+  message("packaged Kestrune.dll: ${b}")
+  if(NOT a STREQUAL b)
+    string(APPEND failed "the packaged Kestrune.dll differs from this build's\n")
+  endif()
+endif()
 set(second ${build}/plugin/Kestrune.dll)
 foreach(suffix "" .debug)
   file(SHA256 ${LIBRARY}${suffix} a)

@@ -1,14 +1,13 @@
-// The library's version resource, read back the way Windows shows it (file properties):
-// the fixed version numbers and each text of the string table in the language the
-// translation list names, against the project version and the build settings.
+// The version resources of the library and of the development host, read back the way
+// Windows shows them (file properties): the fixed version numbers and each text of the
+// string table in the language the translation list names. The expected texts are those of
+// the default build settings (the presets keep them), written out here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include "tests/release/version_expect.h"
 
 namespace ks {
 
@@ -25,14 +24,30 @@ __declspec(dllimport) int __stdcall VerQueryValueW(const void* block, const wcha
 
 namespace {
 
-class VersionResource : public ::testing::Test {
+// One file with a version resource and what it says of itself; the version (1.0.0), the
+// product, the author and the copyright are the same for both.
+struct VersionedFile {
+  const wchar_t* path;
+  uint32_t fileType;  // 2 a DLL, 1 a program
+  const char16_t* fileName;
+  const char16_t* internalName;
+  const char16_t* description;
+};
+
+const VersionedFile kFiles[] = {
+    {KS_PLUGIN_PATH, 2, u"Kestrune.dll", u"Kestrune",
+     u"Kestrune 状态命令：在群里发送 Kestrune 查看账号与框架的运行时间。"},
+    {KS_HOST_PATH, 1, u"kestrune-host.exe", u"kestrune-host", u"Kestrune development host"},
+};
+
+class VersionResource : public ::testing::TestWithParam<VersionedFile> {
  protected:
   void SetUp() override {
     unsigned long handle = 0;
-    const unsigned long size = GetFileVersionInfoSizeW(KS_PLUGIN_PATH, &handle);
-    ASSERT_GT(size, 0u) << "the library has no version resource";
+    const unsigned long size = GetFileVersionInfoSizeW(GetParam().path, &handle);
+    ASSERT_GT(size, 0u) << "the file has no version resource";
     data_.resize(size);
-    ASSERT_TRUE(GetFileVersionInfoW(KS_PLUGIN_PATH, 0, size, data_.data()));
+    ASSERT_TRUE(GetFileVersionInfoW(GetParam().path, 0, size, data_.data()));
   }
 
   // The value at subBlock, or null.
@@ -51,23 +66,22 @@ struct FixedInfo {  // VS_FIXEDFILEINFO
       productVersionLS, fileFlagsMask, fileFlags, fileOS, fileType, fileSubtype, dateMS, dateLS;
 };
 
-TEST_F(VersionResource, FixedVersionIsTheProjectVersion) {
+TEST_P(VersionResource, FixedVersionIsTheProjectVersion) {
   unsigned int length;
   const auto* info = static_cast<const FixedInfo*>(query(L"\\", &length));
   ASSERT_NE(info, nullptr);
   ASSERT_EQ(length, sizeof(FixedInfo));
   EXPECT_EQ(info->signature, 0xFEEF04BDu);
-  const uint32_t ms = (KS_EXPECT_MAJOR << 16) | KS_EXPECT_MINOR, ls = KS_EXPECT_PATCH << 16;
-  EXPECT_EQ(info->fileVersionMS, ms);
-  EXPECT_EQ(info->fileVersionLS, ls);
-  EXPECT_EQ(info->productVersionMS, ms);
-  EXPECT_EQ(info->productVersionLS, ls);
-  EXPECT_EQ(info->fileType, 2u);  // a DLL
-  EXPECT_EQ(info->dateMS, 0u);    // no build date: the bytes depend on the commit alone
+  EXPECT_EQ(info->fileVersionMS, 0x00010000u);  // 1.0
+  EXPECT_EQ(info->fileVersionLS, 0x00000000u);  // .0.0
+  EXPECT_EQ(info->productVersionMS, 0x00010000u);
+  EXPECT_EQ(info->productVersionLS, 0x00000000u);
+  EXPECT_EQ(info->fileType, GetParam().fileType);
+  EXPECT_EQ(info->dateMS, 0u);  // no build date: the bytes depend on the commit alone
   EXPECT_EQ(info->dateLS, 0u);
 }
 
-TEST_F(VersionResource, EveryTextMatchesTheBuildSettings) {
+TEST_P(VersionResource, EveryTextIsTheExpectedOne) {
   unsigned int length;
   const auto* translation =
       static_cast<const uint16_t*>(query(L"\\VarFileInfo\\Translation", &length));
@@ -77,22 +91,30 @@ TEST_F(VersionResource, EveryTextMatchesTheBuildSettings) {
   wchar_t block[64];
   swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translation[0], translation[1]);
 
+  const VersionedFile& file = GetParam();
   const struct {
     const wchar_t* name;
-    const wchar_t* expected;
+    const char16_t* expected;
   } kFields[] = {
-      {L"FileVersion", KS_EXPECT_VERSION}, {L"ProductVersion", KS_EXPECT_VERSION},
-      {L"ProductName", L"Kestrune"},       {L"FileDescription", KS_EXPECT_DESCRIPTION},
-      {L"CompanyName", KS_EXPECT_COMPANY}, {L"OriginalFilename", L"Kestrune.dll"},
-      {L"InternalName", L"Kestrune"},      {L"LegalCopyright", KS_EXPECT_COPYRIGHT},
+      {L"FileVersion", u"1.0.0"},
+      {L"ProductVersion", u"1.0.0"},
+      {L"ProductName", u"Kestrune"},
+      {L"FileDescription", file.description},
+      {L"CompanyName", u"Kestrune"},
+      {L"OriginalFilename", file.fileName},
+      {L"InternalName", file.internalName},
+      {L"LegalCopyright", u"Copyright (c) 2026 The Kestrune developers"},
   };
   for (const auto& f : kFields) {
     const auto* value = static_cast<const wchar_t*>(query(std::wstring(block) + f.name, &length));
     ASSERT_NE(value, nullptr) << "no " << std::string(f.name, f.name + wcslen(f.name));
-    EXPECT_EQ(std::wstring(value), std::wstring(f.expected))
+    // wchar_t is a UTF-16 unit on Windows.
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(value)), std::u16string(f.expected))
         << std::string(f.name, f.name + wcslen(f.name));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(LibraryAndHost, VersionResource, ::testing::ValuesIn(kFiles));
 
 }  // namespace
 

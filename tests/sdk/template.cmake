@@ -1,0 +1,72 @@
+# Builds the template plug-in (examples/template) as its author would, outside the tree, and
+# runs its scenario test.
+#   MODE       installed: against the package installed in WORK/sdk (sdk_install);
+#              fetchcontent: Kestrune's sources from SOURCE through FetchContent
+#   SOURCE     this tree; WORK a scratch folder; TOOLCHAIN the toolchain file's name;
+#   GENERATOR, BUILD_TYPE   those of this build
+cmake_minimum_required(VERSION 3.25)
+set(project ${WORK}/template-${MODE}/PingPong)
+set(build ${WORK}/template-${MODE}/build)
+file(REMOVE_RECURSE ${WORK}/template-${MODE})
+# The author's repository: the template's files and nothing else of the tree.
+file(COPY ${SOURCE}/examples/template/ DESTINATION ${project})
+
+# No network either way: the package is found, or the sources are the ones given.
+set(args -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DFETCHCONTENT_FULLY_DISCONNECTED=ON)
+if(MODE STREQUAL "installed")
+  list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${WORK}/sdk/lib/cmake/Kestrune/toolchains/${TOOLCHAIN}
+                   -DKestrune_DIR=${WORK}/sdk/lib/cmake/Kestrune
+                   -DFETCHCONTENT_TRY_FIND_PACKAGE_MODE=ALWAYS)
+else()
+  list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${SOURCE}/cmake/${TOOLCHAIN}
+                   -DFETCHCONTENT_SOURCE_DIR_KESTRUNE=${SOURCE}
+                   -DFETCHCONTENT_TRY_FIND_PACKAGE_MODE=NEVER)
+endif()
+
+string(TIMESTAMP start "%s")
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${project} -B ${build} -G ${GENERATOR} ${args}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "configuring the template failed:\n${out}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --parallel 4
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "building the template failed:\n${out}")
+endif()
+string(TIMESTAMP end "%s")
+math(EXPR seconds "${end} - ${start}")
+message("template (${MODE}): configured and built in ${seconds} s")
+
+set(failed "")
+if(MODE STREQUAL "installed")
+  if(NOT EXISTS ${build}/CMakeCache.txt)
+    string(APPEND failed "no build\n")
+  else()
+    file(STRINGS ${build}/CMakeCache.txt dir REGEX "^Kestrune_DIR:")
+    if(NOT dir MATCHES "${WORK}/sdk/")
+      string(APPEND failed "the template did not use the installed package: ${dir}\n")
+    endif()
+  endif()
+else()
+  # Kestrune inside another project adds nothing of its own to it: no tests, no googletest,
+  # no package configuration.
+  if(EXISTS ${build}/_deps/kestrune-build/googletest OR EXISTS ${build}/CPackConfig.cmake)
+    string(APPEND failed "Kestrune brought googletest or CPack into the author's build\n")
+  endif()
+endif()
+
+# The author's tests are the template's one scenario test, and it passes.
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${build} --output-on-failure
+                        --no-tests=error
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+message("${out}")
+if(NOT status EQUAL 0)
+  string(APPEND failed "the template's tests failed\n")
+endif()
+if(NOT out MATCHES "100% tests passed, 0 tests failed out of 1\n")
+  string(APPEND failed "the template's build has other tests than its scenario test\n")
+endif()
+if(failed)
+  message(FATAL_ERROR "${failed}")
+endif()
