@@ -227,7 +227,7 @@ Stop Scanner::value(int32_t& pos, char16_t closer, Token& t) const {
     if (cls == kWs) {
       // Layout is never counted: before the token it moves the start; after it the token
       // stays plain when the scan stops right after the layout.
-      pos = skipLayout(pos);
+      pos = skipLayout(pos + 1);
       if (t.n == 0) {
         t.g = pos;
       } else if (pos < len) {
