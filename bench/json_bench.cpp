@@ -228,14 +228,16 @@ void runOddTexts() {
 
 }  // namespace
 
-// json_bench [--data DIR] [--no-odd] [--runs N] [--only file.json]
+// json_bench [--data DIR] [--no-odd] [--rounds N] [--only file.json]
 int run(int argc, char** argv) {
   createJsonHeap();
   bool odd = true;
   const char* only = nullptr;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--no-odd") == 0) odd = false;
-    if (strcmp(argv[i], "--runs") == 0 && i + 1 < argc) gRuns = atoi(argv[++i]);
+    if ((strcmp(argv[i], "--rounds") == 0 || strcmp(argv[i], "--runs") == 0) && i + 1 < argc) {
+      gRuns = atoi(argv[++i]);
+    }
     if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
     if (strcmp(argv[i], "--data") == 0 && i + 1 < argc) gData = argv[++i];
   }
