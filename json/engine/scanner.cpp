@@ -342,6 +342,17 @@ uint32_t escapeByte(char16_t a, char16_t b) {
   return static_cast<uint32_t>(v) & 0xFFu;
 }
 
+// The escapes that become one unit: \\ \/ \" drop the backslash, \b \t \r \f are control units.
+struct OneUnitEscapes {
+  char16_t unit[128] = {};
+  constexpr OneUnitEscapes() {
+    constexpr char16_t kPairs[][2] = {{u'\\', u'\\'}, {u'/', u'/'}, {u'"', u'"'}, {u'b', 8},
+                                      {u't', 9},      {u'r', 13},   {u'f', 12}};
+    for (const auto& p : kPairs) unit[p[0]] = p[1];
+  }
+};
+constexpr OneUnitEscapes kOneUnitEscapes;
+
 }  // namespace
 
 // A token holding a digit can never equal a keyword, which spares numbers the linguistic
@@ -397,29 +408,13 @@ int32_t unescapeText(char16_t* text, bool decodeUnicode) {
       continue;
     }
     const char16_t x = text[r + 1];
+    const char16_t one = x < 128 ? kOneUnitEscapes.unit[x] : 0;
+    if (one != 0) {
+      text[w++] = one;
+      r += 2;
+      continue;
+    }
     switch (x) {
-      case u'\\':
-      case u'/':
-      case u'"':
-        text[w++] = x;
-        r += 2;
-        break;
-      case u'b':
-        text[w++] = 8;
-        r += 2;
-        break;
-      case u't':
-        text[w++] = 9;
-        r += 2;
-        break;
-      case u'r':
-        text[w++] = 13;
-        r += 2;
-        break;
-      case u'f':
-        text[w++] = 12;
-        r += 2;
-        break;
       case u'n':
         if (w == 0 || text[w - 1] == 13) {
           text[w++] = 10;
