@@ -2,11 +2,12 @@
 // parse the answer, list the member names of "QQlist", read one account's "收发信息" by path.
 // Kestrune: JsonDocument ParseText + GetMemberNames + GetText on the code page 936 text.
 // rapidjson and nlohmann-json: the same steps on the UTF-8 form of the same text.
-// Prints nanoseconds per request and the ratio Kestrune / peer (below 1: Kestrune faster).
+// Prints nanoseconds per request (the best of N rounds in which the three take turns) and the
+// ratio Kestrune / peer (below 1: Kestrune faster), with the spread of the rounds.
 #include <rapidjson/document.h>
-#include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,6 +16,7 @@
 #include "base/gbk_literal.h"
 #include "base/text.h"
 #include "bench/bench_inputs.h"
+#include "bench/rounds.h"
 #include "json/document.h"
 
 namespace ks {
@@ -26,30 +28,33 @@ using ks::bench::lastAccount;
 
 volatile size_t sink;
 
-double secondsNow() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-// Runs f until at least 0.3 s have passed; nanoseconds per call. (<chrono> does not build with
-// a GBK execution character set, hence clock_gettime; the benchmarks are Linux programs.)
+// The calls of f that take about `seconds` (at least 8): one round's share of a contender.
 template <class F>
-double nsPerCall(F f) {
-  size_t calls = 0;
-  const double start = secondsNow();
-  double now = start;
+long callsFor(F& f, double seconds) {
+  long calls = 0;
+  const double start = bench::secondsNow();
   do {
     for (int i = 0; i < 8; ++i) f();
     calls += 8;
-    now = secondsNow();
-  } while (now - start < 0.3);
-  return (now - start) * 1e9 / calls;
+  } while (bench::secondsNow() - start < seconds);
+  return calls;
 }
 
-double kestrune(const std::string& text, const std::string& account) {
+// One request as a contender: each round makes as many calls as about 20 ms held at the start.
+template <class F>
+bench::Contender contender(const char* name, F f) {
+  const long calls = callsFor(f, 0.02);
+  return {name,
+          [f, calls]() mutable {
+            for (long i = 0; i < calls; i++) f();
+          },
+          {},
+          static_cast<double>(calls)};
+}
+
+auto kestrune(const std::string& text, const std::string& account) {
   const std::string path = "QQlist." + account + KS_GBK(".收发信息");
-  return nsPerCall([&] {
+  return [text, account, path] {
     JsonDocument doc;
     doc.ParseText(text.c_str());
     JsonTextArray names;
@@ -60,12 +65,12 @@ double kestrune(const std::string& text, const std::string& account) {
     }
     HeapText info(doc.GetText(path.c_str()));
     sink = found + info.size();
-  });
+  };
 }
 
-double rapid(const std::string& text, const std::string& account) {
+auto rapid(const std::string& text, const std::string& account) {
   const char* info = reinterpret_cast<const char*>(u8"收发信息");
-  return nsPerCall([&] {
+  return [text, account, info] {
     rapidjson::Document doc;
     doc.Parse(text.c_str());
     std::vector<std::string> names;
@@ -85,12 +90,12 @@ double rapid(const std::string& text, const std::string& account) {
       }
     }
     sink = found + len;
-  });
+  };
 }
 
-double lohmann(const std::string& text, const std::string& account) {
+auto lohmann(const std::string& text, const std::string& account) {
   const std::string info = reinterpret_cast<const char*>(u8"收发信息");
-  return nsPerCall([&] {
+  return [text, account, info] {
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     std::vector<std::string> names;
     size_t found = 0, len = 0;
@@ -107,31 +112,41 @@ double lohmann(const std::string& text, const std::string& account) {
       }
     }
     sink = found + len;
-  });
+  };
 }
 
 }  // namespace
 
-int run() {
+// document_bench [--rounds N]
+int run(int argc, char** argv) {
   startJsonDocuments();
+  int rounds = 15;
+  for (int i = 1; i + 1 < argc; i++) {
+    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[++i]);
+  }
   std::printf("status path: ParseText + GetMemberNames(\"QQlist\") + GetText(path), ns/request\n");
-  std::printf("%9s %10s %12s %12s %10s %12s %10s\n", "accounts", "bytes", "kestrune", "rapidjson",
-              "ratio", "nlohmann", "ratio");
+  std::printf(
+      "(the best of %d rounds, the three taking turns; the spread is interquartile / median)\n",
+      rounds);
+  std::printf("%9s %10s %12s %12s %10s %12s %10s %s\n", "accounts", "bytes", "kestrune",
+              "rapidjson", "ratio", "nlohmann", "ratio", "spread k/r/n");
   for (int n : {1, 10, 1000}) {
     const std::string gbk = accountList(n, false);
     const std::string utf8 = accountList(n, true);
     const std::string account = lastAccount(n);
-    const double k = kestrune(gbk, account);
-    const double r = rapid(utf8, account);
-    const double l = lohmann(utf8, account);
-    std::printf("%9d %10zu %12.0f %12.0f %10.2f %12.0f %10.2f\n", n, gbk.size(), k, r, k / r, l,
-                k / l);
+    const std::vector<bench::Contender> cs = {contender("kestrune", kestrune(gbk, account)),
+                                              contender("rapidjson", rapid(utf8, account)),
+                                              contender("nlohmann", lohmann(utf8, account))};
+    const std::vector<bench::Timing> t = bench::interleave(rounds, cs);
+    const double k = t[0].best * 1e9, r = t[1].best * 1e9, l = t[2].best * 1e9;
+    std::printf("%9d %10zu %12.0f %12.0f %10.2f %12.0f %10.2f %4.1f/%.1f/%.1f%%\n", n, gbk.size(),
+                k, r, k / r, l, k / l, t[0].spread * 100, t[1].spread * 100, t[2].spread * 100);
   }
   return 0;
 }
 
 }  // namespace ks
 
-int main() {
-  return ks::run();
+int main(int argc, char** argv) {
+  return ks::run(argc, argv);
 }

@@ -2,9 +2,11 @@
 // Parse: our code page 936 text -> tree (the conversion included, as the documents load it),
 // and the UTF-16 text -> tree; the peers parse the UTF-8 file. Serialize: tree -> compact code
 // page 936 text (and UTF-16); the peers write compact UTF-8. Throughput is counted in bytes of
-// the UTF-8 file for everyone, the best of several runs; freeing the trees is not timed (for
-// anyone). Then: heap bytes held by our tree per
-// input byte (Linux), and odd and very large texts (status, time, no quadratic growth).
+// the UTF-8 file for everyone. The contenders of one comparison take turns round by round
+// (rounds.h); each one's best round gives its throughput and the ratios, and the spread of its
+// rounds is printed with them. Freeing the trees is not timed (for anyone). Then: heap bytes
+// held by our tree per input byte (Linux), and odd and very large texts (status, time, no
+// quadratic growth).
 // The inputs come from a data folder (--data DIR, by default the shared bench-data folder when
 // it exists), else they are made in the same three shapes (bench_inputs.h); the output says which.
 #ifndef _WIN32
@@ -13,7 +15,6 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@
 
 #include "base/text.h"
 #include "bench/bench_inputs.h"
+#include "bench/rounds.h"
 #include "json/engine/json_heap.h"
 #include "json/engine/node.h"
 #include "json/engine/parser.h"
@@ -36,25 +38,12 @@ namespace ks {
 
 namespace {
 
-// <chrono> does not build with the GBK execution character set; the monotonic clock does.
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using bench::Contender;
+using bench::Timing;
 
-// Best time of `runs` calls of f, in seconds; after each timed call `after` runs untimed
-// (freeing what a parse made: the peers free their documents there too).
+// The best time of `runs` calls of f, in seconds (a contender alone: nothing to compare).
 double best(int runs, const std::function<void()>& f, const std::function<void()>& after = {}) {
-  double b = 1e30;
-  for (int i = 0; i < runs; i++) {
-    const double t0 = now();
-    f();
-    const double s = now() - t0;
-    if (after) after();
-    if (s < b) b = s;
-  }
-  return b;
+  return bench::interleave(runs, {{"", f, after}})[0].best;
 }
 
 std::u16string utf8ToUtf16(const std::string& s) {
@@ -95,7 +84,7 @@ size_t heapInUse() {
 #endif
 }
 
-int gRuns = 15;
+int gRuns = 30;
 std::string gData = KS_BENCH_DATA;
 
 void runFile(const std::string& name) {
@@ -112,53 +101,58 @@ void runFile(const std::string& name) {
     freeNode(tree);
     tree = nullptr;
   };
-  const double ourParse = best(
-      runs, [&] { tree = parseGbk(gbk.c_str(), &status); }, freeTree);
+  rapidjson::Document* rdoc = nullptr;
+  nlohmann::json* njson = nullptr;
+  const std::vector<Contender> parsers = {
+      {"ours-gbk", [&] { tree = parseGbk(gbk.c_str(), &status); }, freeTree},
+      {"ours-utf16",
+       [&] {
+         tree = newRoot();
+         parseInto(tree, view(u16), kParseDecodeUnicode, nullptr);
+       },
+       freeTree},
+      {"rapidjson",
+       [&] {
+         rdoc = new rapidjson::Document;
+         rdoc->Parse(utf8.c_str(), utf8.size());
+       },
+       [&] { delete rdoc; }},
+      {"nlohmann", [&] { njson = new nlohmann::json(nlohmann::json::parse(utf8)); },
+       [&] { delete njson; }},
+  };
+  const std::vector<Timing> parse = bench::interleave(runs, parsers);
   if (status != ParseOk) printf("  parse status %d\n", status);
-  const double ourParse16 = best(
-      runs,
-      [&] {
-        tree = newRoot();
-        parseInto(tree, view(u16), kParseDecodeUnicode, nullptr);
-      },
-      freeTree);
   tree = parseGbk(gbk.c_str(), &status);
   const double ourFree = best(
       runs, [&] { freeTree(); }, [&] { tree = parseGbk(gbk.c_str(), &status); });
   freeTree();
-  rapidjson::Document* rdoc = nullptr;
-  const double rjParse = best(
-      runs,
-      [&] {
-        rdoc = new rapidjson::Document;
-        rdoc->Parse(utf8.c_str(), utf8.size());
-      },
-      [&] { delete rdoc; });
-  nlohmann::json* njson = nullptr;
-  const double nlParse = best(
-      runs, [&] { njson = new nlohmann::json(nlohmann::json::parse(utf8)); },
-      [&] { delete njson; });
 
   JsonNode* root = parseGbk(gbk.c_str(), &status);
   size_t ourOut = 0, ourOut16 = 0;
-  const double ourWrite = best(runs, [&] {
-    char* t = toJsonText(root, false, true, 0);
-    ourOut = strlen(t);
-    textFree(t);
-  });
-  const double ourWrite16 = best(runs, [&] {
-    Utf16ByteString s = toJsonUtf16(root, false, true, 0);
-    ourOut16 = static_cast<size_t>(s.size());
-  });
   rapidjson::Document rd;
   rd.Parse(utf8.c_str(), utf8.size());
-  const double rjWrite = best(runs, [&] {
-    rapidjson::StringBuffer sb;
-    rapidjson::Writer<rapidjson::StringBuffer> w(sb);
-    rd.Accept(w);
-  });
   const nlohmann::json nj = nlohmann::json::parse(utf8);
-  const double nlWrite = best(runs, [&] { std::string s = nj.dump(); });
+  const std::vector<Contender> writers = {
+      {"ours-gbk",
+       [&] {
+         char* t = toJsonText(root, false, true, 0);
+         ourOut = strlen(t);
+         textFree(t);
+       }},
+      {"ours-utf16",
+       [&] {
+         Utf16ByteString s = toJsonUtf16(root, false, true, 0);
+         ourOut16 = static_cast<size_t>(s.size());
+       }},
+      {"rapidjson",
+       [&] {
+         rapidjson::StringBuffer sb;
+         rapidjson::Writer<rapidjson::StringBuffer> w(sb);
+         rd.Accept(w);
+       }},
+      {"nlohmann", [&] { std::string s = nj.dump(); }},
+  };
+  const std::vector<Timing> write = bench::interleave(runs, writers);
   freeNode(root);
 
   // Heap held by the tree: bytes in use (payload and allocator headers) before and after.
@@ -169,16 +163,18 @@ void runFile(const std::string& name) {
 
   printf("%s (%s; %.2f MB UTF-8, %zu bytes code page 936)\n", name.c_str(),
          generated ? "made here" : (gData + "/" + name).c_str(), mb, gbk.size());
-  printf(
-      "  parse    ours gbk %7.1f MB/s  utf16 %7.1f  | rapidjson %7.1f  nlohmann %7.1f"
-      "  | ratio gbk: %.2fx rapidjson, %.2fx nlohmann; utf16: %.2fx, %.2fx\n",
-      mb / ourParse, mb / ourParse16, mb / rjParse, mb / nlParse, rjParse / ourParse,
-      nlParse / ourParse, rjParse / ourParse16, nlParse / ourParse16);
-  printf(
-      "  write    ours gbk %7.1f MB/s  utf16 %7.1f  | rapidjson %7.1f  nlohmann %7.1f"
-      "  | ratio gbk: %.2fx rapidjson, %.2fx nlohmann; utf16: %.2fx, %.2fx\n",
-      mb / ourWrite, mb / ourWrite16, mb / rjWrite, mb / nlWrite, rjWrite / ourWrite,
-      nlWrite / ourWrite, rjWrite / ourWrite16, nlWrite / ourWrite16);
+  // Throughput and ratios from each contender's best round.
+  auto line = [&](const char* what, const std::vector<Contender>& cs,
+                  const std::vector<Timing>& t) {
+    printf(
+        "  %-8s ours gbk %7.1f MB/s  utf16 %7.1f  | rapidjson %7.1f  nlohmann %7.1f"
+        "  | ratio gbk: %.2fx rapidjson, %.2fx nlohmann; utf16: %.2fx, %.2fx\n",
+        what, mb / t[0].best, mb / t[1].best, mb / t[2].best, mb / t[3].best, t[2].best / t[0].best,
+        t[3].best / t[0].best, t[2].best / t[1].best, t[3].best / t[1].best);
+    bench::printSpread(runs, cs, t);
+  };
+  line("parse", parsers, parse);
+  line("write", writers, write);
   printf(
       "  tree     %.2f heap bytes per input byte (%zu bytes), freed in %.2f ms; output %zu bytes"
       " gbk, %zu utf16\n",
@@ -232,14 +228,16 @@ void runOddTexts() {
 
 }  // namespace
 
-// json_bench [--data DIR] [--no-odd] [--runs N] [--only file.json]
+// json_bench [--data DIR] [--no-odd] [--rounds N] [--only file.json]
 int run(int argc, char** argv) {
   createJsonHeap();
   bool odd = true;
   const char* only = nullptr;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--no-odd") == 0) odd = false;
-    if (strcmp(argv[i], "--runs") == 0 && i + 1 < argc) gRuns = atoi(argv[++i]);
+    if ((strcmp(argv[i], "--rounds") == 0 || strcmp(argv[i], "--runs") == 0) && i + 1 < argc) {
+      gRuns = atoi(argv[++i]);
+    }
     if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
     if (strcmp(argv[i], "--data") == 0 && i + 1 < argc) gData = argv[++i];
   }

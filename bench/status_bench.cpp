@@ -1,17 +1,20 @@
 // The status command end to end, as the host sees it: the built plug-in library is loaded, gets
 // the handshake (初始化 with an API table text), and then receives the group message "Kestrune"
 // from a logged-in account through _OnGroup, again and again. The host's 取框架QQ answers an
-// account list of 1, 10 and 1,000 accounts; 发送群消息 only counts the replies. Prints
-// microseconds per command (the whole export: record copy, the host calls, the JSON document,
-// the time texts and the reply).
-#include <time.h>
-
+// account list of 1, 10 and 1,000 accounts; 发送群消息 only counts the replies. The three sizes
+// take turns round by round. Prints microseconds per command, the best and the median of the
+// rounds (the whole export: record copy, the host calls, the JSON document, the time texts and
+// the reply).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/gbk_literal.h"
 #include "bench/bench_inputs.h"
+#include "bench/rounds.h"
 #include "devhost/plugin_library.h"
 #include "devhost/stub_table.h"
 
@@ -21,12 +24,12 @@ namespace {
 
 using namespace devhost;
 
-std::string gAccounts;
+const std::string* gAccounts = nullptr;
 long gReplies = 0;
 size_t gReplyBytes = 0;
 
 const char* KS_STDCALL frameAccounts(const char* /*key*/) {
-  return gAccounts.c_str();
+  return gAccounts->c_str();
 }
 
 const char* KS_STDCALL sendGroupMessage(const char* /*key*/, int64_t /*account*/, int64_t /*group*/,
@@ -40,17 +43,19 @@ uint32_t address(const void* f) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(f));
 }
 
-double secondsNow() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 }  // namespace
 
-// status_bench [plug-in library]
+// status_bench [--rounds N] [plug-in library]
 int run(int argc, char** argv) {
-  const std::string path = argc > 1 ? argv[1] : KS_PLUGIN_PATH;
+  int rounds = 15;
+  std::string path = KS_PLUGIN_PATH;
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      rounds = atoi(argv[++i]);
+    } else {
+      path = argv[i];
+    }
+  }
   PluginLibrary lib;
   std::string error;
   if (!lib.load(path, &error)) {
@@ -63,45 +68,63 @@ int run(int argc, char** argv) {
   });
   lib.exports().initialize(table.c_str(), "kestrune-bench-key");
   printf("status command through _OnGroup (%s), microseconds per command\n", path.c_str());
-  {
-    // The first command of the process also makes the engine's code page 936 tables.
-    gAccounts = ks::bench::accountList(1, false);
-    static const ByteBlock empty{1, 0};
-    GroupMessageRecord r{};
-    r.fromAccount = r.selfAccount = std::stoll(ks::bench::lastAccount(1));
+  const int sizes[] = {1, 10, 1000};
+  std::string lists[std::size(sizes)];
+  GroupMessageRecord records[std::size(sizes)];
+  static const ByteBlock empty{1, 0};
+  for (size_t k = 0; k < std::size(sizes); k++) {
+    lists[k] = ks::bench::accountList(sizes[k], false);
+    GroupMessageRecord& r = records[k];
+    r = GroupMessageRecord{};
+    r.fromAccount = r.selfAccount = std::stoll(ks::bench::lastAccount(sizes[k]));
     r.groupNumber = 20001;
     r.messageText = "Kestrune";
     r.text32 = r.text72 = "";
     r.block100 = &empty;
-    const double t0 = secondsNow();
-    lib.exports().onGroup(&r);
-    printf("first command of the process: %.1f us\n", (secondsNow() - t0) * 1e6);
   }
-  printf("%9s %10s %12s %12s\n", "accounts", "bytes", "us/command", "reply bytes");
-  for (int n : {1, 10, 1000}) {
-    gAccounts = ks::bench::accountList(n, false);
-    const int64_t self = std::stoll(ks::bench::lastAccount(n));
-    static const ByteBlock empty{1, 0};
-    GroupMessageRecord r{};
-    r.fromAccount = self;
-    r.selfAccount = self;
-    r.groupNumber = 20001;
-    r.messageText = "Kestrune";
-    r.text32 = "";
-    r.text72 = "";
-    r.block100 = &empty;
-    gReplies = 0;
-    long calls = 0;
-    const double start = secondsNow();
-    double now = start;
+  {
+    // The first command of the process also makes the engine's code page 936 tables.
+    gAccounts = &lists[0];
+    const double t0 = bench::secondsNow();
+    lib.exports().onGroup(&records[0]);
+    printf("first command of the process: %.1f us\n", (bench::secondsNow() - t0) * 1e6);
+  }
+  // Each size is one contender: a round gives each the commands that took it about 20 ms at
+  // the start, and the sizes take turns round by round.
+  std::vector<bench::Contender> cs;
+  long calls[std::size(sizes)] = {};
+  for (size_t k = 0; k < std::size(sizes); k++) {
+    auto command = [&lib, &lists, &records, k] {
+      gAccounts = &lists[k];
+      lib.exports().onGroup(&records[k]);
+    };
+    const double start = bench::secondsNow();
     do {
-      for (int i = 0; i < 8; i++) lib.exports().onGroup(&r);
-      calls += 8;
-      now = secondsNow();
-    } while (now - start < 0.5);
-    if (gReplies != calls) printf("  %ld of %ld commands were answered\n", gReplies, calls);
-    printf("%9d %10zu %12.1f %12zu\n", n, gAccounts.size(), (now - start) * 1e6 / calls,
-           gReplyBytes);
+      for (int i = 0; i < 8; i++) command();
+      calls[k] += 8;
+    } while (bench::secondsNow() - start < 0.02);
+    const long n = calls[k];
+    cs.push_back({std::to_string(sizes[k]),
+                  [command, n] {
+                    for (long i = 0; i < n; i++) command();
+                  },
+                  {},
+                  static_cast<double>(n)});
+  }
+  gReplies = 0;
+  const std::vector<bench::Timing> t = bench::interleave(rounds, cs);
+  long expected = 0;
+  for (long n : calls) expected += n * rounds;
+  if (gReplies != expected) printf("  %ld of %ld commands were answered\n", gReplies, expected);
+  printf(
+      "(%d rounds, the sizes taking turns; best and median of the rounds, spread interquartile"
+      " / median)\n",
+      rounds);
+  printf("%9s %10s %12s %12s %8s %12s\n", "accounts", "bytes", "best us", "median us", "spread",
+         "reply bytes");
+  for (size_t k = 0; k < std::size(sizes); k++) {
+    printf("%9d %10zu %12.1f %12.1f %7.1f%% %12zu\n", sizes[k], lists[k].size(), t[k].best * 1e6,
+           t[k].median * 1e6, t[k].spread * 100, gReplyBytes);
   }
   lib.unload();
   return 0;

@@ -1,7 +1,8 @@
 // The lenient JSON parser: one left-to-right scan over UTF-16 units into a target node, with
 // an explicit heap stack of open containers (nesting costs heap, not call stack). Accepts
 // single quotes, unquoted member names, trailing and doubled commas in arrays and a missing
-// comma after a nested container. Takes no lock; allocates from the target's heap.
+// comma after a nested container. Takes no lock; allocates from the target's heap. The scanner
+// (scanner.cpp) reads the text, the tree builder (parser.cpp) makes the nodes.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ enum ParseStatus : int32_t {
 // parse leaves it empty with the kind it had then. *errorPos (may be null) gets 0 on success
 // and for ParseNoText, otherwise the code-unit position of the fault (L + 1 for ParseUnclosed).
 // ParseNoText and a failure to make the stack leave the target untouched.
-int32_t parseInto(JsonNode* target, Utf16ByteView text, uint32_t options, int32_t* errorPos);
+ParseStatus parseInto(JsonNode* target, Utf16ByteView text, uint32_t options, int32_t* errorPos);
 
 // Rewrites a NUL-terminated text in place: \\ \/ \" drop the backslash; \b \t \r \f become
 // one unit; \n becomes LF after a CR or at the start, else CR LF; with decodeUnicode \uXXXX

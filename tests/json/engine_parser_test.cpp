@@ -103,12 +103,18 @@ TEST_F(EngineTest, ParserStatusCodesAndPositions) {
 
 TEST_F(EngineTest, ParserBareValuesAndIgnoreOutside) {
   const Case cases[] = {
-      {uR"("abc")", 1, 0, 0, uR"("abc")"},   {u"42", 1, 0, 0, u"42"},
+      {uR"("abc")", 1, 0, 0, uR"("abc")"},
+      {u"42", 1, 0, 0, u"42"},
       {u" 42 ", 1, 0, 0, u" 42 "},  // numText keeps the blanks
-      {u"null", 1, 0, 0, u"null"},           {u"true", 1, 0, 0, u"true"},
-      {uR"("a{}b")", 1, 0, 0, uR"("a{}b")"}, {u"42", 2, 0, 0, u"{}"},
-      {uR"({}x)", 2, 0, 0, u"{}"},           {uR"(x{"a":1}y)", 2, 0, 0, uR"({"a":1})"},
+      {u"null", 1, 0, 0, u"null"},
+      {u"true", 1, 0, 0, u"true"},
+      {uR"("a{}b")", 1, 0, 0, uR"("a{}b")"},
+      {u"42", 2, 0, 0, u"{}"},
+      {uR"({}x)", 2, 0, 0, u"{}"},
+      {uR"(x{"a":1}y)", 2, 0, 0, uR"({"a":1})"},
       {uR"("abc")", 2, 0, 0, u"{}"},
+      // A bare value made before a container opened and closed on the target, escapes decoded.
+      {uR"("a\"[1]\"b")", 1, 0, 0, uR"("a\"[1]\"b")"},
   };
   runCases(cases, std::size(cases));
   Tree t;
