@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "host/byte_block.h"
 #include "platform/platform.h"
 
 namespace ks {
@@ -219,11 +220,7 @@ void storeText(uint32_t variable, const char* text) {
 }
 
 void storeBlock(uint32_t variable, const void* data, size_t n) {
-  auto* b = static_cast<unsigned char*>(heapBytes(8 + n));
-  const uint32_t head[2] = {1, static_cast<uint32_t>(n)};
-  memcpy(b, head, 8);
-  if (n) memcpy(b + 8, data, n);
-  replacePointer(variable, b);
+  replacePointer(variable, ByteBlock::create(data, n));
 }
 
 void storeInt64(uint32_t variable, int64_t v) {
