@@ -32,23 +32,6 @@ inline bool isDigit(char16_t u) {
   return u >= u'0' && u <= u'9';
 }
 
-// The first position from pos (below len) holding q or a backslash, or len: the ordinary
-// units inside a quote, eight at a time.
-inline int32_t skipQuoted(const char16_t* s, int32_t pos, int32_t len, char16_t q) {
-#ifdef __SSE2__
-  const __m128i vq = _mm_set1_epi16(static_cast<int16_t>(q));
-  const __m128i vb = _mm_set1_epi16(static_cast<int16_t>(u'\\'));
-  while (pos + 8 <= len) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
-    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, vq), _mm_cmpeq_epi16(v, vb)));
-    if (m != 0) return pos + __builtin_ctz(static_cast<unsigned>(m)) / 2;
-    pos += 8;
-  }
-#endif
-  while (pos < len && s[pos] != q && s[pos] != u'\\') pos++;
-  return pos;
-}
-
 constexpr uint32_t kPow10u[] = {1,      10,      100,      1000,      10000,
                                 100000, 1000000, 10000000, 100000000, 1000000000};
 
@@ -170,7 +153,7 @@ inline int32_t Scanner::escapeUnits(int32_t pos) const {
 // the end (an escape may leave pos past it); n counts the units passed.
 inline void Scanner::quoted(int32_t& pos, char16_t q, int32_t& n, bool& escapes) const {
   for (;;) {
-    const int32_t e = skipQuoted(s_, pos, len_, q);
+    const int32_t e = skipQuoted(pos, q);
     n += e - pos;
     pos = e;
     if (pos >= len_ || s_[pos] == q) return;
@@ -258,7 +241,7 @@ Stop Scanner::value(int32_t& pos, char16_t closer, Token& t) const {
   return Stop::End;
 }
 
-Stop Scanner::name(int32_t& pos, Name& nm) const {
+Stop Scanner::anyName(int32_t& pos, Name& nm) const {
   const char16_t* s = s_;
   const int32_t len = len_;
   nm.start = pos;

@@ -154,7 +154,21 @@ class Scanner {
   Stop value(int32_t& pos, char16_t closer, Token& t) const;
   // A member name from pos (nm.start set to pos): stops at its colon, at a comma, at
   // '}', at an opening brace or bracket, at the end, or at a unit the name may not hold (Bad).
-  Stop name(int32_t& pos, Name& nm) const;
+  // The usual name, quoted without escapes and followed by its colon, is read here; any other
+  // by the full scan.
+  Stop name(int32_t& pos, Name& nm) const {
+    const char16_t q = pos < len_ ? s_[pos] : 0;
+    if (q == u'"' || q == u'\'') {
+      const int32_t e = skipQuoted(pos + 1, q);
+      if (e + 1 < len_ && s_[e] == q && s_[e + 1] == u':') {
+        nm.start = pos + 1;
+        nm.n = e - pos - 1;
+        pos = e + 1;
+        return Stop::Colon;
+      }
+    }
+    return anyName(pos, nm);
+  }
   // A plain token's class from what the scan saw; false when it must be classified as written
   // (classifyUnits on a copy): a token that is not plain, or one without digits that is not
   // spelled as a keyword (lstrcmpW may still find it equal to one).
@@ -176,6 +190,26 @@ class Scanner {
   }
 
  private:
+  // The first position from pos holding q or a backslash, or len: the ordinary units inside a
+  // quote, eight at a time.
+  int32_t skipQuoted(int32_t pos, char16_t q) const {
+#ifdef __SSE2__
+    // q in both halves of a 32-bit word, so it reaches the vector register straight from a
+    // general one: a 16-bit broadcast goes through memory and stalls on the store.
+    const __m128i vq = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(q * 0x10001u)), 0);
+    const __m128i vb = _mm_set1_epi16(static_cast<int16_t>(u'\\'));
+    while (pos + 8 <= len_) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s_ + pos));
+      const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, vq), _mm_cmpeq_epi16(v, vb)));
+      if (m != 0) return pos + __builtin_ctz(static_cast<unsigned>(m)) / 2;
+      pos += 8;
+    }
+#endif
+    while (pos < len_ && s_[pos] != q && s_[pos] != u'\\') pos++;
+    return pos;
+  }
+  // The full scan of a name, for every name the quick read in name() does not take.
+  Stop anyName(int32_t& pos, Name& nm) const;
   int32_t escapeUnits(int32_t pos) const;
   void quoted(int32_t& pos, char16_t q, int32_t& n, bool& escapes) const;
 

@@ -50,6 +50,7 @@ TEST_F(EngineTest, ParserAcceptsLenientText) {
       {u" \t\r\n[ 1 , \"x\" ]\r\n", 1, 0, 0, uR"([1,"x"])"},
       {uR"({"a":{"b":{"c":[[],{}]}}})", 1, 0, 0, uR"({"a":{"b":{"c":[[],{}]}}})"},
       {uR"({"a\"b":1})", 1, 0, 0, uR"({"a\"b":1})"},
+      {u"{\"a\" :1,'b'\t:2}", 1, 0, 0, uR"({"a":1,"b":2})"},  // layout before the colon
       {uR"({"\u0041":1})", 1, 0, 0, uR"({"A":1})"},
       {uR"({"\u0000":1})", 1, 0, 0, uR"({"":1})"},  // the name decodes to nothing
       {uR"(["x",'y',"it's"])", 1, 0, 0, uR"(["x","y","it's"])"},
@@ -66,6 +67,8 @@ TEST_F(EngineTest, ParserStatusCodesAndPositions) {
   const Case cases[] = {
       {uR"({"a":1,,"b":2})", 1, ParseBadValue, 0, uR"({})"},
       {uR"({"a"})", 1, ParseBadValue, 0, uR"({})"},  // a name without a colon
+      {uR"({"a")", 1, ParseBadValue, 0, uR"({})"},   // the text ends after the name
+      {uR"({"a":)", 1, ParseBadValue, 5, uR"({})"},
       {uR"({:1})", 1, ParseBadStructure, 1, uR"({})"},
       {uR"({"":1})", 1, ParseBadStructure, 3, uR"({})"},
       {uR"({"a":tru})", 1, ParseBadValue, 5, uR"({})"},
