@@ -48,9 +48,9 @@ constexpr bool beyondAscii(const char (&text)[N]) {
 // clang (14 at least) does not evaluate a consteval constructor that an implicit conversion
 // reaches in an aggregate's initializer; there the same check is a diagnose_if per field.
 #if __has_attribute(diagnose_if)
-#define KS_IDENTITY_FIELD(field)                                                              \
+#define KS_IDENTITY_FIELD(field)                                                               \
   __attribute__((diagnose_if(F == IdentityField::field && identity_text::beyondAscii(literal), \
-                             #field ": a text outside ASCII not written with KS_GBK(\"...\")",  \
+                             #field ": a text outside ASCII not written with KS_GBK(\"...\")", \
                              "error")))
 #define KS_IDENTITY_TEXT_CHECKS KS_IDENTITY_FIELDS(KS_IDENTITY_FIELD)
 #else

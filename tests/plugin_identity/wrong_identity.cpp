@@ -24,27 +24,28 @@ constexpr ks::PermissionRequest kPermissions[] = {
 }  // namespace
 
 const ks::PluginDefinition ks::thisPlugin = {
-    .identity = {
+    .identity =
+        {
 #if defined(KS_WRONG_FIELD_name)
-        .name = KS_UTF8_AUTHOR,
+            .name = KS_UTF8_AUTHOR,
 #else
-        .name = "Wrong",
+            .name = "Wrong",
 #endif
 #if defined(KS_WRONG_FIELD_author)
-        .author = KS_UTF8_AUTHOR,
+            .author = KS_UTF8_AUTHOR,
 #else
-        .author = KS_GBK("作者"),
+            .author = KS_GBK("作者"),
 #endif
 #if defined(KS_WRONG_FIELD_description)
-        .description = KS_UTF8_AUTHOR,
+            .description = KS_UTF8_AUTHOR,
 #else
-        .description = KS_GBK("说明"),
+            .description = KS_GBK("说明"),
 #endif
 #if defined(KS_WRONG_FIELD_version)
-        .version = "1.0 " KS_UTF8_AUTHOR,
+            .version = "1.0 " KS_UTF8_AUTHOR,
 #else
-        .version = "1.0",
+            .version = "1.0",
 #endif
-        .permissions = kPermissions},
+            .permissions = kPermissions},
     .handlers = {},
 };
