@@ -9,6 +9,7 @@
 #include "base/gbk_literal.h"
 #include "devhost/call_arguments.h"
 #include "devhost/console.h"
+#include "devhost/crash_origin.h"
 #include "devhost/exit_codes.h"
 #include "devhost/host_side.h"
 #include "devhost/manifest_summary.h"
@@ -101,7 +102,7 @@ class Run {
     const char* event = step_ != nullptr ? stepText_.c_str()
                         : ending_        ? "at the end of the run"
                                          : "while the plug-in starts";
-    char line[1024];
+    char line[2048];
     const Step* expected = expectedCrash(step_);
     if (expected != nullptr) {
       if (!o_.quiet) {
@@ -112,11 +113,13 @@ class Run {
       expectations_++;
       plat::ExitProcess(static_cast<uint32_t>(finish()));
     }
+    char origin[1024];
     snprintf(line, sizeof line,
-             "kestrune-host: CRASH: the plug-in crashed in %s, %s: %s%s\nkestrune-host: the run "
+             "kestrune-host: CRASH: the plug-in crashed in %s, %s: %s%s\n%skestrune-host: the run "
              "ends here (exit status %d); a scenario that expects this crash writes expect-crash "
              "after the event line\n",
-             exportName_, event, r.kind, where, exitCode(Exit::kCrashed));
+             exportName_, event, r.kind, where,
+             describeCrashOrigin(r.instruction, origin, sizeof origin), exitCode(Exit::kCrashed));
     writeText(stderr, line);
     plat::ExitProcess(static_cast<uint32_t>(exitCode(Exit::kCrashed)));
   }

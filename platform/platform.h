@@ -267,4 +267,24 @@ using FaultHandler = void (*)(const FaultReport& report);
 // handler per process; a later call replaces it.
 void SetFaultHandler(FaultHandler handler);
 
+// Where an address of the process lies, for a crash report.
+struct AddressOrigin {
+  char module[260];        // path of the module (the program or a library) whose image holds it
+  uintptr_t offset;        // the address less the module's load address
+  uintptr_t debugAddress;  // the address as the module's debug information and addr2line count
+                           // it: Linux, less the load bias (the offset in a shared library);
+                           // Windows, the image's preferred ImageBase plus the offset
+  char symbol[128];        // the nearest symbol as the image names it, or "" (bytes, cut short)
+  uintptr_t symbolOffset;  // the address less the symbol's
+  bool symbolHolds;        // the symbol's extent is known to hold the address
+};
+// Fills *origin for address; false (*origin empty) when no module holds it. The symbol is,
+// Linux, the dynamic symbol whose extent holds the address (dladdr), so symbolHolds; Windows,
+// the export nearest at or before it (the export table records no extent, so the address may
+// lie in code of the image's own after it). The module path: Linux, as
+// the loader has it ('/' kept, for a shell command), else the program's /proc/self/exe;
+// Windows, GetModuleFileNameA's. No allocation, and only the loader's own lock, so the fault
+// handler may call it.
+bool FindAddressOrigin(uintptr_t address, AddressOrigin* origin);
+
 }  // namespace ks::plat

@@ -1,6 +1,7 @@
 // A deliberately faulty plug-in for the development host's own tests: a group message "crash"
-// makes its group handler write through a bad pointer, and a private message asks the host for
-// a nickname (取昵称_从缓存), which the host answers only when a stub is set up for it.
+// makes its group handler write through a bad pointer (in writeThroughBadPointer), and a
+// private message asks the host for a nickname (取昵称_从缓存), which the host answers only when
+// a stub is set up for it.
 #include <cstdint>
 #include <cstring>
 
@@ -21,9 +22,14 @@ int32_t askForNickname(const ks::PrivateMessageRecord*) {
   return nickname.get() != nullptr && *nickname.get() != 0 ? 1 : 0;
 }
 
+// The crash, in a function of its own that the crash report's command must find.
+[[gnu::noinline]] void writeThroughBadPointer() {
+  *gBadPointer = 1;  // the crashing line
+}
+
 int32_t crashOnRequest(const ks::GroupMessageRecord* record) {
   if (record->messageText != nullptr && std::strcmp(record->messageText, "crash") == 0) {
-    *gBadPointer = 1;
+    writeThroughBadPointer();
   }
   return 0;
 }
