@@ -57,7 +57,8 @@ const char* describeCrashOrigin(uintptr_t instruction, char* buf, size_t size) {
   }
   const char* quote = strchr(o.module, ' ') != nullptr ? "\"" : "";
   snprintf(buf, size,
-           "kestrune-host: the faulting instruction is at %s+0x%" PRIxPTR " (%s)%s\n"
+           "kestrune-host: the faulting instruction is at %s+0x%" PRIxPTR
+           " (%s)%s\n"
            "kestrune-host: its source line: %s -f -C -e %s%s%s 0x%" PRIxPTR "\n",
            fileName(o.module), o.offset, o.module, symbol, kAddr2line, quote, o.module, quote,
            o.debugAddress);

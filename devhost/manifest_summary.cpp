@@ -46,6 +46,15 @@ int32_t ManifestSummary::permissionCount() const {
   return doc_.GetKind("data.needapilist") == kKindObject ? doc_.GetCount("data.needapilist") : 0;
 }
 
+std::vector<std::string> ManifestSummary::permissionNames() const {
+  std::vector<std::string> out;
+  if (doc_.GetKind("data.needapilist") != kKindObject) return out;
+  JsonTextArray names;
+  const int32_t n = doc_.GetMemberNames("data.needapilist", &names);
+  for (int32_t i = 0; i < n; i++) out.push_back(gbkToUtf8(names[i] ? names[i] : ""));
+  return out;
+}
+
 }  // namespace devhost
 
 }  // namespace ks

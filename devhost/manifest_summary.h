@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "json/document.h"
 
@@ -33,6 +34,8 @@ class ManifestSummary {
   // The number of permission entries (members of data.needapilist). A name requested twice
   // counts once, as the host's JSON reader keeps one member per name.
   int32_t permissionCount() const;
+  // Their names (UTF-8), in the manifest's order.
+  std::vector<std::string> permissionNames() const;
 
  private:
   mutable JsonDocument doc_;

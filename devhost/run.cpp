@@ -232,7 +232,9 @@ class Run {
         fault("manifest %s=%" PRId32 " is not an export\n", k, *address);
       }
     }
-    say("manifest: permissions=%d\n", manifest_.permissionCount());
+    std::string names;
+    for (const std::string& name : manifest_.permissionNames()) names += " " + name;
+    say("manifest: permissions=%d%s\n", manifest_.permissionCount(), names.c_str());
   }
 
   // A manifest value as expect-manifest compares it: the permission count, the export at an

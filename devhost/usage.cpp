@@ -133,8 +133,8 @@ points to a text and gives the text in UTF-8 with \ TAB LF CR written as \\ \t \
   发送群消息	0804c1a0 00002711 00000000 00004e21 00000000 0804d2b0 00000000	0=kestrune-dev-key	5=...
 
 Console lines: "manifest: KEY=VALUE" (appname, appv, sdkv, author, describe, each entry
-address with the export found there, permissions=COUNT: the permission names, a name
-requested twice counting once), "EXPORT: RESULT" for each call, and "host: ..." for what
+address with the export found there, permissions=COUNT and the permission names after it,
+a name requested twice counting once), "EXPORT: RESULT" for each call, and "host: ..." for what
 the plug-in sent (group messages, logs); with a script, "scenario: ..." at the end.
 Output is UTF-8 with the system's line ends (CR LF on Windows).
 
