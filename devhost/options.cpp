@@ -44,6 +44,7 @@ const OptionInfo kOptions[] = {
     {"record", 1, OptionUse::kCommandLine},
     {"manifest", 1, OptionUse::kCommandLine},
     {"quiet", 0, OptionUse::kCommandLine},
+    {"watch", 0, OptionUse::kCommandLine},
     {"help", 0, OptionUse::kCommandLine},
 };
 
@@ -207,6 +208,8 @@ bool applyOption(const OptionInfo& option, const std::vector<std::string>& args,
     o->manifestPath = v;
   } else if (name == "quiet") {
     o->quiet = true;
+  } else if (name == "watch") {
+    o->watch = true;
   }
   return true;
 }

@@ -11,6 +11,7 @@ namespace {
 
 constexpr auto& kUsage = KS_GBK(R"(usage: kestrune-host [options] PLUGIN [events...]
        kestrune-host [options] --script FILE PLUGIN
+       kestrune-host --watch [options] --script FILE PLUGIN
 
 Plays the host for the Kestrune plug-in PLUGIN (Kestrune.dll, or Kestrune.so in the Linux
 build; a bare file name is the file in the current folder): loads it, calls 初始化 with an
@@ -59,6 +60,12 @@ Host:
   --record FILE                 write one record line per host call to FILE (- = stdout)
   --manifest FILE               write the manifest text, converted to UTF-8, to FILE
   --quiet                       print only record lines sent to stdout and errors
+  --watch                       run again whenever PLUGIN or the script changes (a
+                                rebuild, an edit) or a line is typed, each run in a process
+                                of its own on a private copy of PLUGIN, with one summary
+                                line per run ("watch: TIME run N: passed" or what failed,
+                                the exit status, the time); Ctrl-C or the end of input ends
+                                it with the last run's exit status
   --help                        this text
 
 NAME is a host function's name as the host-function list writes it; a name the list does not

@@ -227,6 +227,16 @@ unsigned char* ReadWholeFile(const char* path, size_t* size);
 // The calling program's command line as its parent gave it to CreateProcessA (the Linux
 // build passes it to the child in KS_CMDLINE; without it, the arguments joined). Static.
 const char* GetCommandLineA();
+// Copies the file from to the path to, replacing it unless failIfExists; false on failure.
+bool CopyFileA(const char* from, const char* to, bool failIfExists);
+// What tells one state of a file from the next: its size and its last write time (Windows,
+// 100 ns units; Linux, nanoseconds). False, *stamp untouched, for a missing file or a folder.
+struct FileStamp {
+  uint64_t size;
+  uint64_t writeTime;
+  bool operator==(const FileStamp&) const = default;
+};
+bool GetFileStamp(const char* path, FileStamp* stamp);
 
 // ---- libraries (development host) ---------------------------------------
 // Null on failure; LastLoadError then describes why.
@@ -266,6 +276,23 @@ using FaultHandler = void (*)(const FaultReport& report);
 // process (ExitProcess); if it returns, the process ends as it would have without it. One
 // handler per process; a later call replaces it.
 void SetFaultHandler(FaultHandler handler);
+
+// Ctrl-C at the console: handler runs instead of the process ending (Linux, a SIGINT
+// handler, so only async-signal-safe work: set a flag; Windows, the console's handler for
+// Ctrl-C and Ctrl-Break, on a thread of its own). A child program at the same console gets
+// the Ctrl-C as well. One handler per process; a later call replaces it.
+using InterruptHandler = void (*)();
+void SetInterruptHandler(InterruptHandler handler);
+
+// Runs the calling program's own executable again with args (argCount texts, UTF-8, the
+// program's name not among them; Windows: a command line quoted as CommandLineToArgvW splits
+// it, started wide so every character survives) and waits for its end. It has no standard
+// input; its standard output and standard error go together into one pipe, whose bytes are
+// handed to sink as they arrive. *exitCode gets its exit status (Linux: 128 + the signal for
+// a program a signal ended). False, nothing run, when it cannot start.
+using OutputSink = void (*)(void* context, const char* bytes, size_t n);
+bool RunSelf(const char* const* args, int argCount, OutputSink sink, void* context,
+             uint32_t* exitCode);
 
 // Where an address of the process lies, for a crash report.
 struct AddressOrigin {

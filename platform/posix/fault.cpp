@@ -19,6 +19,7 @@ namespace ks::plat {
 namespace {
 
 FaultHandler gHandler = nullptr;
+InterruptHandler gInterrupt = nullptr;
 
 const char* kindOf(int signal, int code) {
   switch (signal) {
@@ -61,6 +62,10 @@ void onSignal(int signal, siginfo_t* info, void* context) {
   raise(signal);
 }
 
+void onInterrupt(int /*signal*/) {
+  if (gInterrupt != nullptr) gInterrupt();
+}
+
 }  // namespace
 
 void PrepareStandardOutput() {}
@@ -83,6 +88,15 @@ void SetFaultHandler(FaultHandler handler) {
   a.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&a.sa_mask);
   for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(s, &a, nullptr);
+}
+
+// No SA_RESTART: a read or wait the signal interrupts returns, so the caller sees it.
+void SetInterruptHandler(InterruptHandler handler) {
+  gInterrupt = handler;
+  struct sigaction a {};
+  a.sa_handler = onInterrupt;
+  sigemptyset(&a.sa_mask);
+  sigaction(SIGINT, &a, nullptr);
 }
 
 bool FindAddressOrigin(uintptr_t address, AddressOrigin* origin) {

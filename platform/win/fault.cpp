@@ -15,6 +15,7 @@ namespace ks::plat {
 namespace {
 
 FaultHandler gHandler = nullptr;
+InterruptHandler gInterrupt = nullptr;
 
 const char* kindOf(DWORD code) {
   switch (code) {
@@ -63,6 +64,12 @@ LONG WINAPI onException(EXCEPTION_POINTERS* e) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
+BOOL WINAPI onConsoleControl(DWORD type) {
+  if ((type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) || gInterrupt == nullptr) return FALSE;
+  gInterrupt();
+  return TRUE;
+}
+
 }  // namespace
 
 void PrepareStandardOutput() {
@@ -76,6 +83,12 @@ void PrepareStandardOutput() {
 void SetFaultHandler(FaultHandler handler) {
   gHandler = handler;
   ::SetUnhandledExceptionFilter(onException);
+}
+
+void SetInterruptHandler(InterruptHandler handler) {
+  gInterrupt = handler;
+  static const bool added = ::SetConsoleCtrlHandler(onConsoleControl, TRUE) != 0;
+  (void)added;
 }
 
 bool FindAddressOrigin(uintptr_t address, AddressOrigin* origin) {
