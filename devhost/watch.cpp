@@ -120,7 +120,8 @@ struct RunOutput {
   std::string text;
 
   void line(std::string l) {
-    for (const auto& [from, to] : {std::pair{&copy, &library}, std::pair{&copyName, &libraryName}}) {
+    for (const auto& [from, to] :
+         {std::pair{&copy, &library}, std::pair{&copyName, &libraryName}}) {
       for (size_t at = l.find(*from); at != std::string::npos; at = l.find(*from, at + to->size()))
         l.replace(at, from->size(), *to);
     }
@@ -202,8 +203,8 @@ int runOnce(int argc, const char* const* argv, const Options& o, const std::stri
     std::vector<const char*> pointers;
     for (const std::string& a : args) pointers.push_back(a.c_str());
     uint32_t code = 0;
-    const bool ran = plat::RunSelf(pointers.data(), static_cast<int>(pointers.size()), &collect,
-                                   &output, &code);
+    const bool ran =
+        plat::RunSelf(pointers.data(), static_cast<int>(pointers.size()), &collect, &output, &code);
     output.finish();
     if (ran) {
       status = static_cast<int>(code);
