@@ -20,12 +20,18 @@ enum class Kind { Int64, Int32, Text, Block, Plain, Other };
 
 const char* kindName(Kind k) {
   switch (k) {
-    case Kind::Int64: return "signed 64-bit";
-    case Kind::Int32: return "signed 32-bit";
-    case Kind::Text: return "text";
-    case Kind::Block: return "byte block";
-    case Kind::Plain: return "plain";
-    case Kind::Other: break;
+    case Kind::Int64:
+      return "signed 64-bit";
+    case Kind::Int32:
+      return "signed 32-bit";
+    case Kind::Text:
+      return "text";
+    case Kind::Block:
+      return "byte block";
+    case Kind::Plain:
+      return "plain";
+    case Kind::Other:
+      break;
   }
   return "other";
 }
@@ -60,88 +66,107 @@ struct Layout {
   std::vector<Field> fields;
 };
 
+template <class T>
+Field row(const char* name, size_t offset, size_t size, Kind kind, size_t structOffset) {
+  return {name, offset, size, kind, structOffset, sizeof(T), kindOf<T>()};
+}
+
 // One row: the field's name, then its offset, size and kind in the host's layout.
 #define KS_AT(R, field, off, bytes, kind) \
-  Field{#field, off, bytes, Kind::kind, offsetof(R, field), sizeof(R::field), kindOf<decltype(R::field)>()}
+  row<decltype(R::field)>(#field, off, bytes, Kind::kind, offsetof(R, field))
 
 const std::vector<Layout>& hostLayouts() {
   static const std::vector<Layout> layouts = {
       {"PrivateMessageRecord",
        128,
        sizeof(PrivateMessageRecord),
-       {KS_AT(PrivateMessageRecord, account0, 0, 8, Int64),
-        KS_AT(PrivateMessageRecord, account8, 8, 8, Int64),
-        KS_AT(PrivateMessageRecord, plain16, 16, 52, Plain),
-        KS_AT(PrivateMessageRecord, text68, 68, 4, Text),
-        KS_AT(PrivateMessageRecord, plain72, 72, 4, Plain),
-        KS_AT(PrivateMessageRecord, kindCode, 76, 4, Int32),
-        KS_AT(PrivateMessageRecord, plain80, 80, 4, Plain),
-        KS_AT(PrivateMessageRecord, subKindCode, 84, 4, Int32),
-        KS_AT(PrivateMessageRecord, plain88, 88, 4, Plain),
-        KS_AT(PrivateMessageRecord, block92, 92, 4, Block),
-        KS_AT(PrivateMessageRecord, plain96, 96, 8, Plain),
-        KS_AT(PrivateMessageRecord, text104, 104, 4, Text),
-        KS_AT(PrivateMessageRecord, text108, 108, 4, Text),
-        KS_AT(PrivateMessageRecord, block112, 112, 4, Block),
-        KS_AT(PrivateMessageRecord, text116, 116, 4, Text),
-        KS_AT(PrivateMessageRecord, plain120, 120, 8, Plain)}},
+       {
+           KS_AT(PrivateMessageRecord, account0, 0, 8, Int64),
+           KS_AT(PrivateMessageRecord, account8, 8, 8, Int64),
+           KS_AT(PrivateMessageRecord, plain16, 16, 52, Plain),
+           KS_AT(PrivateMessageRecord, text68, 68, 4, Text),
+           KS_AT(PrivateMessageRecord, plain72, 72, 4, Plain),
+           KS_AT(PrivateMessageRecord, kindCode, 76, 4, Int32),
+           KS_AT(PrivateMessageRecord, plain80, 80, 4, Plain),
+           KS_AT(PrivateMessageRecord, subKindCode, 84, 4, Int32),
+           KS_AT(PrivateMessageRecord, plain88, 88, 4, Plain),
+           KS_AT(PrivateMessageRecord, block92, 92, 4, Block),
+           KS_AT(PrivateMessageRecord, plain96, 96, 8, Plain),
+           KS_AT(PrivateMessageRecord, text104, 104, 4, Text),
+           KS_AT(PrivateMessageRecord, text108, 108, 4, Text),
+           KS_AT(PrivateMessageRecord, block112, 112, 4, Block),
+           KS_AT(PrivateMessageRecord, text116, 116, 4, Text),
+           KS_AT(PrivateMessageRecord, plain120, 120, 8, Plain),
+       }},
       {"GroupMessageRecord",
        120,
        sizeof(GroupMessageRecord),
-       {KS_AT(GroupMessageRecord, fromAccount, 0, 8, Int64),
-        KS_AT(GroupMessageRecord, selfAccount, 8, 8, Int64),
-        KS_AT(GroupMessageRecord, plain16, 16, 8, Plain),
-        KS_AT(GroupMessageRecord, groupNumber, 24, 8, Int64),
-        KS_AT(GroupMessageRecord, text32, 32, 4, Text),
-        KS_AT(GroupMessageRecord, text36, 36, 4, Text),
-        KS_AT(GroupMessageRecord, plain40, 40, 32, Plain),
-        KS_AT(GroupMessageRecord, text72, 72, 4, Text),
-        KS_AT(GroupMessageRecord, messageText, 76, 4, Text),
-        KS_AT(GroupMessageRecord, text80, 80, 4, Text),
-        KS_AT(GroupMessageRecord, plain84, 84, 12, Plain),
-        KS_AT(GroupMessageRecord, text96, 96, 4, Text),
-        KS_AT(GroupMessageRecord, block100, 100, 4, Block),
-        KS_AT(GroupMessageRecord, text104, 104, 4, Text),
-        KS_AT(GroupMessageRecord, plain108, 108, 12, Plain)}},
+       {
+           KS_AT(GroupMessageRecord, fromAccount, 0, 8, Int64),
+           KS_AT(GroupMessageRecord, selfAccount, 8, 8, Int64),
+           KS_AT(GroupMessageRecord, plain16, 16, 8, Plain),
+           KS_AT(GroupMessageRecord, groupNumber, 24, 8, Int64),
+           KS_AT(GroupMessageRecord, text32, 32, 4, Text),
+           KS_AT(GroupMessageRecord, text36, 36, 4, Text),
+           KS_AT(GroupMessageRecord, plain40, 40, 32, Plain),
+           KS_AT(GroupMessageRecord, text72, 72, 4, Text),
+           KS_AT(GroupMessageRecord, messageText, 76, 4, Text),
+           KS_AT(GroupMessageRecord, text80, 80, 4, Text),
+           KS_AT(GroupMessageRecord, plain84, 84, 12, Plain),
+           KS_AT(GroupMessageRecord, text96, 96, 4, Text),
+           KS_AT(GroupMessageRecord, block100, 100, 4, Block),
+           KS_AT(GroupMessageRecord, text104, 104, 4, Text),
+           KS_AT(GroupMessageRecord, plain108, 108, 12, Plain),
+       }},
       {"GuildMessageRecord",
        168,
        sizeof(GuildMessageRecord),
-       {KS_AT(GuildMessageRecord, plain0, 0, 8, Plain),
-        KS_AT(GuildMessageRecord, account8, 8, 8, Int64),
-        KS_AT(GuildMessageRecord, plain16, 16, 16, Plain),
-        KS_AT(GuildMessageRecord, text32, 32, 4, Text),
-        KS_AT(GuildMessageRecord, plain36, 36, 8, Plain),
-        KS_AT(GuildMessageRecord, text44, 44, 4, Text),
-        KS_AT(GuildMessageRecord, account48, 48, 8, Int64),
-        KS_AT(GuildMessageRecord, text56, 56, 4, Text),
-        KS_AT(GuildMessageRecord, text60, 60, 4, Text),
-        KS_AT(GuildMessageRecord, secondLevelCode, 64, 4, Int32),
-        KS_AT(GuildMessageRecord, plain68, 68, 24, Plain),
-        KS_AT(GuildMessageRecord, text92, 92, 4, Text),
-        KS_AT(GuildMessageRecord, text96, 96, 4, Text),
-        KS_AT(GuildMessageRecord, plain100, 100, 8, Plain),
-        KS_AT(GuildMessageRecord, text108, 108, 4, Text),
-        KS_AT(GuildMessageRecord, text112, 112, 4, Text),
-        KS_AT(GuildMessageRecord, plain116, 116, 28, Plain),
-        KS_AT(GuildMessageRecord, firstLevelCode, 144, 4, Int32),
-        KS_AT(GuildMessageRecord, text148, 148, 4, Text),
-        KS_AT(GuildMessageRecord, text152, 152, 4, Text),
-        KS_AT(GuildMessageRecord, text156, 156, 4, Text),
-        KS_AT(GuildMessageRecord, text160, 160, 4, Text),
-        KS_AT(GuildMessageRecord, plain164, 164, 4, Plain)}},
+       {
+           KS_AT(GuildMessageRecord, plain0, 0, 8, Plain),
+           KS_AT(GuildMessageRecord, account8, 8, 8, Int64),
+           KS_AT(GuildMessageRecord, plain16, 16, 16, Plain),
+           KS_AT(GuildMessageRecord, text32, 32, 4, Text),
+           KS_AT(GuildMessageRecord, plain36, 36, 8, Plain),
+           KS_AT(GuildMessageRecord, text44, 44, 4, Text),
+           KS_AT(GuildMessageRecord, account48, 48, 8, Int64),
+           KS_AT(GuildMessageRecord, text56, 56, 4, Text),
+           KS_AT(GuildMessageRecord, text60, 60, 4, Text),
+           KS_AT(GuildMessageRecord, secondLevelCode, 64, 4, Int32),
+           KS_AT(GuildMessageRecord, plain68, 68, 24, Plain),
+           KS_AT(GuildMessageRecord, text92, 92, 4, Text),
+           KS_AT(GuildMessageRecord, text96, 96, 4, Text),
+           KS_AT(GuildMessageRecord, plain100, 100, 8, Plain),
+           KS_AT(GuildMessageRecord, text108, 108, 4, Text),
+           KS_AT(GuildMessageRecord, text112, 112, 4, Text),
+           KS_AT(GuildMessageRecord, plain116, 116, 28, Plain),
+           KS_AT(GuildMessageRecord, firstLevelCode, 144, 4, Int32),
+           KS_AT(GuildMessageRecord, text148, 148, 4, Text),
+           KS_AT(GuildMessageRecord, text152, 152, 4, Text),
+           KS_AT(GuildMessageRecord, text156, 156, 4, Text),
+           KS_AT(GuildMessageRecord, text160, 160, 4, Text),
+           KS_AT(GuildMessageRecord, plain164, 164, 4, Plain),
+       }},
       {"EventRecord",
        68,
        sizeof(EventRecord),
-       {KS_AT(EventRecord, plain0, 0, 44, Plain), KS_AT(EventRecord, text44, 44, 4, Text),
-        KS_AT(EventRecord, text48, 48, 4, Text), KS_AT(EventRecord, text52, 52, 4, Text),
-        KS_AT(EventRecord, text56, 56, 4, Text), KS_AT(EventRecord, eventType, 60, 4, Int32),
-        KS_AT(EventRecord, plain64, 64, 4, Plain)}},
+       {
+           KS_AT(EventRecord, plain0, 0, 44, Plain),
+           KS_AT(EventRecord, text44, 44, 4, Text),
+           KS_AT(EventRecord, text48, 48, 4, Text),
+           KS_AT(EventRecord, text52, 52, 4, Text),
+           KS_AT(EventRecord, text56, 56, 4, Text),
+           KS_AT(EventRecord, eventType, 60, 4, Int32),
+           KS_AT(EventRecord, plain64, 64, 4, Plain),
+       }},
       {"PluginMessageRecord",
        16,
        sizeof(PluginMessageRecord),
-       {KS_AT(PluginMessageRecord, text0, 0, 4, Text), KS_AT(PluginMessageRecord, text4, 4, 4, Text),
-        KS_AT(PluginMessageRecord, text8, 8, 4, Text),
-        KS_AT(PluginMessageRecord, replyText, 12, 4, Text)}},
+       {
+           KS_AT(PluginMessageRecord, text0, 0, 4, Text),
+           KS_AT(PluginMessageRecord, text4, 4, 4, Text),
+           KS_AT(PluginMessageRecord, text8, 8, 4, Text),
+           KS_AT(PluginMessageRecord, replyText, 12, 4, Text),
+       }},
   };
   return layouts;
 }
