@@ -1,8 +1,9 @@
 // PluginManifest: the builder of the manifest text the host receives from 初始化. A plain
 // object on the process heap whose first word is its method table (slot 0 destroy, slot 1
-// copy, slots 2–22 the methods, all stdcall with the object first); one builder lives for
-// one handshake. The caller owns the object and every text a method returns. Not locked:
-// one thread per object. SetName also sets the plug-in's name, a process-wide text.
+// copy, then the methods KS_PLUGIN_MANIFEST_SLOTS lists, all stdcall with the object first);
+// one builder lives for one handshake. The caller owns the object and every text a method
+// returns. Not locked: one thread per object. SetName also sets the plug-in's name, a
+// process-wide text.
 #pragma once
 
 #include <cstddef>
