@@ -33,7 +33,8 @@ std::string accountListReply(JsonDocument& doc) {
 
 void answerAccountList(const GroupMessage& message, std::string_view) {
   if (!message.fromReceiver()) return;  // only the account itself may ask
-  JsonDocument doc;  // owns the parsed tree and frees it when it goes
+  // The document owns the parsed tree and frees it when it goes.
+  JsonDocument doc;
   const std::string answer = callHost(&HostApi::取框架QQ);
   if (!doc.ParseText(toHostText(answer).c_str())) return;  // empty or not JSON: no reply
   message.reply(accountListReply(doc));

@@ -8,11 +8,12 @@
 
 namespace {
 
-void ping(const ks::GroupMessage& message, std::string_view) { message.reply("pong"); }
+void ping(const ks::GroupMessage& message, std::string_view) {
+  message.reply("pong");
+}
 
 void nickname(const ks::GroupMessage& message, std::string_view) {
-  std::string name =
-      ks::callHost(&ks::HostApi::取昵称_从缓存, std::to_string(message.sender()));
+  std::string name = ks::callHost(&ks::HostApi::取昵称_从缓存, std::to_string(message.sender()));
   message.reply(u8"你的昵称：", name);
 }
 

@@ -22,7 +22,9 @@ void none(const GroupMessage&, std::string_view) {}
 constexpr Command kTable[] = {
     {.text = "ping", .run = &none, .needs = {{3, KS_GBK("回复")}}},
     {.text = u8"查", .match = Match::kPrefix, .run = &none, .needs = {{3, KS_GBK("另一个理由")}}},
-    {.text = u8"查昵称", .match = Match::kPrefix, .run = &none,
+    {.text = u8"查昵称",
+     .match = Match::kPrefix,
+     .run = &none,
      .needs = {{20, KS_GBK("查昵称")}, {3, KS_GBK("第三个")}}},
     {.text = "echo", .match = Match::kPrefix, .run = &none},
     {.text = "echo", .run = &none, .needs = {{1, KS_GBK("日志")}}},  // never chosen: listed later
@@ -43,7 +45,7 @@ TEST(AuthorCommands, TheLongestMatchWinsAndThenTheFirstListed) {
       {u8"", -1, u8""},
       {u8"查 10001", 1, u8"10001"},
       {u8"查", 1, u8""},
-      {u8"查昵称 10001", 2, u8"10001"},  // sharing 查: the longer text wins
+      {u8"查昵称 10001", 2, u8"10001"},              // sharing 查: the longer text wins
       {u8"查昵称\u3000 10001\t\r\n", 2, u8"10001"},  // blanks, the ideographic space too
       {u8"查昵称10001 x", 2, u8"10001 x"},
       {u8"echo", 3, u8""},  // exact and prefix of the same length: the first listed
@@ -77,8 +79,7 @@ void lookUp(const GroupMessage& m, std::string_view arg) {
 }
 
 constexpr Command kDispatched[] = {
-    {.text = u8"你好", .match = Match::kPrefix, .run = &hello,
-     .needs = {{3, KS_GBK("回复")}}},
+    {.text = u8"你好", .match = Match::kPrefix, .run = &hello, .needs = {{3, KS_GBK("回复")}}},
     {.text = u8"查", .match = Match::kPrefix, .run = &lookUp},
 };
 

@@ -37,14 +37,14 @@ TEST(AuthorEvents, GroupMessageNamesWhatTheLayoutNames) {
   char other[] = "\xC8\xBA";              // "群"
   alignas(4) unsigned char block[8 + 3] = {1, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 'c'};
   HandRecord<120> host;
-  host.put<int64_t>(0, 10002);             // the sender
-  host.put<int64_t>(8, 10001);             // the receiving account
-  host.put<int64_t>(24, 20001);            // the group
-  host.put<const char*>(76, text);         // the message text
-  host.put<const char*>(32, other);        // a text the layout leaves unnamed
-  host.put<const void*>(100, block);       // a byte block
-  host.bytes[16] = 0x5A;                   // the plain area at 16
-  host.put<int64_t>(88, -7);               // inside the plain area at 84
+  host.put<int64_t>(0, 10002);        // the sender
+  host.put<int64_t>(8, 10001);        // the receiving account
+  host.put<int64_t>(24, 20001);       // the group
+  host.put<const char*>(76, text);    // the message text
+  host.put<const char*>(32, other);   // a text the layout leaves unnamed
+  host.put<const void*>(100, block);  // a byte block
+  host.bytes[16] = 0x5A;              // the plain area at 16
+  host.put<int64_t>(88, -7);          // inside the plain area at 84
 
   const GroupMessage message(host.as<GroupMessageRecord>());
   EXPECT_EQ(message.sender(), 10002);
@@ -125,9 +125,15 @@ TEST(AuthorEvents, NullRecordReadsAsZeros) {
 }
 
 int32_t gSeenType = 0;
-void noteEvent(const SystemEvent& e) { gSeenType = e.eventType(); }
-int32_t answerKind(const PrivateMessage& m) { return m.kindCode() + 1; }
-std::string answerPluginMessage(const PluginMessage& m) { return m.replyText() + utf8(u8"，收到"); }
+void noteEvent(const SystemEvent& e) {
+  gSeenType = e.eventType();
+}
+int32_t answerKind(const PrivateMessage& m) {
+  return m.kindCode() + 1;
+}
+std::string answerPluginMessage(const PluginMessage& m) {
+  return m.replyText() + utf8(u8"，收到");
+}
 
 TEST(AuthorEvents, HandlersAnswerForTheirViews) {
   HandRecord<68> eventRecord;

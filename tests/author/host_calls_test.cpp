@@ -31,7 +31,8 @@ TEST(AuthorHostCalls, ReplySendsIntoTheMessagesGroupAsTheReceivingAccount) {
   record.selfAccount = 10001;
   record.groupNumber = 20001;
   const GroupMessage message(&record);
-  EXPECT_EQ(message.reply(u8"你好，", message.sender()), utf8(u8"{\"retcode\":0,\"msg\":\"成功\"}"));
+  EXPECT_EQ(message.reply(u8"你好，", message.sender()),
+            utf8(u8"{\"retcode\":0,\"msg\":\"成功\"}"));
 
   ASSERT_EQ(send->callCount(), 1);
   const devhost::StubCall call = send->calls()[0];

@@ -48,14 +48,14 @@ TEST(AuthorUtf8, WhatGbkLacksGoesAsQuestionMarksAndSaysSo) {
   EXPECT_TRUE(emoji.lossy());
   // Not UTF-8 at all: the replacement character, which GBK lacks as well.
   bool lossy = false;
-  EXPECT_EQ(toHostText(std::string_view("a\xFF" "b"), &lossy).view(), "a?b");
+  EXPECT_EQ(toHostText(std::string_view("a\xFFz"), &lossy).view(), "a?z");
   EXPECT_TRUE(lossy);
 }
 
 TEST(AuthorUtf8, BadHostBytesBecomeQuestionMarksAndSaySo) {
   bool lossy = false;
   // A lead byte whose second byte cannot follow it, and a lead byte cut off by the end.
-  EXPECT_EQ(toUtf8(std::string_view("a\x81\x7F" "b"), &lossy), "a?b");
+  EXPECT_EQ(toUtf8(std::string_view("a\x81\x7Fz"), &lossy), "a?z");
   EXPECT_TRUE(lossy);
   lossy = false;
   EXPECT_EQ(toUtf8(std::string(KS_GBK("中")) + "\xD6", &lossy), utf8(u8"中?"));
