@@ -6,27 +6,20 @@ namespace {
 
 constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";  // U+3000 in UTF-8
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The length of the blank at the start (atStart) or at the end of s, 0 when there is none.
+size_t blankAt(std::string_view s, bool atStart) {
+  if (!s.empty() && isBlank(atStart ? s.front() : s.back())) return 1;
+  const bool wide = atStart ? s.starts_with(kIdeographicSpace) : s.ends_with(kIdeographicSpace);
+  return wide ? kIdeographicSpace.size() : 0;
+}
 
 std::string_view trimmed(std::string_view s) {
-  for (;;) {
-    if (!s.empty() && isBlank(s.front())) {
-      s.remove_prefix(1);
-    } else if (s.starts_with(kIdeographicSpace)) {
-      s.remove_prefix(kIdeographicSpace.size());
-    } else {
-      break;
-    }
-  }
-  for (;;) {
-    if (!s.empty() && isBlank(s.back())) {
-      s.remove_suffix(1);
-    } else if (s.ends_with(kIdeographicSpace)) {
-      s.remove_suffix(kIdeographicSpace.size());
-    } else {
-      break;
-    }
-  }
+  while (const size_t n = blankAt(s, true)) s.remove_prefix(n);
+  while (const size_t n = blankAt(s, false)) s.remove_suffix(n);
   return s;
 }
 
@@ -47,8 +40,8 @@ const Command* findCommand(std::span<const Command> commands, std::string_view t
     }
   }
   if (best != nullptr && argument != nullptr) {
-    *argument = best->match == Match::kExact ? std::string_view()
-                                             : trimmed(text.substr(best->text.size()));
+    *argument =
+        best->match == Match::kExact ? std::string_view() : trimmed(text.substr(best->text.size()));
   }
   return best;
 }

@@ -38,26 +38,17 @@ template <class Record>
 struct Layout;
 #define KS_AUTHOR_FIELD_SPOT(R, name, off, size, kind) \
   FieldSpot{off, size, records_detail::FieldKind::kind},
-template <>
-struct Layout<PrivateMessageRecord> {
-  static constexpr FieldSpot kFields[] = {KS_PRIVATE_MESSAGE_FIELDS(KS_AUTHOR_FIELD_SPOT)};
-};
-template <>
-struct Layout<GroupMessageRecord> {
-  static constexpr FieldSpot kFields[] = {KS_GROUP_MESSAGE_FIELDS(KS_AUTHOR_FIELD_SPOT)};
-};
-template <>
-struct Layout<GuildMessageRecord> {
-  static constexpr FieldSpot kFields[] = {KS_GUILD_MESSAGE_FIELDS(KS_AUTHOR_FIELD_SPOT)};
-};
-template <>
-struct Layout<EventRecord> {
-  static constexpr FieldSpot kFields[] = {KS_EVENT_FIELDS(KS_AUTHOR_FIELD_SPOT)};
-};
-template <>
-struct Layout<PluginMessageRecord> {
-  static constexpr FieldSpot kFields[] = {KS_PLUGIN_MESSAGE_FIELDS(KS_AUTHOR_FIELD_SPOT)};
-};
+#define KS_AUTHOR_LAYOUT(R, FIELDS)                                        \
+  template <>                                                              \
+  struct Layout<R> {                                                       \
+    static constexpr FieldSpot kFields[] = {FIELDS(KS_AUTHOR_FIELD_SPOT)}; \
+  };
+KS_AUTHOR_LAYOUT(PrivateMessageRecord, KS_PRIVATE_MESSAGE_FIELDS)
+KS_AUTHOR_LAYOUT(GroupMessageRecord, KS_GROUP_MESSAGE_FIELDS)
+KS_AUTHOR_LAYOUT(GuildMessageRecord, KS_GUILD_MESSAGE_FIELDS)
+KS_AUTHOR_LAYOUT(EventRecord, KS_EVENT_FIELDS)
+KS_AUTHOR_LAYOUT(PluginMessageRecord, KS_PLUGIN_MESSAGE_FIELDS)
+#undef KS_AUTHOR_LAYOUT
 #undef KS_AUTHOR_FIELD_SPOT
 
 // The size of the field of that kind at the offset, or 0 when the layout has none there.
@@ -121,9 +112,7 @@ class EventView {
   }
 
  private:
-  const unsigned char* bytes() const {
-    return reinterpret_cast<const unsigned char*>(&record());
-  }
+  const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(&record()); }
   template <class T>
   T read(size_t offset) const {
     T v;

@@ -32,8 +32,7 @@ template <class P>
 struct Param {
   P value{};
   Param() requires(std::is_default_constructible_v<P>) = default;
-  template <class A>
-  explicit Param(A&& a) : value(std::forward<A>(a)) {}
+  explicit Param(P v) : value(std::move(v)) {}
   P pass() const { return value; }
   void finish() {}
 };
@@ -119,7 +118,8 @@ auto call(R (HostApi::*method)(P...), [[maybe_unused]] Given given, std::index_s
 
 template <class R, class... P, class... A>
 auto callHost(R (HostApi::*method)(P...), A&&... arguments) {
-  static_assert(sizeof...(A) <= sizeof...(P), "callHost: more arguments than the host function takes");
+  static_assert(sizeof...(A) <= sizeof...(P),
+                "callHost: more arguments than the host function takes");
   return host_calls_detail::call(method, std::forward_as_tuple(std::forward<A>(arguments)...),
                                  std::index_sequence_for<P...>{});
 }

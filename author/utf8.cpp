@@ -41,7 +41,9 @@ std::string_view Utf8View::view() const {
   return narrow_ != nullptr ? std::string_view(narrow_, size_) : std::string_view();
 }
 
-char* HostText::copyToHeap() const { return textCopyN(bytes_.data(), bytes_.size()); }
+char* HostText::copyToHeap() const {
+  return textCopyN(bytes_.data(), bytes_.size());
+}
 
 std::string toUtf8(const char* hostText, bool* lossy) {
   return toUtf8(hostText != nullptr ? std::string_view(hostText) : std::string_view(), lossy);
@@ -74,8 +76,12 @@ HostText toHostText(Utf8View utf8, bool* lossy) {
 
 namespace utf8_detail {
 
-void appendDecimal(std::string& out, int64_t v) { out += std::to_string(v); }
-void appendDecimal(std::string& out, uint64_t v) { out += std::to_string(v); }
+void appendDecimal(std::string& out, int64_t v) {
+  out += std::to_string(v);
+}
+void appendDecimal(std::string& out, uint64_t v) {
+  out += std::to_string(v);
+}
 
 }  // namespace utf8_detail
 

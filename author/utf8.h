@@ -93,8 +93,8 @@ HostText toHostText(Utf8View utf8, bool* lossy = nullptr);
 //   ks::concat(u8"你的昵称：", name, u8"（", account, u8"）")
 template <class T>
 concept Utf8Piece = std::convertible_to<const T&, Utf8View> ||
-                    (std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-                     !std::same_as<T, char8_t>);
+    (std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+     !std::same_as<T, char8_t>);
 
 namespace utf8_detail {
 void appendDecimal(std::string& out, int64_t v);

@@ -52,8 +52,9 @@ TEST(AuthorCommands, TheLongestMatchWinsAndThenTheFirstListed) {
       {u8"echo  a b ", 3, u8"a b"},
   };
   for (const Case& c : cases) {
+    const std::string text = utf8(c.text);  // the argument points into it
     std::string_view argument = "unset";
-    const Command* found = findCommand(kTable, utf8(c.text), &argument);
+    const Command* found = findCommand(kTable, text, &argument);
     if (c.command < 0) {
       EXPECT_EQ(found, nullptr) << utf8(c.text);
     } else {
