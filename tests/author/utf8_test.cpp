@@ -46,6 +46,10 @@ TEST(AuthorUtf8, WhatGbkLacksGoesAsQuestionMarksAndSaysSo) {
   const HostText emoji = toHostText(u8"好😀x");
   EXPECT_EQ(emoji.view(), std::string(KS_GBK("好")) + "??x");
   EXPECT_TRUE(emoji.lossy());
+  // A best fit: written as a character GBK has, and still reported.
+  const HostText squared = toHostText(u8"x²");
+  EXPECT_EQ(squared.view(), "x2");
+  EXPECT_TRUE(squared.lossy());
   // Not UTF-8 at all: the replacement character, which GBK lacks as well.
   bool lossy = false;
   EXPECT_EQ(toHostText(std::string_view("a\xFFz"), &lossy).view(), "a?z");
