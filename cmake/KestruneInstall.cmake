@@ -9,7 +9,7 @@ set(ks_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrune)
 # The public headers: every header directly in a product folder but the private ones, and
 # the tables they include. Named from the include folder as in the tree ("plugin/plugin.h").
 set(ks_private_headers json/node_ref_internal.h platform/alloc_faults.h)
-set(ks_header_folders platform base json host api status plugin)
+set(ks_header_folders platform base json host api author status plugin)
 set(ks_header_tables api/host_functions.def base/gbk_literal_table.inc json/document_slots.def)
 foreach(d IN LISTS ks_header_folders)
   file(GLOB hs RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${d}/*.h)
@@ -24,7 +24,7 @@ install(FILES ${PROJECT_BINARY_DIR}/include/host/permissions_by_name.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/host ${ks_sdk})
 
 # The libraries, the exports' object and the development host.
-install(TARGETS ks_options ks_platform ks_base ks_json_engine ks_json ks_host ks_api ks_status
+install(TARGETS ks_options ks_platform ks_base ks_json_engine ks_json ks_host ks_api ks_author ks_status
                 ks_plugin ks_exports kestrune-host
         EXPORT KestruneTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} ${ks_sdk}
@@ -83,6 +83,6 @@ add_custom_target(sdk
           -DFORMAT=${ks_sdk_format} -DSUFFIX=${ks_sdk_suffix}
           -DGUIDE=${PROJECT_BINARY_DIR}/packaging/SDK-INSTALL.txt
           -P ${PROJECT_SOURCE_DIR}/cmake/KestruneSdkArchive.cmake
-  DEPENDS ks_options ks_platform ks_base ks_json_engine ks_json ks_host ks_api ks_status ks_plugin
+  DEPENDS ks_options ks_platform ks_base ks_json_engine ks_json ks_host ks_api ks_author ks_status ks_plugin
           ks_exports kestrune-host
   COMMENT "Making ${KS_SDK_NAME}${ks_sdk_suffix}" VERBATIM)

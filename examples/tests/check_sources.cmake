@@ -24,7 +24,7 @@ foreach(example IN LISTS EXAMPLES)
       if(inc STREQUAL "host/permissions_by_name.h")
         continue()
       endif()
-      if(NOT inc MATCHES "^(platform|base|json|host|api|status|plugin)/[^/]+\\.h$"
+      if(NOT inc MATCHES "^(platform|base|json|host|api|author|status|plugin)/[^/]+\\.h$"
          OR NOT EXISTS ${ROOT}/${inc})
         string(APPEND failed "${f}: ${inc} is not a public header\n")
       endif()

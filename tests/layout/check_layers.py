@@ -18,8 +18,9 @@ ALLOWED = {
     "json": {"json/engine", "base", "platform"},
     "host": {"base", "platform"},
     "api": {"host", "base", "platform"},
+    "author": {"api", "host", "base", "platform"},
     "status": {"api", "json", "host", "base", "platform"},
-    "plugin": {"status", "api", "json", "host", "base", "platform"},
+    "plugin": {"status", "author", "api", "json", "host", "base", "platform"},
 }
 # The document classes' public headers do not drag in the engine's internals.
 PUBLIC_HEADERS_WITHOUT = {"json": "json/engine/"}
