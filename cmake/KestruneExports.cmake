@@ -2,8 +2,9 @@
 #
 # One row per export: its name, the bytes of its stdcall arguments, and for a name that is
 # not an identifier the C++ function behind it and the name's GBK bytes in hex. The exports
-# themselves are written once, in plugin/exports.cpp; the ordinals follow the byte order of
-# the names, 1 to 12.
+# are listed in host/exports.h (a plug-in's build reads this file without the sources, so
+# the rows are written here too; the test plugin_export_list keeps the two the same). The
+# ordinals follow the byte order of the names, 1 to 12.
 set(KESTRUNE_EXPORTS
   "_AppStart 0"
   "_AppEnd 0"

@@ -6,9 +6,9 @@
 // (cmake/KestruneExports.cmake) is compared with it by tests/plugin.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <iterator>
 #include <string_view>
 
@@ -44,19 +44,29 @@ enum class ManifestEntry : uint8_t { kAddress, kZero, kNone };
 //     entry     its place among the manifest's entry addresses, from 1 (0 for none)
 //     manifest  what the handshake writes under key (ManifestEntry)
 //     Fn        its function type (above), which names the record it receives
-#define KS_PLUGIN_EXPORTS(X) \
-  X(kInitialize, initialize, KestruneInitialize, KS_GBK("初始化"), KS_EXPORT_NAME("\xB3\xF5\xCA\xBC\xBB\xAF"), 8, "", 0, kNone, InitializeFn) \
-  X(kAppStart, appStart, _AppStart, "_AppStart", , 0, "useproaddres", 3, kAddress, LifecycleFn) \
-  X(kAppEnd, appEnd, _AppEnd, "_AppEnd", , 0, "banproaddres", 4, kAddress, LifecycleFn) \
-  X(kAppUnload, appUnload, _AppUnload, "_AppUnload", , 0, "unitproaddres", 5, kAddress, LifecycleFn) \
-  X(kControlPanel, controlPanel, _ControlPanel, "_ControlPanel", , 0, "setproaddres", 6, kAddress, LifecycleFn) \
-  X(kOnPrivate, onPrivate, _OnPrivate, "_OnPrivate", , 4, "friendmsaddres", 7, kAddress, EventFn<PrivateMessageRecord>) \
-  X(kOnGroup, onGroup, _OnGroup, "_OnGroup", , 4, "groupmsaddres", 8, kAddress, EventFn<GroupMessageRecord>) \
-  X(kOnGuildPush, onGuildPush, _OnGuildPush, "_OnGuildPush", , 4, "ChannelFunc", 9, kAddress, EventFn<GuildMessageRecord>) \
-  X(kOnEvent, onEvent, _OnEvent, "_OnEvent", , 4, "eventmsaddres", 10, kAddress, EventFn<EventRecord>) \
-  X(kOnPluginMessage, onPluginMessage, _OnPluginMessage, "_OnPluginMessage", , 4, "PmDealFunc", 11, kZero, PluginMessageFn) \
-  X(kGetTicket, getTicket, _GetTicket, "_GetTicket", , 12, "getticketaddres", 1, kZero, TextRequestFn) \
-  X(kGetPhoneVefCode, getPhoneVefCode, _GetPhoneVefCode, "_GetPhoneVefCode", , 12, "getvefcodeaddres", 2, kZero, TextRequestFn)
+#define KS_PLUGIN_EXPORTS(X)                                                                       \
+  X(kInitialize, initialize, KestruneInitialize, KS_GBK("初始化"),                                 \
+    KS_EXPORT_NAME("\xB3\xF5\xCA\xBC\xBB\xAF"), 8, "", 0, kNone, InitializeFn)                     \
+  X(kAppStart, appStart, _AppStart, "_AppStart", , 0, "useproaddres", 3, kAddress, LifecycleFn)    \
+  X(kAppEnd, appEnd, _AppEnd, "_AppEnd", , 0, "banproaddres", 4, kAddress, LifecycleFn)            \
+  X(kAppUnload, appUnload, _AppUnload, "_AppUnload", , 0, "unitproaddres", 5, kAddress,            \
+    LifecycleFn)                                                                                   \
+  X(kControlPanel, controlPanel, _ControlPanel, "_ControlPanel", , 0, "setproaddres", 6, kAddress, \
+    LifecycleFn)                                                                                   \
+  X(kOnPrivate, onPrivate, _OnPrivate, "_OnPrivate", , 4, "friendmsaddres", 7, kAddress,           \
+    EventFn<PrivateMessageRecord>)                                                                 \
+  X(kOnGroup, onGroup, _OnGroup, "_OnGroup", , 4, "groupmsaddres", 8, kAddress,                    \
+    EventFn<GroupMessageRecord>)                                                                   \
+  X(kOnGuildPush, onGuildPush, _OnGuildPush, "_OnGuildPush", , 4, "ChannelFunc", 9, kAddress,      \
+    EventFn<GuildMessageRecord>)                                                                   \
+  X(kOnEvent, onEvent, _OnEvent, "_OnEvent", , 4, "eventmsaddres", 10, kAddress,                   \
+    EventFn<EventRecord>)                                                                          \
+  X(kOnPluginMessage, onPluginMessage, _OnPluginMessage, "_OnPluginMessage", , 4, "PmDealFunc",    \
+    11, kZero, PluginMessageFn)                                                                    \
+  X(kGetTicket, getTicket, _GetTicket, "_GetTicket", , 12, "getticketaddres", 1, kZero,            \
+    TextRequestFn)                                                                                 \
+  X(kGetPhoneVefCode, getPhoneVefCode, _GetPhoneVefCode, "_GetPhoneVefCode", , 12,                 \
+    "getvefcodeaddres", 2, kZero, TextRequestFn)
 
 enum class ExportId : uint8_t {
 #define KS_EXPORT_ID(Id, member, symbol, hostName, label, bytes, key, entry, manifest, Fn) Id,
@@ -120,9 +130,9 @@ static_assert(
 template <ExportId id>
 struct ExportType;
 #define KS_EXPORT_TYPE(Id, member, symbol, hostName, label, bytes, key, entry, manifest, Fn) \
-  template <>                                                               \
-  struct ExportType<ExportId::Id> {                                         \
-    using type = Fn;                                                        \
+  template <>                                                                                \
+  struct ExportType<ExportId::Id> {                                                          \
+    using type = Fn;                                                                         \
   };
 KS_PLUGIN_EXPORTS(KS_EXPORT_TYPE)
 #undef KS_EXPORT_TYPE
