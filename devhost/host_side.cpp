@@ -119,8 +119,8 @@ FILE* console() {
 
 const char* KS_STDCALL hostLog(uint32_t key, uint32_t text, uint32_t color, uint32_t background) {
   const uint32_t w[] = {key, text, color, background};
-  recordHostCall(KS_GBK("输出日志"), w, 4, {1});
-  print(console(), "host: log: %s\n", utf8At(text).c_str());
+  const RecordedCall& call = recordHostCall(KS_GBK("输出日志"), w, 4, {1});
+  print(console(), "host: log: %s\n", call.textAt(1).c_str());
   return answer(KS_GBK("输出日志"), "");
 }
 

@@ -18,8 +18,8 @@ namespace devhost {
 struct RecordedCall {
   std::string name;             // the host function: UTF-8 on the host side, as given to a stub
   std::vector<uint32_t> words;  // the argument words as received, key word first
-  // Word index → the text it points to: UTF-8 on the host side, the bytes as they were for a
-  // stub. A null text pointer has no entry.
+  // Word index → the text it points to: UTF-8 on the host side (a null pointer has no
+  // entry), the bytes as they were for a stub (a null pointer is "").
   std::map<int, std::string> texts;
 
   // Words i (low) and i + 1 (high) as one 64-bit value; 0 when they are missing.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
 
 #include "base/gbk_literal.h"
 #include "host/records.h"
@@ -139,12 +140,21 @@ KS_PLUGIN_EXPORTS(KS_EXPORT_TYPE)
 template <ExportId id>
 using ExportFn = typename ExportType<id>::type;
 
-// The bytes a stdcall function of type Fn takes off the stack: its arguments in whole words.
+// The bytes a stdcall function of type Fn takes off the stack: its arguments in whole words
+// (a pointer is one word: records.h holds the build to 32 bits).
+template <class A>
+constexpr int stackBytesOf() {
+  if constexpr (std::is_pointer_v<A>) {
+    return 4;
+  } else {
+    return static_cast<int>((sizeof(A) + 3) / 4 * 4);
+  }
+}
 template <class Fn>
 struct StackBytes;
 template <class R, class... A>
 struct StackBytes<R KS_STDCALL(A...) noexcept> {
-  static constexpr int value = (0 + ... + static_cast<int>((sizeof(A) + 3) / 4 * 4));
+  static constexpr int value = (0 + ... + stackBytesOf<A>());
 };
 #define KS_EXPORT_CHECK(Id, member, symbol, hostName, label, bytes, key, entry, manifest, Fn) \
   static_assert(StackBytes<Fn>::value == (bytes), "argument bytes of " #symbol);
