@@ -6,7 +6,6 @@
 #include <thread>
 #include <type_traits>
 
-#include "base/gbk_literal.h"
 #include "devhost/call_arguments.h"
 #include "devhost/console.h"
 #include "devhost/exit_codes.h"
@@ -358,6 +357,12 @@ class Run {
 
   void take(const Step& s) {
     current_ = &s;
+    if (isExportEvent(s.kind)) {
+      checker_.beginEvent(hostCalls().size());
+      lastEvent_ = &s;
+      (this->*kDeliver[exportIndex(exportOf(s.kind))])(&s);
+      return;
+    }
     switch (s.kind) {
       case StepKind::kExpect:
         expect(s);
@@ -369,9 +374,6 @@ class Run {
         std::this_thread::sleep_for(std::chrono::seconds(stepNumber(s, 0)));
         break;
       default:
-        checker_.beginEvent(hostCalls().size());
-        lastEvent_ = &s;
-        (this->*kDeliver[exportIndex(exportOf(s.kind))])(&s);
         break;
     }
   }
