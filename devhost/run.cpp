@@ -39,8 +39,9 @@ std::string quotedOrNull(const std::optional<std::string>& reply) {
   return reply ? "\"" + *reply + "\"" : std::string("null");
 }
 
-// What a run came to. exitStatus decides the exit status from it, the earliest of the
-// outcomes in devhost/exit_codes.def's order winning.
+// What a run came to. exitStatus decides the exit status from it: a failed load, else the
+// first of crash, broken host rule, unanswered call and unmet expectation (the order
+// devhost/exit_codes.def states).
 struct Outcomes {
   LoadFailure loadFailure = LoadFailure::kNone;
   bool crashed = false;         // the plug-in crashed where no expect-crash said it would
