@@ -80,14 +80,9 @@ const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText
   m->SetAuthor(&identity.author);
   m->SetDescription(&identity.description);
   m->SetVersion(&identity.version);
-  m->SetEnableEntry(entries.appStart);
-  m->SetDisableEntry(entries.appEnd);
-  m->SetUnloadEntry(entries.appUnload);
-  m->SetSettingsEntry(entries.controlPanel);
-  m->SetPrivateEntry(entries.onPrivate);
-  m->SetGroupEntry(entries.onGroup);
-  m->SetGuildEntry(entries.onGuildPush);
-  m->SetEventEntry(entries.onEvent);
+  for (const ExportInfo& e : kExports) {
+    if (e.manifest == ManifestEntry::kAddress) setManifestEntry(m, e.id, entries[e.id]);
+  }
   for (const PermissionRequest& request : identity.permissions) {
     if (request.function == permission::kAll) {
       m->RequestAllPermissions(&request.reason);

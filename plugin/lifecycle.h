@@ -7,20 +7,19 @@
 #include <cstdint>
 #include <span>
 
+#include "host/exports.h"
+
 namespace ks {
 
 struct PluginMessageRecord;
 
-// Addresses of the exports the manifest lists, as signed 32-bit numbers.
+// The exports' addresses by ExportId (host/exports.h), as signed 32-bit numbers. The
+// handshake writes those whose manifest entry is an address (ManifestEntry::kAddress).
 struct EntryPoints {
-  int32_t appStart;
-  int32_t appEnd;
-  int32_t appUnload;
-  int32_t controlPanel;
-  int32_t onPrivate;
-  int32_t onGroup;
-  int32_t onGuildPush;
-  int32_t onEvent;
+  int32_t address[kExportCount] = {};
+
+  int32_t& operator[](ExportId id) { return address[exportIndex(id)]; }
+  int32_t operator[](ExportId id) const { return address[exportIndex(id)]; }
 };
 
 // One permission request of the manifest: the host function asked for, by its index in the

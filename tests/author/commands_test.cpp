@@ -114,7 +114,7 @@ TEST(AuthorCommands, GroupMessagesGoToTheirCommandAndEverythingAnswersZero) {
   EXPECT_EQ(gSeen[1].command, "lookUp");
   EXPECT_EQ(gSeen[1].argument, "");
   ASSERT_EQ(send->callCount(), 1);
-  EXPECT_EQ(send->calls()[0].text(5), KS_GBK("你好，小明"));
+  EXPECT_EQ(send->calls()[0].textAt(5), KS_GBK("你好，小明"));
 }
 
 TEST(AuthorCommands, PermissionsComeFromTheNeedsOncePerFunction) {

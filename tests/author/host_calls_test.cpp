@@ -35,11 +35,11 @@ TEST(AuthorHostCalls, ReplySendsIntoTheMessagesGroupAsTheReceivingAccount) {
             utf8(u8"{\"retcode\":0,\"msg\":\"成功\"}"));
 
   ASSERT_EQ(send->callCount(), 1);
-  const devhost::StubCall call = send->calls()[0];
-  EXPECT_EQ(call.text(0), "KEY-1");
-  EXPECT_EQ(call.word64(1), 10001u);
-  EXPECT_EQ(call.word64(3), 20001u);
-  EXPECT_EQ(call.text(5), KS_GBK("你好，10002"));
+  const devhost::RecordedCall call = send->calls()[0];
+  EXPECT_EQ(call.textAt(0), "KEY-1");
+  EXPECT_EQ(call.wordPairAt(1), 10001u);
+  EXPECT_EQ(call.wordPairAt(3), 20001u);
+  EXPECT_EQ(call.textAt(5), KS_GBK("你好，10002"));
   EXPECT_EQ(call.words[6], 0u);  // the flag: false
 }
 
@@ -51,8 +51,8 @@ TEST(AuthorHostCalls, TextArgumentsGoInGbkAndTextAnswersComeBackInUtf8) {
   EXPECT_EQ(callHost(&HostApi::取昵称_从缓存, std::to_string(10002)), utf8(u8"小明"));
   EXPECT_EQ(callHost(&HostApi::取昵称_从缓存, u8"一万"), utf8(u8"小明"));
   ASSERT_EQ(nick->callCount(), 2);
-  EXPECT_EQ(nick->calls()[0].text(1), "10002");
-  EXPECT_EQ(nick->calls()[1].text(1), KS_GBK("一万"));
+  EXPECT_EQ(nick->calls()[0].textAt(1), "10002");
+  EXPECT_EQ(nick->calls()[1].textAt(1), KS_GBK("一万"));
 }
 
 TEST(AuthorHostCalls, OptionalTextsMayBeLeftOutAndTypedAnswersStay) {
@@ -65,10 +65,10 @@ TEST(AuthorHostCalls, OptionalTextsMayBeLeftOutAndTypedAnswersStay) {
   EXPECT_TRUE(callHost(&HostApi::修改个性签名, 10001, "a", u8"地点"));
   EXPECT_TRUE(callHost(&HostApi::修改个性签名, 10001, "b", omit));
   ASSERT_EQ(sign->callCount(), 3);
-  EXPECT_EQ(sign->calls()[0].text(3), KS_GBK("签名"));
-  EXPECT_EQ(sign->calls()[0].text(4), "");  // left out: the empty text
-  EXPECT_EQ(sign->calls()[1].text(4), KS_GBK("地点"));
-  EXPECT_EQ(sign->calls()[2].text(4), "");
+  EXPECT_EQ(sign->calls()[0].textAt(3), KS_GBK("签名"));
+  EXPECT_EQ(sign->calls()[0].textAt(4), "");  // left out: the empty text
+  EXPECT_EQ(sign->calls()[1].textAt(4), KS_GBK("地点"));
+  EXPECT_EQ(sign->calls()[2].textAt(4), "");
 }
 
 TEST(AuthorHostCalls, TextVariablesGoInAndComeBackInUtf8) {
@@ -78,7 +78,7 @@ TEST(AuthorHostCalls, TextVariablesGoInAndComeBackInUtf8) {
   read->onCall([&before](const uint32_t* words) {
     uint32_t held = 0;
     std::memcpy(&held, reinterpret_cast<const void*>(static_cast<uintptr_t>(words[4])), 4);
-    before = devhost::textAt(held);
+    before = devhost::rawTextAt(held);
     devhost::storeText(words[4], KS_GBK("图里的字"));
   });
   read->answer(1);
