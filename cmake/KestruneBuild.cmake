@@ -22,7 +22,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/KestruneContents.cmake)
 # (add_subdirectory, FetchContent, the installed package) sees the public headers only
 # (cmake/KestruneContents.cmake), in a folder of Kestrune's own: in the build tree a folder of
 # links to them, installed include/kestrune/.
-set(KS_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/generated)
+set(KS_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
 set(KS_PUBLIC_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/kestrune)
 include_directories(${PROJECT_SOURCE_DIR} ${KS_GENERATED_INCLUDE_DIR})
 

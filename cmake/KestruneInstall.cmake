@@ -44,10 +44,12 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/KestruneConfig.cmake
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/linux32.cmake ${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake
         DESTINATION ${ks_cmake_dir}/toolchains ${ks_sdk})
 # The pages for authors and what they name: the reference, the guide to writing a command,
-# the host functions, and the template and example plug-ins the guide walks through.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/docs/sdk.md
-              ${PROJECT_SOURCE_DIR}/docs/writing-a-command.md ${PROJECT_SOURCE_DIR}/docs/host-api.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} ${ks_sdk})
+# the host functions, and the template and example plug-ins the guide walks through. They sit
+# as in the tree (docs/, examples/), so the pages' links hold in both.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} ${ks_sdk})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/sdk.md ${PROJECT_SOURCE_DIR}/docs/writing-a-command.md
+              ${PROJECT_SOURCE_DIR}/docs/host-api.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs ${ks_sdk})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/template ${PROJECT_SOURCE_DIR}/examples/account-list
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples ${ks_sdk})
 
@@ -64,6 +66,22 @@ else()
   set(ks_sdk_suffix .tar.gz)
 endif()
 set(KS_SDK_NAME Kestrune-SDK-${PROJECT_VERSION}-${KS_SDK_PLATFORM})
+# What INSTALL.txt asks an author to install first (Debian and Ubuntu package names).
+set(KS_CMAKE_MINIMUM 3.25)
+set(KS_PLUGIN_SUFFIX ${CMAKE_SHARED_LIBRARY_SUFFIX})
+if(WIN32)
+  set(KS_SDK_PREREQUISITES "the mingw-w64 compiler for 32-bit Windows with
+  the posix thread model, and Wine to run the scenario tests; on Debian or Ubuntu:
+
+    sudo dpkg --add-architecture i386 && sudo apt-get update
+    sudo apt-get install cmake ninja-build g++-mingw-w64-i686-posix wine wine32:i386")
+else()
+  set(KS_SDK_PREREQUISITES "g++ with its 32-bit libraries and the 32-bit
+  ICU libraries; on Debian or Ubuntu:
+
+    sudo dpkg --add-architecture i386 && sudo apt-get update
+    sudo apt-get install cmake ninja-build g++-multilib libicu-dev:i386")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/SDK-INSTALL.txt.in
                ${PROJECT_BINARY_DIR}/packaging/SDK-INSTALL.txt @ONLY)
 add_custom_target(sdk

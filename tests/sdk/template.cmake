@@ -3,7 +3,9 @@
 #   MODE       installed: against the package installed in WORK/sdk (sdk_install);
 #              fetchcontent: Kestrune's sources from SOURCE through FetchContent
 #   SOURCE     this tree; WORK a scratch folder; TOOLCHAIN the toolchain file's name;
-#   GENERATOR, BUILD_TYPE   those of this build
+#   GENERATOR  that of this build; OBJDUMP the toolchain's objdump
+# The author's build is a release build with flags of the author's own (CMAKE_CXX_FLAGS): the
+# toolchain's options stay, and the plug-in comes stripped, its debug information beside it.
 cmake_minimum_required(VERSION 3.25)
 set(project ${WORK}/template-${MODE}/PingPong)
 set(build ${WORK}/template-${MODE}/build)
@@ -12,7 +14,8 @@ file(REMOVE_RECURSE ${WORK}/template-${MODE})
 file(COPY ${SOURCE}/examples/template/ DESTINATION ${project})
 
 # No network either way: the package is found, or the sources are the ones given.
-set(args -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DFETCHCONTENT_FULLY_DISCONNECTED=ON)
+set(args -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-DPINGPONG_AUTHOR_FLAG
+         -DFETCHCONTENT_FULLY_DISCONNECTED=ON)
 if(MODE STREQUAL "installed")
   list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${WORK}/sdk/lib/cmake/Kestrune/toolchains/${TOOLCHAIN}
                    -DKestrune_DIR=${WORK}/sdk/lib/cmake/Kestrune
@@ -53,6 +56,17 @@ else()
   # no package configuration.
   if(EXISTS ${build}/_deps/kestrune-build/googletest OR EXISTS ${build}/CPackConfig.cmake)
     string(APPEND failed "Kestrune brought googletest or CPack into the author's build\n")
+  endif()
+endif()
+
+# The release plug-in: no debug sections, a debug link to the file beside it.
+file(GLOB plugin ${build}/PingPong.so ${build}/PingPong.dll)
+if(NOT plugin OR NOT EXISTS ${plugin}.debug)
+  string(APPEND failed "no plug-in with its debug file beside it: ${plugin}\n")
+else()
+  execute_process(COMMAND ${OBJDUMP} -h ${plugin} OUTPUT_VARIABLE sections)
+  if(sections MATCHES " \\.debug_info " OR NOT sections MATCHES " \\.gnu_debuglink ")
+    string(APPEND failed "the plug-in keeps its debug information or has no debug link\n")
   endif()
 endif()
 
