@@ -7,6 +7,7 @@
 # The author's build is a release build with flags of the author's own (CMAKE_CXX_FLAGS): the
 # toolchain's options stay, and the plug-in comes stripped, its debug information beside it.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/stripped.cmake)
 set(project ${WORK}/template-${MODE}/PingPong)
 set(build ${WORK}/template-${MODE}/build)
 file(REMOVE_RECURSE ${WORK}/template-${MODE})
@@ -61,14 +62,7 @@ endif()
 
 # The release plug-in: no debug sections, a debug link to the file beside it.
 file(GLOB plugin ${build}/PingPong.so ${build}/PingPong.dll)
-if(NOT plugin OR NOT EXISTS ${plugin}.debug)
-  string(APPEND failed "no plug-in with its debug file beside it: ${plugin}\n")
-else()
-  execute_process(COMMAND ${OBJDUMP} -h ${plugin} OUTPUT_VARIABLE sections)
-  if(sections MATCHES " \\.debug_info " OR NOT sections MATCHES " \\.gnu_debuglink ")
-    string(APPEND failed "the plug-in keeps its debug information or has no debug link\n")
-  endif()
-endif()
+ks_check_stripped(${OBJDUMP} "${plugin}" failed DEBUG_LINK)
 
 # The author's tests are the template's one scenario test, and it passes.
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${build} --output-on-failure
