@@ -17,6 +17,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/KestruneDeps.cmake)
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/KestruneContents.cmake)
 
+# The records and calls at the host boundary are those of a 32-bit process.
+if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+  math(EXPR ks_bits "${CMAKE_SIZEOF_VOID_P} * 8")
+  message(FATAL_ERROR "Kestrune builds 32-bit code only, this configuration is ${ks_bits}-bit: "
+                      "configure in a fresh build folder with -DCMAKE_TOOLCHAIN_FILE="
+                      "${PROJECT_SOURCE_DIR}/cmake/linux32.cmake (Linux) or "
+                      "${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake (Windows)")
+endif()
+
 # Headers are named from the tree's root ("plugin/plugin.h"). Kestrune's own sources, tests,
 # benchmarks and examples see the whole tree and the headers the build makes; another project
 # (add_subdirectory, FetchContent, the installed package) sees the public headers only

@@ -1,5 +1,5 @@
-# Configures a small author's project (author/) on the package installed in WORK/sdk in ways
-# that must fail, and checks that each stops with a message naming the cause, written out
+# Configures a small author's project (author/) on the package installed in WORK/sdk, or on
+# the sources, in ways that must fail, and checks that each stops with a message naming the cause, written out
 # (no list separators in it).
 #   AUTHOR the project; SOURCE this tree; PLATFORM linux32 or win32; WORK, TOOLCHAIN,
 #   GENERATOR as template.cmake
@@ -20,13 +20,16 @@ endif()
 set(fix "configure it with -DCMAKE_TOOLCHAIN_FILE=${package}/toolchains/${TOOLCHAIN}")
 
 # One case a row: its name, its arguments and the message it must give.
-set(cases components no_toolchain other_system)
+set(cases components no_toolchain other_system sources_no_toolchain)
 set(components_args ${toolchain} -DKS_FIND_ARGS=COMPONENTS,plugin,devhost)
 set(components_message "the Kestrune package has no components \\(asked for: plugin, devhost\\)")
 set(no_toolchain_args "")
 set(no_toolchain_message "built for ${built}, the project for ${plain}: ${fix}")
 set(other_system_args ${other_toolchain})
 set(other_system_message "built for ${built}, the project for ${other}: ${fix}")
+set(sources_no_toolchain_args -DKS_SOURCE=${SOURCE})
+set(sources_no_toolchain_message "Kestrune builds 32-bit code only, this configuration is \
+64-bit: configure in a fresh build folder with -DCMAKE_TOOLCHAIN_FILE=${SOURCE}/cmake/linux32.cmake")
 if(PLATFORM STREQUAL "linux32")
   # 32-bit ICU out of sight: its headers are where a search no longer looks.
   list(APPEND cases no_icu)
