@@ -46,9 +46,8 @@ class HostApi {
   //     optional (?)  the value's words as above, then its given flag, 1 or 0, in the low
   //               byte of one more word (b?: one word, value in byte 0 and flag in byte 1);
   //               on Windows an L? or d? has a fourth, unused word after the flag
-  // - the answer: b in AL (1 or 0; the rest of EAX undefined), i in EAX, L in EDX:EAX, parser in
-  // EAX (the object's
-  //   address), - none.
+  // - the answer: b in AL (1 or 0; the rest of EAX undefined), i in EAX, L in EDX:EAX,
+  //   parser in EAX (the object's address); a result of kind none answers nothing.
   // Slot 0, destroy (object): frees both texts; the object's storage stays the caller's.
   // Slot 1, copy (object) → EAX: a new object on the process heap with copies of both texts.
   // Slot 2, LookupAddress (object, name) → EAX. Slot 3, SetKeyAndTable (object, key, table).

@@ -37,7 +37,7 @@ struct TextCodeParserSlots {
       of<&TextCodeParser::ownZero>(),     of<&TextCodeParser::ownZero>(),
       of<&TextCodeParser::ownCopyText>(), of<&TextCodeParser::ownEmptyTextOf>(),
   };
-  static_assert(std::size(kOwn) == TextCodeParser::kSlotCount, "8 slots");
+  static_assert(std::size(kOwn) == TextCodeParser::kSlotCount, "a routine for every slot");
 };
 
 const void* const* TextCodeParser::ownTable() {

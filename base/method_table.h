@@ -109,29 +109,23 @@ struct Body<Form, C, R, true> {
   }
 };
 
-template <class Form, auto M>
-struct Method;
-template <class Form, class C, class R, class... A, R (C::*M)(A...)>
-struct Method<Form, M> {
-  using Body = method_table_detail::Body<Form, C, R>;
+// The class, result and parameters of a pointer to a member function, and its slot routine.
+template <class F>
+struct MemberFunction;
+template <class C, class R, class... A>
+struct MemberFunction<R (C::*)(A...)> {
+  template <class Form, auto M>
   static constexpr auto routine() {
+    using B = Body<Form, C, R>;
     if constexpr (std::is_class_v<R>)
-      return Body::template routine<M, A...>();
+      return B::template routine<M, A...>();
     else
-      return &Body::template call<M, A...>;
+      return &B::template call<M, A...>;
   }
 };
 // A const method's routine takes the object as a plain address too: the host knows no const.
-template <class Form, class C, class R, class... A, R (C::*M)(A...) const>
-struct Method<Form, M> {
-  using Body = method_table_detail::Body<Form, C, R>;
-  static constexpr auto routine() {
-    if constexpr (std::is_class_v<R>)
-      return Body::template routine<M, A...>();
-    else
-      return &Body::template call<M, A...>;
-  }
-};
+template <class C, class R, class... A>
+struct MemberFunction<R (C::*)(A...) const> : MemberFunction<R (C::*)(A...)> {};
 
 }  // namespace method_table_detail
 
@@ -140,7 +134,7 @@ struct Method<Form, M> {
 // placed as Form::kClassResult says, any other result as SlotResult<Form, R>::type.
 template <class Form, auto M>
 constexpr auto slotRoutineOf() {
-  return method_table_detail::Method<Form, M>::routine();
+  return method_table_detail::MemberFunction<decltype(M)>::template routine<Form, M>();
 }
 template <class Form, auto M>
 const void* methodSlot() {

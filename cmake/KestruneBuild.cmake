@@ -14,16 +14,54 @@ if(KS_WERROR)
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/KestruneDeps.cmake)
 
-# What every source on Kestrune's headers needs, the product's and a plug-in's: the include
-# folder (headers are named from the tree's root, "plugin/plugin.h"), C++20 and the
-# floating-point options the boundary depends on, and on Windows the static runtime link, so
-# a library imports only Windows system DLLs (a host machine has no MinGW runtime DLLs).
+include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/KestruneContents.cmake)
+
+# The records and calls at the host boundary are those of a 32-bit process.
+if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+  math(EXPR ks_bits "${CMAKE_SIZEOF_VOID_P} * 8")
+  message(FATAL_ERROR "Kestrune builds 32-bit code only, this configuration is ${ks_bits}-bit: "
+                      "configure in a fresh build folder with -DCMAKE_TOOLCHAIN_FILE="
+                      "${PROJECT_SOURCE_DIR}/cmake/linux32.cmake (Linux) or "
+                      "${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake (Windows)")
+endif()
+
+# Headers are named from the tree's root ("plugin/plugin.h"). Kestrune's own sources, tests,
+# benchmarks and examples see the whole tree and the headers the build makes; another project
+# (add_subdirectory, FetchContent, the installed package) sees the public headers only
+# (cmake/KestruneContents.cmake), in a folder of Kestrune's own: in the build tree a folder of
+# links to them, installed include/kestrune/.
+set(KS_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
+set(KS_PUBLIC_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/kestrune)
+include_directories(${PROJECT_SOURCE_DIR} ${KS_GENERATED_INCLUDE_DIR})
+
+# ks_public_header_file(header out): the file of a public header, in the tree or made by the
+# build.
+function(ks_public_header_file header out)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${header})
+    set(${out} ${PROJECT_SOURCE_DIR}/${header} PARENT_SCOPE)
+  else()
+    set(${out} ${KS_GENERATED_INCLUDE_DIR}/${header} PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${KS_PUBLIC_INCLUDE_DIR})
+foreach(h IN LISTS KESTRUNE_PUBLIC_HEADERS)
+  ks_public_header_file(${h} file)
+  get_filename_component(d ${KS_PUBLIC_INCLUDE_DIR}/${h} DIRECTORY)
+  file(MAKE_DIRECTORY ${d})
+  file(CREATE_LINK ${file} ${KS_PUBLIC_INCLUDE_DIR}/${h} SYMBOLIC)
+endforeach()
+
+# What every source on Kestrune's headers needs, the product's and a plug-in's: the public
+# include folder, C++20 and the floating-point options the boundary depends on, and on
+# Windows the static runtime link, so a library imports only Windows system DLLs (a host
+# machine has no MinGW runtime DLLs).
 add_library(ks_options INTERFACE)
 add_library(Kestrune::options ALIAS ks_options)
 set_target_properties(ks_options PROPERTIES EXPORT_NAME options)
-target_include_directories(ks_options INTERFACE
-  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
-  $<INSTALL_INTERFACE:include>)
+target_include_directories(ks_options INTERFACE $<BUILD_INTERFACE:${KS_PUBLIC_INCLUDE_DIR}>
+                                                $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/kestrune>)
 target_compile_features(ks_options INTERFACE cxx_std_20)
 target_compile_options(ks_options INTERFACE -msse2 -mfpmath=sse)
 
@@ -68,8 +106,9 @@ if(WIN32)
                                   WORLD_READ WORLD_EXECUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 else()
-  find_library(KS_ICU_UC icuuc REQUIRED)
-  find_library(KS_ICU_I18N icui18n REQUIRED)
+  # What the Linux platform layer links, found as the package's configuration finds it.
+  find_package(Threads REQUIRED)
+  find_package(ICU REQUIRED COMPONENTS uc i18n)
 endif()
 
 # ks_add_test(name LABELS l1 [l2...] SOURCES s1 [s2...] [LIBS lib...])

@@ -2,8 +2,9 @@
 #
 # One row per export: its name, the bytes of its stdcall arguments, and for a name that is
 # not an identifier the C++ function behind it and the name's GBK bytes in hex. The exports
-# themselves are written once, in plugin/exports.cpp; the ordinals follow the byte order of
-# the names, 1 to 12.
+# are listed in host/exports.h (a plug-in's build reads this file without the sources, so
+# the rows are written here too; the test plugin_export_list keeps the two the same). The
+# ordinals follow the byte order of the names, 1 to 12.
 set(KESTRUNE_EXPORTS
   "_AppStart 0"
   "_AppEnd 0"
@@ -34,20 +35,33 @@ function(kestrune_export_bytes hex out)
   set(${out} "${bytes}" PARENT_SCOPE)
 endfunction()
 
+# kestrune_export_fields(row name bytes symbol hex): the fields of a row of KESTRUNE_EXPORTS;
+# for a name that is an identifier, symbol is the name and hex is empty.
+function(kestrune_export_fields row name bytes symbol hex)
+  string(REPLACE " " ";" fields "${row}")
+  list(LENGTH fields count)
+  list(GET fields 0 n)
+  list(GET fields 1 b)
+  set(s ${n})
+  set(h "")
+  if(count GREATER 2)
+    list(GET fields 2 s)
+    list(GET fields 3 h)
+  endif()
+  set(${name} ${n} PARENT_SCOPE)
+  set(${bytes} ${b} PARENT_SCOPE)
+  set(${symbol} ${s} PARENT_SCOPE)
+  set(${hex} "${h}" PARENT_SCOPE)
+endfunction()
+
 # kestrune_write_def(file library): writes the export list of the library named library
 # (with its suffix) to file, when its text changed. Names are written as the bytes the
 # host looks up: 初始化 as its GBK bytes.
 function(kestrune_write_def file library)
   set(rows "")
   foreach(row IN LISTS KESTRUNE_EXPORTS)
-    string(REPLACE " " ";" fields "${row}")
-    list(LENGTH fields count)
-    list(GET fields 0 name)
-    list(GET fields 1 bytes)
-    set(symbol ${name})
-    if(count GREATER 2)
-      list(GET fields 2 symbol)
-      list(GET fields 3 hex)
+    kestrune_export_fields("${row}" name bytes symbol hex)
+    if(NOT hex STREQUAL "")
       kestrune_export_bytes(${hex} name)
       set(written "\"${name}\"")
     else()

@@ -34,14 +34,14 @@ function(kestrune_version_resource target)
   set(KS_VERSION_FILETYPE ${R_FILETYPE})
   kestrune_first_line("${R_DESCRIPTION}" R_DESCRIPTION)
   get_filename_component(internal "${R_FILENAME}" NAME_WE)
+  set(field_TEXT "${R_VERSION}")
+  set(field_COMPANY "${R_COMPANY}")
+  set(field_DESCRIPTION "${R_DESCRIPTION}")
+  set(field_COPYRIGHT "${R_COPYRIGHT}")
+  set(field_PRODUCT "${R_PRODUCT}")
+  set(field_FILENAME "${R_FILENAME}")
+  set(field_INTERNAL "${internal}")
   foreach(f TEXT COMPANY DESCRIPTION COPYRIGHT PRODUCT FILENAME INTERNAL)
-    set(field_TEXT "${R_VERSION}")
-    set(field_COMPANY "${R_COMPANY}")
-    set(field_DESCRIPTION "${R_DESCRIPTION}")
-    set(field_COPYRIGHT "${R_COPYRIGHT}")
-    set(field_PRODUCT "${R_PRODUCT}")
-    set(field_FILENAME "${R_FILENAME}")
-    set(field_INTERNAL "${internal}")
     kestrune_rc_string("${field_${f}}" KS_VERSION_${f})
   endforeach()
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc)
@@ -61,6 +61,9 @@ endfunction()
 # ordinals, hidden visibility otherwise, and on Windows a version resource with VERSION
 # (default: the project's), AUTHOR, the first line of DESCRIPTION and COPYRIGHT, which are
 # best the identity's texts. Link more of Kestrune's libraries to it as needed.
+# Built in any configuration but Debug and RelWithDebInfo (Release, MinSizeRel, none), the
+# library is stripped after each link and its debug information kept beside it in
+# name.dll.debug / name.so.debug, which the library names in its debug link.
 function(kestrune_add_plugin)
   cmake_parse_arguments(P "" "NAME;VERSION;AUTHOR;DESCRIPTION;COPYRIGHT" "SOURCES" ${ARGN})
   if(NOT P_NAME OR NOT P_SOURCES)
@@ -88,6 +91,11 @@ function(kestrune_add_plugin)
     # inside.
     target_link_options(${P_NAME} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   endif()
+  get_property(dir GLOBAL PROPERTY KESTRUNE_CMAKE_DIR)
+  add_custom_command(TARGET ${P_NAME} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DSKIP=$<CONFIG:Debug,RelWithDebInfo> -DFILE=$<TARGET_FILE:${P_NAME}>
+            -DSTRIP=${CMAKE_STRIP} -DOBJCOPY=${CMAKE_OBJCOPY} -P ${dir}/KestruneStrip.cmake
+    VERBATIM)
 endfunction()
 
 # kestrune_add_scenario_test(NAME test PLUGIN target SCRIPT file [LABELS label...])

@@ -7,18 +7,35 @@
 set(KS_COPYRIGHT "Copyright (c) 2026 The Kestrune developers"
     CACHE STRING "Copyright line of the library's version resource")
 
-# The same commit gives the same bytes wherever it is checked out and built: no build path
-# in the debug information or in __FILE__ texts, no link time stamp. The binary folder is
-# mapped after the source folder, so that a build folder inside the source tree gets its
-# own name (the compiler tries the last mapping first). The development build keeps its real
-# paths for the debugger and the sanitizers.
-if(WIN32)
+# The same commit gives the same bytes wherever it is checked out and built, on both systems
+# (the Windows library and the SDK archives): no build path in the debug information or in
+# __FILE__ texts, no link time stamp. The binary folder is mapped after the source folder, so
+# that a build folder inside the source tree gets its own name (the compiler tries the last
+# mapping first). A debugger finds the sources with `set substitute-path /kestrune <tree>`.
+# The sanitizer builds, and a build with KS_REAL_PATHS, keep their real paths for their reports.
+option(KS_REAL_PATHS "Keep the real source and build folders in debug information" OFF)
+if(NOT (KS_REAL_PATHS OR KS_SANITIZE OR KS_SANITIZE_UB OR KS_FUZZ))
   add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=/kestrune
                       -ffile-prefix-map=${CMAKE_BINARY_DIR}=/kestrune-build)
+endif()
+if(WIN32)
   # Debug information for the separate debug file; the code is the same with or without it.
   add_compile_options(-g)
   add_link_options(-Wl,--no-insert-timestamp)
 endif()
+
+# ks_install_stripped(file COMPONENT component [EXCLUDE_FROM_ALL]): after the files of the
+# component are in place, strips the installed file (a path under the prefix) of its debug
+# information.
+function(ks_install_stripped file)
+  install(CODE "
+    execute_process(COMMAND \"${CMAKE_COMMAND}\"
+      \"-DFILE=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\" \"-DSTRIP=${CMAKE_STRIP}\"
+      -P \"${PROJECT_SOURCE_DIR}/cmake/KestruneStrip.cmake\" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"cannot strip ${file}\")
+    endif()" ${ARGN})
+endfunction()
 
 # ks_setting_text(setting out): the text a build setting stands for. The author and
 # description settings are written as the inside of a C string literal, so \r, \n, \t, \"
@@ -41,24 +58,6 @@ ks_setting_text("${KS_DESCRIPTION}" ks_description)
 kestrune_first_line("${ks_description}" KS_VERSION_DESCRIPTION)
 set(KS_VERSION_COPYRIGHT "${KS_COPYRIGHT}")
 
-# ks_strip_debug(target): after each link the library keeps only what it needs to run; its
-# debug information goes to <file>.debug beside it, named in the library's debug link.
-# (The library is written to the folder of the CMakeLists.txt that defines it.)
-function(ks_strip_debug target)
-  set(dll $<TARGET_FILE:${target}>)
-  # The binary tools stamp the PE header with the time they ran unless SOURCE_DATE_EPOCH
-  # names one; 0 is what the linker wrote (no time stamp).
-  set(tool ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${tool} ${CMAKE_OBJCOPY} --only-keep-debug ${dll} ${dll}.debug
-    COMMAND ${tool} ${CMAKE_STRIP} --strip-all ${dll}
-    COMMAND ${CMAKE_COMMAND} -E chdir $<TARGET_FILE_DIR:${target}>
-            ${tool} ${CMAKE_OBJCOPY} --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
-            $<TARGET_FILE_NAME:${target}>
-    BYPRODUCTS ${CMAKE_CURRENT_BINARY_DIR}/${target}.dll.debug
-    VERBATIM)
-endfunction()
-
 # ks_release_package(): `--target package` makes Kestrune-<version>-win32.zip with the
 # library, the development host, the install guide, the licence and SHA256SUMS; the debug
 # file is copied beside the zip.
@@ -79,20 +78,10 @@ function(ks_release_package)
   install(FILES ${guide} ${licence} DESTINATION . ${release})
   # Last of the install rules: the development host goes without its debug information
   # (the library is stripped when it is linked), then the checksums of what is in place.
+  ks_install_stripped(kestrune-host.exe ${release})
   install(CODE "
-    set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-    set(ENV{SOURCE_DATE_EPOCH} 0)
-    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all \"\${dir}/kestrune-host.exe\"
-                    RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-      message(FATAL_ERROR \"cannot strip kestrune-host.exe\")
-    endif()
-    set(sums \"\")
-    foreach(f Kestrune.dll kestrune-host.exe INSTALL.txt LICENSE.txt)
-      file(SHA256 \"\${dir}/\${f}\" h)
-      string(APPEND sums \"\${h}  \${f}\\n\")
-    endforeach()
-    file(WRITE \"\${dir}/SHA256SUMS\" \"\${sums}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/KestruneSums.cmake\")
+    ks_write_sha256sums(\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
   " ${release})
 
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Kestrune;release;/" PARENT_SCOPE)

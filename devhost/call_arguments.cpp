@@ -74,9 +74,7 @@ std::optional<std::string> argumentText(const RecordedCall& call, const Argument
       snprintf(buffer, sizeof buffer, "%" PRIu32, call.words[w]);
       return buffer;
     case ArgumentKind::kDouble: {
-      double d;
-      uint64_t bits = static_cast<uint64_t>(call.words[w + 1]) << 32 | call.words[w];
-      memcpy(&d, &bits, sizeof d);
+      const double d = call.doubleAt(w);
       // The shortest form that reads back as the same double.
       for (int digits = 15; digits <= 17; digits++) {
         snprintf(buffer, sizeof buffer, "%.*g", digits, d);

@@ -43,10 +43,6 @@ uint32_t word(const void* p) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
 
-int64_t wordsToInt64(uint32_t lo, uint32_t hi) {
-  return static_cast<int64_t>(static_cast<uint64_t>(hi) << 32 | lo);
-}
-
 std::string utf8At(uint32_t w) {
   if (w == 0) return std::string();
   return gbkToUtf8(reinterpret_cast<const char*>(static_cast<uintptr_t>(w)));
@@ -123,8 +119,8 @@ FILE* console() {
 
 const char* KS_STDCALL hostLog(uint32_t key, uint32_t text, uint32_t color, uint32_t background) {
   const uint32_t w[] = {key, text, color, background};
-  recordHostCall(KS_GBK("输出日志"), w, 4, {1});
-  print(console(), "host: log: %s\n", utf8At(text).c_str());
+  const RecordedCall& call = recordHostCall(KS_GBK("输出日志"), w, 4, {1});
+  print(console(), "host: log: %s\n", call.textAt(1).c_str());
   return answer(KS_GBK("输出日志"), "");
 }
 
@@ -132,9 +128,9 @@ const char* KS_STDCALL hostSendGroupMessage(uint32_t key, uint32_t fromLo, uint3
                                             uint32_t groupLo, uint32_t groupHi, uint32_t text,
                                             uint32_t flag) {
   const uint32_t w[] = {key, fromLo, fromHi, groupLo, groupHi, text, flag};
-  recordHostCall(KS_GBK("发送群消息"), w, 7, {5});
+  const RecordedCall& call = recordHostCall(KS_GBK("发送群消息"), w, 7, {5});
   print(console(), "host: group message as %" PRId64 " to group %" PRId64 " (flag %u):\n%s\n",
-        wordsToInt64(fromLo, fromHi), wordsToInt64(groupLo, groupHi), flag, utf8At(text).c_str());
+        call.int64At(1), call.int64At(3), flag, call.textAt(5).c_str());
   return answer(KS_GBK("发送群消息"), "");
 }
 
@@ -296,8 +292,8 @@ int unansweredCallCount() {
   return state().unansweredCalls;
 }
 
-void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
-                    const std::vector<int>& textWords) {
+const RecordedCall& recordHostCall(const char* nameGbk, const uint32_t* words, int count,
+                                   const std::vector<int>& textWords) {
   HostState& s = state();
   RecordedCall call;
   call.name = gbkToUtf8(nameGbk);
@@ -320,6 +316,7 @@ void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
   }
   s.calls.push_back(std::move(call));
   if (count > 0) checkKey(words[0]);
+  return s.calls.back();
 }
 
 }  // namespace devhost

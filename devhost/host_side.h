@@ -73,11 +73,13 @@ int wrongKeyCount();
 const std::vector<std::string>& unansweredFunctions();
 int unansweredCallCount();
 
-// Counts a host call, writes its record line (when recording) and checks its key word.
+// Every host call the plug-in makes comes here, the host's own functions and the stubs
+// alike: counts the call, writes its record line (when recording) and checks its key word.
 // nameGbk is the function's name as the API table gives it; textWords lists the words
-// (besides the key, word 0) that point to texts.
-void recordHostCall(const char* nameGbk, const uint32_t* words, int count,
-                    const std::vector<int>& textWords);
+// (besides the key, word 0) that point to texts. Returns the record, valid until the next
+// call.
+const RecordedCall& recordHostCall(const char* nameGbk, const uint32_t* words, int count,
+                                   const std::vector<int>& textWords);
 
 }  // namespace devhost
 

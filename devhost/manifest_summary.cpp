@@ -2,16 +2,10 @@
 
 #include "base/text.h"
 #include "devhost/text_convert.h"
-#include "json/engine/json_heap.h"
 
 namespace ks {
 
 namespace devhost {
-
-const char* const kEntryKeys[11] = {"getticketaddres", "getvefcodeaddres", "useproaddres",
-                                    "banproaddres",    "unitproaddres",    "setproaddres",
-                                    "friendmsaddres",  "groupmsaddres",    "ChannelFunc",
-                                    "eventmsaddres",   "PmDealFunc"};
 
 namespace {
 
@@ -20,7 +14,7 @@ constexpr int32_t kKindDouble = 1, kKindInt64 = 2, kKindObject = 6;
 }  // namespace
 
 bool ManifestSummary::read(const char* gbk) {
-  createJsonHeap();  // the host's own documents; the plug-in has its heap inside the library
+  startJsonDocuments();  // the host's own documents; the plug-in has its own inside the library
   status_ = 0;
   position_ = 0;
   isJson_ =

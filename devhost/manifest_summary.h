@@ -13,9 +13,6 @@ namespace ks {
 
 namespace devhost {
 
-// The manifest keys of the eleven entry addresses, in the manifest's order.
-extern const char* const kEntryKeys[11];
-
 class ManifestSummary {
  public:
   // Reads a manifest text (GBK; null is the empty text). False when it is not JSON; the

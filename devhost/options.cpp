@@ -16,18 +16,18 @@ namespace {
 
 const OptionInfo kOptions[] = {
     // Events, delivered in the order given.
-    {"group", 4, OptionUse::kEvent},
-    {"private", 3, OptionUse::kEvent},
-    {"guild", 1, OptionUse::kEvent},
-    {"event", 2, OptionUse::kEvent},
-    {"plugin-message", 1, OptionUse::kEvent},
-    {"ticket", 1, OptionUse::kEvent},
-    {"phone-code", 1, OptionUse::kEvent},
-    {"app-end", 0, OptionUse::kEvent},
-    {"app-unload", 0, OptionUse::kEvent},
-    {"control-panel", 0, OptionUse::kEvent},
-    {"init", 0, OptionUse::kEvent},
-    {"wait", 1, OptionUse::kEvent},
+    {"group", 4, OptionUse::kEvent, StepKind::kOnGroup},
+    {"private", 3, OptionUse::kEvent, StepKind::kOnPrivate},
+    {"guild", 1, OptionUse::kEvent, StepKind::kOnGuildPush},
+    {"event", 2, OptionUse::kEvent, StepKind::kOnEvent},
+    {"plugin-message", 1, OptionUse::kEvent, StepKind::kOnPluginMessage},
+    {"ticket", 1, OptionUse::kEvent, StepKind::kGetTicket},
+    {"phone-code", 1, OptionUse::kEvent, StepKind::kGetPhoneVefCode},
+    {"app-end", 0, OptionUse::kEvent, StepKind::kAppEnd},
+    {"app-unload", 0, OptionUse::kEvent, StepKind::kAppUnload},
+    {"control-panel", 0, OptionUse::kEvent, StepKind::kControlPanel},
+    {"init", 0, OptionUse::kEvent, StepKind::kInitialize},
+    {"wait", 1, OptionUse::kEvent, StepKind::kWait},
     // The host's set-up.
     {"key", 1, OptionUse::kSetUp},
     {"init-null", 0, OptionUse::kSetUp},
@@ -59,18 +59,21 @@ struct NumberArgument {
 constexpr int64_t kInt64Least = INT64_MIN, kInt64Most = INT64_MAX;
 constexpr int64_t kLongestWait = 24 * 60 * 60;
 
-std::vector<NumberArgument> numberArguments(const std::string& event) {
-  if (event == "group") {
-    return {{0, "FROM", kInt64Least, kInt64Most},
-            {1, "SELF", kInt64Least, kInt64Most},
-            {2, "GROUP", kInt64Least, kInt64Most}};
+std::vector<NumberArgument> numberArguments(StepKind event) {
+  switch (event) {
+    case StepKind::kOnGroup:
+      return {{0, "FROM", kInt64Least, kInt64Most},
+              {1, "SELF", kInt64Least, kInt64Most},
+              {2, "GROUP", kInt64Least, kInt64Most}};
+    case StepKind::kOnPrivate:
+      return {{0, "FROM", kInt64Least, kInt64Most}, {1, "SELF", kInt64Least, kInt64Most}};
+    case StepKind::kOnEvent:
+      return {{0, "TYPE", INT32_MIN, INT32_MAX}};
+    case StepKind::kWait:
+      return {{0, "SECONDS", 0, kLongestWait}};
+    default:
+      return {};
   }
-  if (event == "private") {
-    return {{0, "FROM", kInt64Least, kInt64Most}, {1, "SELF", kInt64Least, kInt64Most}};
-  }
-  if (event == "event") return {{0, "TYPE", INT32_MIN, INT32_MAX}};
-  if (event == "wait") return {{0, "SECONDS", 0, kLongestWait}};
-  return {};
 }
 
 // "a number from LEAST to MOST"
@@ -79,13 +82,13 @@ std::string rangeText(int64_t least, int64_t most) {
 }
 
 // The event's numbers, checked before anything runs.
-bool numbersAreNumbers(const std::string& event, const std::vector<std::string>& args,
+bool numbersAreNumbers(const OptionInfo& event, const std::vector<std::string>& args,
                        std::string* error) {
-  for (const NumberArgument& n : numberArguments(event)) {
+  for (const NumberArgument& n : numberArguments(event.step)) {
     int64_t v = 0;
     NumberRead r = readNumber(args[n.index], n.least, n.most, &v);
     if (r == NumberRead::kOk) continue;
-    *error = event + ": " + n.name + " " +
+    *error = std::string(event.name) + ": " + n.name + " " +
              (r == NumberRead::kOutOfRange ? "is out of range: " : "is not a number: ") +
              args[n.index] + " (" + n.name + " is " + rangeText(n.least, n.most) + ")";
     return false;
@@ -148,14 +151,21 @@ const OptionInfo* findOption(std::string_view name) {
   return nullptr;
 }
 
+const OptionInfo* eventOption(StepKind kind) {
+  for (const OptionInfo& o : kOptions) {
+    if (o.use == OptionUse::kEvent && o.step == kind) return &o;
+  }
+  return nullptr;
+}
+
 bool applyOption(const OptionInfo& option, const std::vector<std::string>& args, Options* o,
                  std::string* error, int line, const std::string& source) {
   const std::string name = option.name;
   const std::string v = args.empty() ? std::string() : args[0];
   if (option.use == OptionUse::kEvent) {
-    Step step{name, {}, std::nullopt, line, source};
+    Step step{option.step, {}, std::nullopt, line, source};
     for (const std::string& a : args) step.args.push_back(unescapeArgument(a));
-    if (!numbersAreNumbers(name, step.args, error)) return false;
+    if (!numbersAreNumbers(option, step.args, error)) return false;
     o->steps.push_back(std::move(step));
   } else if (name == "key") {
     o->host.pluginKey = unescapeArgument(v);

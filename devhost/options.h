@@ -10,15 +10,34 @@
 
 #include "devhost/expectation.h"
 #include "devhost/host_side.h"
+#include "host/exports.h"
 
 namespace ks {
 
 namespace devhost {
 
+// What a step does: call an export with its event (one kind per export of host/exports.h,
+// in the list's order, so the kind is the export's ExportId), wait, or, in a script, check
+// an expectation or the crash of the event before.
+enum class StepKind : uint8_t {
+#define KS_EXPORT_STEP(Id, ...) Id,
+  KS_PLUGIN_EXPORTS(KS_EXPORT_STEP)
+#undef KS_EXPORT_STEP
+      kWait,
+  kExpect,
+  kExpectCrash,
+};
+constexpr bool isExportEvent(StepKind k) {
+  return static_cast<int>(k) < kExportCount;
+}
+constexpr ExportId exportOf(StepKind k) {
+  return static_cast<ExportId>(k);
+}
+
 // One step after the start, in order: an event (group, private, ..., init, wait) or, in a
-// script, an expectation (kind "expect").
+// script, an expectation.
 struct Step {
-  std::string kind;
+  StepKind kind;
   std::vector<std::string> args;  // event arguments, escapes replaced
   std::optional<Expectation> expectation;
   int line = 0;        // the script line (0 for the command line)
@@ -47,10 +66,13 @@ struct OptionInfo {
   const char* name;  // without the leading --
   int arguments;
   OptionUse use;
+  StepKind step = StepKind::kExpect;  // an event's step
 };
 
 // The option named name (without --), or null.
 const OptionInfo* findOption(std::string_view name);
+// The event option of a step kind ("group"), or null (the start, expectations).
+const OptionInfo* eventOption(StepKind kind);
 
 // Applies a set-up or event option to *o with its arguments as written (the texts'
 // escapes are replaced here, where the option takes a text). An event becomes a step with

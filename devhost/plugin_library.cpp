@@ -15,20 +15,6 @@ PluginLibrary::~PluginLibrary() {
   unload();
 }
 
-#define KS_EXPORT_LIST(X)                \
-  X(KS_GBK("初始化"), initialize)        \
-  X("_AppStart", appStart)               \
-  X("_AppEnd", appEnd)                   \
-  X("_AppUnload", appUnload)             \
-  X("_ControlPanel", controlPanel)       \
-  X("_OnPrivate", onPrivate)             \
-  X("_OnGroup", onGroup)                 \
-  X("_OnGuildPush", onGuildPush)         \
-  X("_OnEvent", onEvent)                 \
-  X("_OnPluginMessage", onPluginMessage) \
-  X("_GetTicket", getTicket)             \
-  X("_GetPhoneVefCode", getPhoneVefCode)
-
 namespace {
 
 // A path without a folder names the file in the current folder (the system's library search
@@ -89,6 +75,16 @@ std::string diagnose(const std::string& path) {
          "on PATH)";
 }
 
+// The typed view of the exports at their addresses, in the list's order.
+PluginExports typedExports(const void* const (&at)[kExportCount]) {
+  return PluginExports{
+#define KS_EXPORT_AT(Id, member, symbol, hostName, label, bytes, key, entry, manifest, Fn) \
+  reinterpret_cast<Fn*>(const_cast<void*>(at[exportIndex(ExportId::Id)])),
+      KS_PLUGIN_EXPORTS(KS_EXPORT_AT)
+#undef KS_EXPORT_AT
+  };
+}
+
 }  // namespace
 
 bool PluginLibrary::load(const std::string& given, std::string* error) {
@@ -117,12 +113,12 @@ bool PluginLibrary::load(const std::string& given, std::string* error) {
     return false;
   }
   std::string missing;
-#define KS_FIND_EXPORT(name, member)                                                    \
-  exports_.member =                                                                     \
-      reinterpret_cast<decltype(exports_.member)>(plat::GetProcAddress(module_, name)); \
-  if (exports_.member == nullptr) missing += (missing.empty() ? "" : ", ") + gbkToUtf8(name);
-  KS_EXPORT_LIST(KS_FIND_EXPORT)
-#undef KS_FIND_EXPORT
+  for (const ExportInfo& e : kExports) {
+    const void* f = plat::GetProcAddress(module_, e.hostName);
+    addresses_[exportIndex(e.id)] = f;
+    if (f == nullptr) missing += (missing.empty() ? "" : ", ") + gbkToUtf8(e.hostName);
+  }
+  exports_ = typedExports(addresses_);
   if (!missing.empty()) {
     *error = "not a Kestrune plug-in: " + given + " lacks the exports " + missing +
              " (a plug-in exports all twelve)";
@@ -137,17 +133,15 @@ void PluginLibrary::unload() {
   if (module_ != nullptr) plat::FreeLibrary(module_);
   module_ = nullptr;
   exports_ = PluginExports();
+  for (const void*& f : addresses_) f = nullptr;
 }
 
-std::string PluginLibrary::exportAt(int32_t address) const {
-  auto at = [address](const void* f) {
-    return f != nullptr && static_cast<int32_t>(reinterpret_cast<uintptr_t>(f)) == address;
-  };
-#define KS_MATCH_EXPORT(name, member) \
-  if (at(reinterpret_cast<const void*>(exports_.member))) return gbkToUtf8(name);
-  KS_EXPORT_LIST(KS_MATCH_EXPORT)
-#undef KS_MATCH_EXPORT
-  return "";
+const ExportInfo* PluginLibrary::exportAt(int32_t address) const {
+  for (const ExportInfo& e : kExports) {
+    const void* f = addresses_[exportIndex(e.id)];
+    if (f != nullptr && static_cast<int32_t>(reinterpret_cast<uintptr_t>(f)) == address) return &e;
+  }
+  return nullptr;
 }
 
 }  // namespace devhost

@@ -1,37 +1,25 @@
-// The plug-in as the development host sees it: the loaded library and its twelve exports,
-// called with the stdcall convention as the host calls them. One object per load; the
-// library is freed when the object goes. Use from one thread.
+// The plug-in as the development host sees it: the loaded library and its exports (the list
+// of host/exports.h), called with the stdcall convention as the host calls them. One object per
+// load; the library is freed when the object goes. Use from one thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "host/records.h"
+#include "host/exports.h"
 #include "platform/platform.h"
 
 namespace ks {
 
 namespace devhost {
 
-using InitializeFn = const char*(KS_STDCALL*)(const char* apiTable, const char* pluginKey);
-using NoArgumentFn = int32_t(KS_STDCALL*)();
-using RecordFn = int32_t(KS_STDCALL*)(const void* record);
-using PluginMessageFn = const char*(KS_STDCALL*)(const void* record);
-using TicketFn = const char*(KS_STDCALL*)(uint32_t, uint32_t, const char* text);
-
+// The exports as routines of their own types, named as in the list of host/exports.h; null
+// when not loaded.
 struct PluginExports {
-  InitializeFn initialize = nullptr;  // 初始化
-  NoArgumentFn appStart = nullptr;
-  NoArgumentFn appEnd = nullptr;
-  NoArgumentFn appUnload = nullptr;
-  NoArgumentFn controlPanel = nullptr;
-  RecordFn onPrivate = nullptr;
-  RecordFn onGroup = nullptr;
-  RecordFn onGuildPush = nullptr;
-  RecordFn onEvent = nullptr;
-  PluginMessageFn onPluginMessage = nullptr;
-  TicketFn getTicket = nullptr;
-  TicketFn getPhoneVefCode = nullptr;
+#define KS_EXPORT_MEMBER(Id, member, symbol, hostName, label, bytes, key, entry, manifest, Fn) \
+  Fn* member = nullptr;
+  KS_PLUGIN_EXPORTS(KS_EXPORT_MEMBER)
+#undef KS_EXPORT_MEMBER
 };
 
 // Why a load failed: the file is missing, it cannot be loaded (a folder, not a library, the
@@ -55,12 +43,15 @@ class PluginLibrary {
   void unload();
 
   const PluginExports& exports() const { return exports_; }
-  // Name of the export at address (UTF-8), or "" when none of the twelve is there.
-  std::string exportAt(int32_t address) const;
+  // The address of the export id (null when nothing is loaded).
+  const void* address(ExportId id) const { return addresses_[exportIndex(id)]; }
+  // The export at address, or null when none of them is there.
+  const ExportInfo* exportAt(int32_t address) const;
 
  private:
   plat::Handle module_ = nullptr;
   PluginExports exports_;
+  const void* addresses_[kExportCount] = {};
   LoadFailure failure_ = LoadFailure::kNone;
 };
 

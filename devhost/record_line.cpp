@@ -38,16 +38,6 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 }  // namespace
 
-int64_t RecordedCall::int64At(size_t i) const {
-  if (i + 1 >= words.size()) return 0;
-  return static_cast<int64_t>(static_cast<uint64_t>(words[i + 1]) << 32 | words[i]);
-}
-
-std::string RecordedCall::textAt(int i) const {
-  auto it = texts.find(i);
-  return it == texts.end() ? std::string() : it->second;
-}
-
 std::string formatRecordLine(const RecordedCall& call) {
   std::string line = call.name;
   line += '\t';

@@ -6,7 +6,6 @@
 #include <thread>
 #include <type_traits>
 
-#include "base/gbk_literal.h"
 #include "devhost/call_arguments.h"
 #include "devhost/console.h"
 #include "devhost/crash_origin.h"
@@ -29,9 +28,87 @@ std::optional<std::string> replyText(const char* gbk) {
   return gbkToUtf8(gbk);
 }
 
+// A step's number argument i; the numbers were checked when the step was read.
+int64_t stepNumber(const Step& s, size_t i) {
+  int64_t v = 0;
+  parseInt64(s.args[i], &v);
+  return v;
+}
+
 // A reply for the console: the text in quotes, or null.
 std::string quotedOrNull(const std::optional<std::string>& reply) {
   return reply ? "\"" + *reply + "\"" : std::string("null");
+}
+
+// What a run came to. exitStatus decides the exit status from it: a failed load, else the
+// first of crash, broken host rule, unanswered call and unmet expectation (the order
+// devhost/exit_codes.def states).
+struct Outcomes {
+  LoadFailure loadFailure = LoadFailure::kNone;
+  bool crashed = false;         // the plug-in crashed where no expect-crash said it would
+  int hostRuleFaults = 0;       // the plug-in broke a host rule (FAULT lines)
+  bool failUnanswered = false;  // fail-unanswered was given
+  int unansweredCalls = 0;      // calls of functions this host does not answer
+  int expectations = 0;
+  int failedExpectations = 0;
+};
+
+Exit exitStatus(const Outcomes& o) {
+  switch (o.loadFailure) {
+    case LoadFailure::kMissing:
+      return Exit::kLibraryMissing;
+    case LoadFailure::kNotAPlugin:
+      return Exit::kNotAPlugin;
+    case LoadFailure::kCannotLoad:
+      return Exit::kCannotLoad;
+    case LoadFailure::kNone:
+      break;
+  }
+  if (o.crashed) return Exit::kCrashed;
+  if (o.hostRuleFaults > 0) return Exit::kHostRuleBroken;
+  if (o.failUnanswered && o.unansweredCalls > 0) return Exit::kUnanswered;
+  if (o.failedExpectations > 0) return Exit::kExpectationNotMet;
+  return Exit::kDone;
+}
+
+// The record an event export receives, from its function type.
+template <class Fn>
+struct RecordOf;
+template <class Record>
+struct RecordOf<EventFn<Record>> {
+  using type = Record;
+};
+
+// The host's record of an event step as the host fills it: the step's numbers and texts
+// (GBK, held in *texts, which the record points into) and the empty byte block.
+void fillRecord(const Step& e, std::vector<std::string>* texts, const ByteBlock* block,
+                GroupMessageRecord* r) {
+  *texts = {utf8ToGbk(e.args[3]), "", ""};
+  r->fromAccount = stepNumber(e, 0);
+  r->selfAccount = stepNumber(e, 1);
+  r->groupNumber = stepNumber(e, 2);
+  r->messageText = (*texts)[0].c_str();
+  r->text32 = (*texts)[1].c_str();
+  r->text72 = (*texts)[2].c_str();
+  r->block100 = block;
+}
+void fillRecord(const Step& e, std::vector<std::string>* texts, const ByteBlock* block,
+                PrivateMessageRecord* r) {
+  *texts = {utf8ToGbk(e.args[2])};
+  r->account0 = stepNumber(e, 0);
+  r->account8 = stepNumber(e, 1);
+  r->text68 = (*texts)[0].c_str();
+  r->block92 = block;
+}
+void fillRecord(const Step& e, std::vector<std::string>* texts, const ByteBlock*,
+                GuildMessageRecord* r) {
+  *texts = {utf8ToGbk(e.args[0])};
+  r->text56 = (*texts)[0].c_str();
+}
+void fillRecord(const Step& e, std::vector<std::string>* texts, const ByteBlock*, EventRecord* r) {
+  *texts = {utf8ToGbk(e.args[1])};
+  r->eventType = static_cast<int32_t>(stepNumber(e, 0));
+  r->text44 = (*texts)[0].c_str();
 }
 
 class Run;
@@ -40,58 +117,28 @@ void onFault(const plat::FaultReport& report);
 
 class Run {
  public:
-  explicit Run(const Options& o) : o_(o) {}
+  explicit Run(const Options& o) : o_(o) {
+    outcomes_.failUnanswered = o.failUnanswered;
+    for (const ExportInfo& e : kExports) exportNames_[exportIndex(e.id)] = gbkToUtf8(e.hostName);
+  }
   ~Run() { gRunning = nullptr; }
 
   int execute() {
-    std::string error;
     gRunning = this;
     plat::SetFaultHandler(&onFault);
-    bool loaded =
-        guarded("(loading the library)", nullptr, [&] { return lib_.load(o_.pluginPath, &error); });
-    if (!loaded) {
-      print(stderr, "kestrune-host: %s\n", error.c_str());
-      return exitCode(lib_.failure() == LoadFailure::kMissing      ? Exit::kLibraryMissing
-                      : lib_.failure() == LoadFailure::kNotAPlugin ? Exit::kNotAPlugin
-                                                                   : Exit::kCannotLoad);
-    }
-    say("plugin: %s\n", o_.pluginPath.c_str());
+    if (!load()) return exitCode(exitStatus(outcomes_));
     handshake(nullptr);
-    if (o_.start) {
-      int32_t r = guarded("_AppStart", nullptr, [&] {
-        return entry<NoArgumentFn>("useproaddres", lib_.exports().appStart)();
-      });
-      say("_AppStart: %d\n", r);
-      checker_.setReply(std::to_string(r));
-    }
-    for (const Step& s : o_.steps) {
-      current_ = &s;
-      if (s.expectation) {
-        expect(s);
-      } else if (s.kind == "expect-crash") {
-        expectations_++;
-        failed_++;
-        print(stderr,
-              "kestrune-host: %s:%d: expectation not met: expect-crash\n  expected: a crash of "
-              "the plug-in in the event of line %d\n  sent:     no crash; %s returned\n",
-              o_.scriptPath.c_str(), s.line, lastEvent_ ? lastEvent_->line : 0, lastExport_);
-      } else {
-        deliver(s);
-      }
-    }
+    if (o_.start) deliverTo<ExportId::kAppStart>(nullptr);
+    for (const Step& s : o_.steps) take(s);
     current_ = nullptr;
-    ending_ = true;
-    guarded("(unloading the library)", nullptr, [&] {
-      lib_.unload();
-      return 0;
-    });
+    unload();
     return finish();
   }
 
   // The plug-in faulted: the report names the fault, the export and the event, and the
   // process ends. The texts were made before the call, so a fault inside the C library's
   // allocator does not stop the report.
-  [[noreturn]] void crashed(const plat::FaultReport& r) {
+  [[noreturn]] void reportCrash(const plat::FaultReport& r) {
     char where[96];
     if (r.hasAddress) {
       snprintf(where, sizeof where, " %s%saddress 0x%08" PRIxPTR " at 0x%08" PRIxPTR, r.access,
@@ -110,18 +157,20 @@ class Run {
                  o_.scriptPath.c_str(), expected->line, r.kind, where, exportName_, event);
         writeText(stdout, line);
       }
-      expectations_++;
+      outcomes_.expectations++;
       plat::ExitProcess(static_cast<uint32_t>(finish()));
     }
+    outcomes_.crashed = true;
+    const int status = exitCode(exitStatus(outcomes_));
     char origin[1024];
     snprintf(line, sizeof line,
              "kestrune-host: CRASH: the plug-in crashed in %s, %s: %s%s\n%skestrune-host: the run "
              "ends here (exit status %d); a scenario that expects this crash writes expect-crash "
              "after the event line\n",
              exportName_, event, r.kind, where,
-             describeCrashOrigin(r.instruction, origin, sizeof origin), exitCode(Exit::kCrashed));
+             describeCrashOrigin(r.instruction, origin, sizeof origin), status);
     writeText(stderr, line);
-    plat::ExitProcess(static_cast<uint32_t>(exitCode(Exit::kCrashed)));
+    plat::ExitProcess(static_cast<uint32_t>(status));
   }
 
  private:
@@ -132,40 +181,66 @@ class Run {
   }
   template <class... A>
   void fault(const char* format, A... args) {
-    faults_++;
+    outcomes_.hostRuleFaults++;
     std::string f = std::string("kestrune-host: FAULT: ") + format;
     print(stderr, f.c_str(), args...);
   }
 
-  // The end of the run: the host's own checks and the exit status.
+  // ---- loading and unloading -------------------------------------------------------
+
+  bool load() {
+    std::string error;
+    bool loaded =
+        guarded("(loading the library)", nullptr, [&] { return lib_.load(o_.pluginPath, &error); });
+    if (!loaded) {
+      print(stderr, "kestrune-host: %s\n", error.c_str());
+      outcomes_.loadFailure = lib_.failure();
+      return false;
+    }
+    say("plugin: %s\n", o_.pluginPath.c_str());
+    return true;
+  }
+
+  void unload() {
+    ending_ = true;
+    guarded("(unloading the library)", nullptr, [&] {
+      lib_.unload();
+      return 0;
+    });
+  }
+
+  // ---- the end of the run ------------------------------------------------------------
+
+  // The host's own checks at the end, their lines, and the exit status.
   int finish() {
     if (wrongKeyCount() > 0) fault("%d host call(s) without the plug-in key\n", wrongKeyCount());
-    const int unanswered = unansweredCallCount();
-    if (unanswered > 0 && o_.failUnanswered) {
+    outcomes_.unansweredCalls = unansweredCallCount();
+    if (outcomes_.unansweredCalls > 0 && o_.failUnanswered) {
       print(stderr,
             "kestrune-host: FAIL: %d call(s) of host functions this host does not answer "
             "(fail-unanswered); stub them or leave them out with absent\n",
-            unanswered);
+            outcomes_.unansweredCalls);
     }
-    if (expectations_ > 0) {
-      if (failed_ > 0) {
+    if (outcomes_.expectations > 0) {
+      if (outcomes_.failedExpectations > 0) {
         print(stderr, "kestrune-host: %s: %d of %d expectation(s) not met\n", o_.scriptPath.c_str(),
-              failed_, expectations_);
+              outcomes_.failedExpectations, outcomes_.expectations);
       } else {
-        say("scenario: all %d expectation(s) met\n", expectations_);
+        say("scenario: all %d expectation(s) met\n", outcomes_.expectations);
       }
     }
-    if (faults_ > 0) return exitCode(Exit::kHostRuleBroken);
-    if (unanswered > 0 && o_.failUnanswered) return exitCode(Exit::kUnanswered);
-    if (failed_ > 0) return exitCode(Exit::kExpectationNotMet);
-    return exitCode(Exit::kDone);
+    return exitCode(exitStatus(outcomes_));
   }
+
+  // ---- calls into the plug-in ----------------------------------------------------------
 
   // The expect-crash step that follows the event step s, or null.
   const Step* expectedCrash(const Step* s) const {
     if (s == nullptr) return nullptr;
     for (size_t i = 0; i + 1 < o_.steps.size(); i++) {
-      if (&o_.steps[i] == s && o_.steps[i + 1].kind == "expect-crash") return &o_.steps[i + 1];
+      if (&o_.steps[i] == s && o_.steps[i + 1].kind == StepKind::kExpectCrash) {
+        return &o_.steps[i + 1];
+      }
     }
     return nullptr;
   }
@@ -181,7 +256,9 @@ class Run {
     if (s.line > 0) {
       return "the event of " + o_.scriptPath + ":" + std::to_string(s.line) + ": " + s.source;
     }
-    return "the event --" + s.kind + commandLineArguments(s);
+    const OptionInfo* option = eventOption(s.kind);
+    return std::string("the event --") + (option != nullptr ? option->name : "") +
+           commandLineArguments(s);
   }
 
   // Calls the plug-in: a fault inside is blamed on exportName (UTF-8) and the step.
@@ -197,38 +274,69 @@ class Run {
     return result;
   }
 
+  const char* exportName(ExportId id) const { return exportNames_[exportIndex(id)].c_str(); }
+
+  // The routine the host calls for the export id: for one whose manifest entry is an
+  // address, the manifest's address when it lists one that is this export; else the export.
+  template <ExportId id>
+  ExportFn<id>* callee() {
+    auto* exported = reinterpret_cast<ExportFn<id>*>(const_cast<void*>(lib_.address(id)));
+    const ExportInfo& info = exportInfo(id);
+    if (info.manifest != ManifestEntry::kAddress) return exported;
+    int32_t address = manifest_.address(info.manifestKey).value_or(0);
+    if (address == 0) return exported;
+    if (address != static_cast<int32_t>(reinterpret_cast<uintptr_t>(exported))) {
+      fault("manifest %s does not point to its export\n", info.manifestKey);
+      return exported;
+    }
+    return reinterpret_cast<ExportFn<id>*>(static_cast<uintptr_t>(static_cast<uint32_t>(address)));
+  }
+
+  // ---- the handshake -------------------------------------------------------------------
+
   void handshake(const Step* step) {
     std::string table = hostTableText();
     std::string key = utf8ToGbk(o_.host.pluginKey);
-    const char* m = guarded(initializeName_.c_str(), step, [&] {
-      return o_.initNull ? lib_.exports().initialize(nullptr, nullptr)
-                         : lib_.exports().initialize(table.c_str(), key.c_str());
+    InitializeFn* initialize = lib_.exports().initialize;
+    const char* m = guarded(exportName(ExportId::kInitialize), step, [&] {
+      return o_.initNull ? initialize(nullptr, nullptr) : initialize(table.c_str(), key.c_str());
     });
-    std::string utf8 = gbkToUtf8(m ? m : "");
     checker_.setReply(replyText(m));
-    if (!o_.manifestPath.empty()) {
-      if (FILE* f = fopen(o_.manifestPath.c_str(), "wb")) {
-        fwrite(utf8.data(), 1, utf8.size(), f);
-        fclose(f);
-      } else {
-        print(stderr, "kestrune-host: cannot write %s\n", o_.manifestPath.c_str());
-      }
-    }
+    saveManifest(m);
     if (!manifest_.read(m)) {
       fault("the manifest is not a JSON object (parse status %d at %d)\n", manifest_.parseStatus(),
             manifest_.parsePosition());
     }
+    checkManifest();
+  }
+
+  // The manifest text in UTF-8 to the --manifest file, when one was named.
+  void saveManifest(const char* m) {
+    if (o_.manifestPath.empty()) return;
+    std::string utf8 = gbkToUtf8(m ? m : "");
+    if (FILE* f = fopen(o_.manifestPath.c_str(), "wb")) {
+      fwrite(utf8.data(), 1, utf8.size(), f);
+      fclose(f);
+    } else {
+      print(stderr, "kestrune-host: cannot write %s\n", o_.manifestPath.c_str());
+    }
+  }
+
+  // Prints the manifest's texts and entry addresses, each with the export it points to; an
+  // entry that is missing or points elsewhere is a broken host rule.
+  void checkManifest() {
     for (const char* k : {"appname", "appv", "sdkv", "author", "describe"}) {
       say("manifest: %s=%s\n", k, escapeField(manifest_.valueText(k).value_or("")).c_str());
     }
-    for (const char* k : kEntryKeys) {
+    for (ExportId id : kManifestEntries) {
+      const char* k = exportInfo(id).manifestKey;
       std::optional<int32_t> address = manifest_.address(k);
       if (!address && manifest_.isJson())
         fault("the manifest's %s is missing or not a number\n", k);
-      std::string at = lib_.exportAt(address.value_or(0));
-      say("manifest: %s=%" PRId32 "%s%s\n", k, address.value_or(0), at.empty() ? "" : " ",
-          at.c_str());
-      if (address.value_or(0) != 0 && at.empty()) {
+      const ExportInfo* at = lib_.exportAt(address.value_or(0));
+      say("manifest: %s=%" PRId32 "%s%s\n", k, address.value_or(0), at == nullptr ? "" : " ",
+          at == nullptr ? "" : exportName(at->id));
+      if (address.value_or(0) != 0 && at == nullptr) {
         fault("manifest %s=%" PRId32 " is not an export\n", k, *address);
       }
     }
@@ -241,40 +349,94 @@ class Run {
   // entry address (the number when no export is there), else the value at that path.
   std::optional<std::string> manifestValue(const std::string& key) {
     if (key == "permissions") return std::to_string(manifest_.permissionCount());
-    for (const char* k : kEntryKeys) {
-      if (key != k) continue;
-      std::optional<int32_t> address = manifest_.address(k);
+    for (const ExportInfo& e : kExports) {
+      if (e.manifest == ManifestEntry::kNone || key != e.manifestKey) continue;
+      std::optional<int32_t> address = manifest_.address(e.manifestKey);
       if (!address) return std::nullopt;
-      std::string at = lib_.exportAt(*address);
-      return at.empty() ? std::to_string(*address) : at;
+      const ExportInfo* at = lib_.exportAt(*address);
+      return at == nullptr ? std::to_string(*address) : std::string(exportName(at->id));
     }
     return manifest_.valueText(key);
   }
 
-  // The routine the host calls for an event: the manifest's address when it lists one that
-  // is this export, else the export itself.
-  template <class F>
-  F entry(const char* key, F exported) {
-    int32_t address = manifest_.address(key).value_or(0);
-    if (address == 0) return exported;
-    if (address != static_cast<int32_t>(reinterpret_cast<uintptr_t>(exported))) {
-      fault("manifest %s does not point to its export\n", key);
-      return exported;
+  // ---- events --------------------------------------------------------------------------
+
+  void take(const Step& s) {
+    current_ = &s;
+    if (isExportEvent(s.kind)) {
+      checker_.beginEvent(hostCalls().size());
+      lastEvent_ = &s;
+      (this->*kDeliver[exportIndex(exportOf(s.kind))])(&s);
+      return;
     }
-    return reinterpret_cast<F>(static_cast<uintptr_t>(static_cast<uint32_t>(address)));
+    switch (s.kind) {
+      case StepKind::kExpect:
+        expect(s);
+        break;
+      case StepKind::kExpectCrash:
+        missedCrash(s);
+        break;
+      case StepKind::kWait:
+        std::this_thread::sleep_for(std::chrono::seconds(stepNumber(s, 0)));
+        break;
+      default:
+        break;
+    }
   }
+
+  // Calls the export id as the host does for the event step e (null: the start): builds
+  // its arguments, calls the routine the manifest names, checks the host's record and keeps
+  // the answer as the event's reply.
+  template <ExportId id>
+  void deliverTo(const Step* e) {
+    using Fn = ExportFn<id>;
+    const char* name = exportName(id);
+    if constexpr (std::is_same_v<Fn, InitializeFn>) {
+      handshake(e);
+    } else if constexpr (std::is_same_v<Fn, LifecycleFn>) {
+      result(name, guarded(name, e, callee<id>()));
+    } else if constexpr (std::is_same_v<Fn, PluginMessageFn>) {
+      std::string text = utf8ToGbk(e->args[0]);
+      PluginMessageRecord r{"", "", "", text.c_str()};
+      Fn* f = callee<id>();
+      textReply(name, guarded(name, e, [&] { return f(&r); }));
+    } else if constexpr (std::is_same_v<Fn, TextRequestFn>) {
+      std::string text = utf8ToGbk(e->args[0]);
+      Fn* f = callee<id>();
+      textReply(name, guarded(name, e, [&] { return f(0, 0, text.c_str()); }));
+    } else {
+      typename RecordOf<Fn>::type r{};
+      std::vector<std::string> texts;
+      fillRecord(*e, &texts, &emptyBlock_, &r);
+      result(name, callWithRecord(name, callee<id>(), r, texts));
+    }
+  }
+  using Deliver = void (Run::*)(const Step*);
+  static constexpr Deliver kDeliver[] = {
+#define KS_DELIVER_TO(Id, ...) &Run::deliverTo<ExportId::Id>,
+      KS_PLUGIN_EXPORTS(KS_DELIVER_TO)
+#undef KS_DELIVER_TO
+  };
 
   // Calls an event export and checks that it left the host's record, its texts (held in
   // texts, which the record points into) and the byte block alone.
   template <class R>
-  int32_t callWithRecord(const char* exportName, RecordFn f, const R& record,
+  int32_t callWithRecord(const char* exportName, EventFn<R>* f, const R& record,
                          const std::vector<std::string>& texts) {
     const auto* p = reinterpret_cast<const unsigned char*>(&record);
     std::vector<unsigned char> before(p, p + sizeof(R));
     std::vector<std::string> textsBefore;
     for (const std::string& t : texts) textsBefore.emplace_back(t.data(), t.size() + 1);
     int32_t result = guarded(exportName, current_, [&] { return f(&record); });
-    if (memcmp(before.data(), p, sizeof(R)) != 0) {
+    checkRecordLeftAlone(exportName, before, p, sizeof(R), textsBefore, texts);
+    return result;
+  }
+
+  void checkRecordLeftAlone(const char* exportName, const std::vector<unsigned char>& before,
+                            const unsigned char* record, size_t size,
+                            const std::vector<std::string>& textsBefore,
+                            const std::vector<std::string>& texts) {
+    if (memcmp(before.data(), record, size) != 0) {
       fault("%s changed the host's record\n", exportName);
     }
     for (size_t i = 0; i < texts.size(); i++) {
@@ -285,7 +447,6 @@ class Run {
     if (emptyBlock_.one != 1 || emptyBlock_.length != 0) {
       fault("%s changed the host's byte block\n", exportName);
     }
-    return result;
   }
 
   // An event export's number: printed and kept as the event's reply.
@@ -299,98 +460,34 @@ class Run {
     checker_.setReply(text);
   }
 
-  // The step's numbers were checked when it was read.
-  static int64_t number(const std::string& s) {
-    int64_t v = 0;
-    parseInt64(s, &v);
-    return v;
-  }
-
-  void deliver(const Step& e) {
-    const PluginExports& x = lib_.exports();
-    if (e.kind == "wait") {
-      std::this_thread::sleep_for(std::chrono::seconds(number(e.args[0])));
-      return;
-    }
-    checker_.beginEvent(hostCalls().size());
-    lastEvent_ = &e;
-    if (e.kind == "group") {
-      std::vector<std::string> texts = {utf8ToGbk(e.args[3]), "", ""};
-      GroupMessageRecord r{};
-      r.fromAccount = number(e.args[0]);
-      r.selfAccount = number(e.args[1]);
-      r.groupNumber = number(e.args[2]);
-      r.messageText = texts[0].c_str();
-      r.text32 = texts[1].c_str();
-      r.text72 = texts[2].c_str();
-      r.block100 = &emptyBlock_;
-      result("_OnGroup",
-             callWithRecord("_OnGroup", entry<RecordFn>("groupmsaddres", x.onGroup), r, texts));
-    } else if (e.kind == "private") {
-      std::vector<std::string> texts = {utf8ToGbk(e.args[2])};
-      PrivateMessageRecord r{};
-      r.account0 = number(e.args[0]);
-      r.account8 = number(e.args[1]);
-      r.text68 = texts[0].c_str();
-      r.block92 = &emptyBlock_;
-      result(
-          "_OnPrivate",
-          callWithRecord("_OnPrivate", entry<RecordFn>("friendmsaddres", x.onPrivate), r, texts));
-    } else if (e.kind == "guild") {
-      std::vector<std::string> texts = {utf8ToGbk(e.args[0])};
-      GuildMessageRecord r{};
-      r.text56 = texts[0].c_str();
-      result(
-          "_OnGuildPush",
-          callWithRecord("_OnGuildPush", entry<RecordFn>("ChannelFunc", x.onGuildPush), r, texts));
-    } else if (e.kind == "event") {
-      std::vector<std::string> texts = {utf8ToGbk(e.args[1])};
-      EventRecord r{};
-      r.eventType = static_cast<int32_t>(number(e.args[0]));
-      r.text44 = texts[0].c_str();
-      result("_OnEvent",
-             callWithRecord("_OnEvent", entry<RecordFn>("eventmsaddres", x.onEvent), r, texts));
-    } else if (e.kind == "plugin-message") {
-      std::string text = utf8ToGbk(e.args[0]);
-      PluginMessageRecord r{"", "", "", text.c_str()};
-      textReply("_OnPluginMessage",
-                guarded("_OnPluginMessage", &e, [&] { return x.onPluginMessage(&r); }));
-    } else if (e.kind == "ticket") {
-      std::string text = utf8ToGbk(e.args[0]);
-      textReply("_GetTicket",
-                guarded("_GetTicket", &e, [&] { return x.getTicket(0, 0, text.c_str()); }));
-    } else if (e.kind == "phone-code") {
-      std::string text = utf8ToGbk(e.args[0]);
-      textReply("_GetPhoneVefCode", guarded("_GetPhoneVefCode", &e,
-                                            [&] { return x.getPhoneVefCode(0, 0, text.c_str()); }));
-    } else if (e.kind == "app-end") {
-      result("_AppEnd", guarded("_AppEnd", &e, entry<NoArgumentFn>("banproaddres", x.appEnd)));
-    } else if (e.kind == "app-unload") {
-      result("_AppUnload",
-             guarded("_AppUnload", &e, entry<NoArgumentFn>("unitproaddres", x.appUnload)));
-    } else if (e.kind == "control-panel") {
-      result("_ControlPanel",
-             guarded("_ControlPanel", &e, entry<NoArgumentFn>("setproaddres", x.controlPanel)));
-    } else if (e.kind == "init") {
-      handshake(&e);
-    }
-  }
+  // ---- expectations --------------------------------------------------------------------
 
   void expect(const Step& s) {
-    expectations_++;
+    outcomes_.expectations++;
     std::string report;
     auto value = [this](const std::string& key) { return manifestValue(key); };
     if (checker_.check(*s.expectation, hostCalls(), value, &report)) return;
-    failed_++;
+    outcomes_.failedExpectations++;
     print(stderr, "kestrune-host: %s:%d: expectation not met: %s\n%s", o_.scriptPath.c_str(),
           s.line, s.source.c_str(), report.c_str());
+  }
+
+  // An expect-crash step reached: the event before returned.
+  void missedCrash(const Step& s) {
+    outcomes_.expectations++;
+    outcomes_.failedExpectations++;
+    print(stderr,
+          "kestrune-host: %s:%d: expectation not met: expect-crash\n  expected: a crash of "
+          "the plug-in in the event of line %d\n  sent:     no crash; %s returned\n",
+          o_.scriptPath.c_str(), s.line, lastEvent_ ? lastEvent_->line : 0, lastExport_);
   }
 
   const Options& o_;
   PluginLibrary lib_;
   ManifestSummary manifest_;
   ExpectationChecker checker_;
-  const std::string initializeName_ = gbkToUtf8(KS_GBK("初始化"));
+  Outcomes outcomes_;
+  std::string exportNames_[kExportCount];  // the exports' names in UTF-8
   const Step* current_ = nullptr;          // the step being taken
   const Step* step_ = nullptr;             // the step of the call into the plug-in, if any
   std::string stepText_;                   // that step as the crash report names it
@@ -398,14 +495,11 @@ class Run {
   const char* exportName_ = "(the host)";  // the export being called (UTF-8)
   const char* lastExport_ = "";            // the export called last
   bool ending_ = false;                    // the library is being unloaded
-  int faults_ = 0;
-  int expectations_ = 0;
-  int failed_ = 0;
-  ByteBlock emptyBlock_ = {1, 0};  // the byte block the host's records point to
+  ByteBlock emptyBlock_ = {1, 0};          // the byte block the host's records point to
 };
 
 void onFault(const plat::FaultReport& report) {
-  if (gRunning != nullptr) gRunning->crashed(report);
+  if (gRunning != nullptr) gRunning->reportCrash(report);
 }
 
 }  // namespace

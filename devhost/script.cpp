@@ -129,7 +129,7 @@ class ScriptReader {
       return fail("expect-crash must follow the event line that crashes the plug-in");
     }
     crashLine_ = number_;
-    o_->steps.push_back(Step{"expect-crash", {}, std::nullopt, number_, source_});
+    o_->steps.push_back(Step{StepKind::kExpectCrash, {}, std::nullopt, number_, source_});
     return true;
   }
 
@@ -159,7 +159,7 @@ class ScriptReader {
       e.values.emplace_back();
       if (!value(words[i], &e.values.back())) return false;
     }
-    o_->steps.push_back(Step{"expect", {}, std::move(e), number_, source_});
+    o_->steps.push_back(Step{StepKind::kExpect, {}, std::move(e), number_, source_});
     return true;
   }
 

@@ -102,17 +102,6 @@ std::string apiTableText(const std::vector<std::pair<std::string, uint32_t>>& en
   return t + "}";
 }
 
-std::string StubCall::text(int k) const {
-  for (const auto& [index, s] : texts)
-    if (index == k) return s;
-  return "";
-}
-
-uint64_t StubCall::word64(int k) const {
-  return static_cast<uint64_t>(words.at(static_cast<size_t>(k))) |
-         static_cast<uint64_t>(words.at(static_cast<size_t>(k) + 1)) << 32;
-}
-
 void RecordingStub::answer(uint64_t value) {
   std::lock_guard<std::mutex> lock(mutex_);
   answer_ = value;
@@ -135,7 +124,7 @@ void RecordingStub::onCall(std::function<void(const uint32_t*)> action) {
   action_ = std::move(action);
 }
 
-std::vector<StubCall> RecordingStub::calls() const {
+std::vector<RecordedCall> RecordingStub::calls() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return calls_;
 }
@@ -155,10 +144,11 @@ uint64_t RecordingStub::dispatch(const uint32_t* words) {
   uint64_t answer;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    StubCall c;
+    RecordedCall c;
+    c.name = name_;
     c.words.assign(words, words + words_);
     for (int k : textWords_)
-      if (k >= 0 && k < words_) c.texts.emplace_back(k, textAt(words[k]));
+      if (k >= 0 && k < words_) c.texts[k] = rawTextAt(words[k]);
     calls_.push_back(std::move(c));
     action = action_;
     answer = answer_;
@@ -231,7 +221,7 @@ void storeInt32(uint32_t variable, int32_t v) {
   memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(variable)), &v, 4);
 }
 
-std::string textAt(uint32_t word) {
+std::string rawTextAt(uint32_t word) {
   const char* s = reinterpret_cast<const char*>(static_cast<uintptr_t>(word));
   return s ? std::string(s) : std::string();
 }

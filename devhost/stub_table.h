@@ -15,24 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "devhost/recorded_call.h"
+
 namespace ks {
 
 namespace devhost {
 
 // {"name":address,...}: names as given (GBK bytes), addresses in unsigned decimal, in order.
 std::string apiTableText(const std::vector<std::pair<std::string, uint32_t>>& entries);
-
-// One call a stub received.
-struct StubCall {
-  std::vector<uint32_t> words;
-  // For each word index asked for with captureTexts: the text it pointed to ("" for null).
-  std::vector<std::pair<int, std::string>> texts;
-
-  // The captured text of word k ("" when it was not captured).
-  std::string text(int k) const;
-  // Words k and k+1 as a 64-bit value, low word first.
-  uint64_t word64(int k) const;
-};
 
 class RecordingStub {
  public:
@@ -47,13 +37,15 @@ class RecordingStub {
   void answerText(std::string text);
   void answerNullText() { answer(0); }
 
-  // Word indices (0 is the plug-in key) whose texts are copied during each call.
+  // Word indices (0 is the plug-in key) whose texts are copied during each call (a null
+  // pointer is kept as "").
   void captureTexts(std::vector<int> wordIndices);
   // Runs during each call after the words were recorded, before the answer: may read or
   // write through by-address arguments (see the store helpers below).
   void onCall(std::function<void(const uint32_t* words)> action);
 
-  std::vector<StubCall> calls() const;
+  // The calls received: the name is the stub's, the texts the captured words' bytes.
+  std::vector<RecordedCall> calls() const;
   int callCount() const;
   void clearCalls();
 
@@ -70,7 +62,7 @@ class RecordingStub {
   int id_;
   uint32_t address_;
   mutable std::mutex mutex_;
-  std::vector<StubCall> calls_;
+  std::vector<RecordedCall> calls_;
   std::vector<int> textWords_;
   std::function<void(const uint32_t*)> action_;
   uint64_t answer_ = 0;
@@ -113,8 +105,8 @@ void storeText(uint32_t variable, const char* text);
 void storeBlock(uint32_t variable, const void* data, size_t n);  // a byte block (1, n, bytes)
 void storeInt64(uint32_t variable, int64_t v);
 void storeInt32(uint32_t variable, int32_t v);
-// The text a word points to ("" for null).
-std::string textAt(uint32_t word);
+// The bytes of the text a word points to, as they are ("" for null).
+std::string rawTextAt(uint32_t word);
 
 }  // namespace devhost
 

@@ -15,14 +15,11 @@ namespace ks {
 
 namespace {
 
-constexpr int32_t kEntryCount = 11;
+constexpr int32_t kEntryCount = kManifestEntryCount;
 constexpr int32_t kTextCount = 3;
 
-// Member names of the manifest: the three texts, then the eleven entry addresses.
-constexpr const char* kKeyNames[kTextCount + kEntryCount] = {
-    "author",        "appv",         "describe",      "getticketaddres", "getvefcodeaddres",
-    "useproaddres",  "banproaddres", "unitproaddres", "setproaddres",    "friendmsaddres",
-    "groupmsaddres", "ChannelFunc",  "eventmsaddres", "PmDealFunc"};
+// Member names of the manifest: the three texts, then the entry addresses' keys.
+constexpr const char* kTextKeys[kTextCount] = {"author", "appv", "describe"};
 
 // Characters a plug-in name must not hold: those a file name cannot hold, then the
 // apostrophe, then the line breaks.
@@ -63,7 +60,8 @@ void setTextValue(PluginManifest* self, int32_t index, const char* const* text) 
   replaceText(&self->textValues[index - 1], self->EscapeJsonText(text));
 }
 
-void setEntry(PluginManifest* self, int32_t entry, int32_t address) {
+void setEntry(PluginManifest* self, ExportId id, int32_t address) {
+  const int32_t entry = exportInfo(id).manifestEntry;
   if (entry > self->entryCount) arrayIndexFault();
   self->entryAddresses[entry - 1] = address;
 }
@@ -192,22 +190,43 @@ void PluginManifest::SetDescription(const char* const* text) {
   setTextValue(this, 3, text);
 }
 
-#define KS_MANIFEST_ENTRY_SETTER(name, entry)  \
-  void PluginManifest::name(int32_t address) { \
-    setEntry(this, entry, address);            \
-  }
-KS_MANIFEST_ENTRY_SETTER(SetTicketEntry, 1)
-KS_MANIFEST_ENTRY_SETTER(SetPhoneCodeEntry, 2)
-KS_MANIFEST_ENTRY_SETTER(SetEnableEntry, 3)
-KS_MANIFEST_ENTRY_SETTER(SetDisableEntry, 4)
-KS_MANIFEST_ENTRY_SETTER(SetUnloadEntry, 5)
-KS_MANIFEST_ENTRY_SETTER(SetSettingsEntry, 6)
-KS_MANIFEST_ENTRY_SETTER(SetPrivateEntry, 7)
-KS_MANIFEST_ENTRY_SETTER(SetGroupEntry, 8)
-KS_MANIFEST_ENTRY_SETTER(SetGuildEntry, 9)
-KS_MANIFEST_ENTRY_SETTER(SetEventEntry, 10)
-KS_MANIFEST_ENTRY_SETTER(SetPluginMessageEntry, 11)
-#undef KS_MANIFEST_ENTRY_SETTER
+void PluginManifest::SetTicketEntry(int32_t address) {
+  setEntry(this, ExportId::kGetTicket, address);
+}
+void PluginManifest::SetPhoneCodeEntry(int32_t address) {
+  setEntry(this, ExportId::kGetPhoneVefCode, address);
+}
+void PluginManifest::SetEnableEntry(int32_t address) {
+  setEntry(this, ExportId::kAppStart, address);
+}
+void PluginManifest::SetDisableEntry(int32_t address) {
+  setEntry(this, ExportId::kAppEnd, address);
+}
+void PluginManifest::SetUnloadEntry(int32_t address) {
+  setEntry(this, ExportId::kAppUnload, address);
+}
+void PluginManifest::SetSettingsEntry(int32_t address) {
+  setEntry(this, ExportId::kControlPanel, address);
+}
+void PluginManifest::SetPrivateEntry(int32_t address) {
+  setEntry(this, ExportId::kOnPrivate, address);
+}
+void PluginManifest::SetGroupEntry(int32_t address) {
+  setEntry(this, ExportId::kOnGroup, address);
+}
+void PluginManifest::SetGuildEntry(int32_t address) {
+  setEntry(this, ExportId::kOnGuildPush, address);
+}
+void PluginManifest::SetEventEntry(int32_t address) {
+  setEntry(this, ExportId::kOnEvent, address);
+}
+void PluginManifest::SetPluginMessageEntry(int32_t address) {
+  setEntry(this, ExportId::kOnPluginMessage, address);
+}
+
+void setManifestEntry(PluginManifest* manifest, ExportId id, int32_t address) {
+  setEntry(manifest, id, address);
+}
 
 void PluginManifest::RequestPermission(int32_t index, const char* const* reason) {
   if (index < 1 || index > permissionCount) return;
@@ -254,7 +273,11 @@ PluginManifest* createPluginManifest() {
   m->entryAddresses =
       static_cast<int32_t*>(heapAllocZero(sizeof(int32_t) * static_cast<size_t>(kEntryCount)));
   m->keyNames = newTextArray(kTextCount + kEntryCount);
-  for (int32_t i = 0; i < kTextCount + kEntryCount; i++) m->keyNames[i] = textCopy(kKeyNames[i]);
+  for (int32_t i = 0; i < kTextCount; i++) m->keyNames[i] = textCopy(kTextKeys[i]);
+  for (int32_t i = 0; i < kEntryCount; i++) {
+    m->keyNames[kTextCount + i] =
+        textCopy(exportInfo(kManifestEntries[static_cast<size_t>(i)]).manifestKey);
+  }
   m->textCount = kTextCount;
   m->textValues = newTextArray(kTextCount);
   for (int32_t i = 0; i < kTextCount; i++) m->textValues[i] = textCopy("");

@@ -1,8 +1,9 @@
 // PluginManifest: the builder of the manifest text the host receives from 初始化. A plain
 // object on the process heap whose first word is its method table (slot 0 destroy, slot 1
-// copy, slots 2–22 the methods, all stdcall with the object first); one builder lives for
-// one handshake. The caller owns the object and every text a method returns. Not locked:
-// one thread per object. SetName also sets the plug-in's name, a process-wide text.
+// copy, then the methods KS_PLUGIN_MANIFEST_SLOTS lists, all stdcall with the object first);
+// one builder lives for one handshake. The caller owns the object and every text a method
+// returns. Not locked: one thread per object. SetName also sets the plug-in's name, a
+// process-wide text.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include "base/plugin_name.h"
 #include "base/text.h"
+#include "host/exports.h"
 #include "platform/platform.h"
 
 namespace ks {
@@ -50,7 +52,7 @@ struct PluginManifest {
   static constexpr int kSlotCount = 23;
 
   const void* const* methods;
-  int32_t entryCount;         // 11
+  int32_t entryCount;         // kManifestEntryCount (host/exports.h)
   int32_t* entryAddresses;    // entryCount values; entry i is written under keyNames[3 + i]
   char** keyNames;            // textCount + entryCount member names
   int32_t textCount;          // 3
@@ -69,7 +71,7 @@ struct PluginManifest {
   void SetAuthor(const char* const* text);
   void SetVersion(const char* const* text);
   void SetDescription(const char* const* text);
-  // Entry addresses 1 to 11, in slot order.
+  // The entry addresses, in slot order: each sets that of its export (host/exports.h).
   void SetTicketEntry(int32_t address);
   void SetPhoneCodeEntry(int32_t address);
   void SetEnableEntry(int32_t address);
@@ -90,5 +92,9 @@ struct PluginManifest {
 // A new, empty builder (counts set, entries 0, texts empty, names copied from their tables).
 // Out of memory is fatal. Release with Destroy().
 PluginManifest* createPluginManifest();
+
+// Sets the entry address of the export id, one with a manifest key: what its Set…Entry
+// method does, for a caller that goes through the list of exports.
+void setManifestEntry(PluginManifest* manifest, ExportId id, int32_t address);
 
 }  // namespace ks

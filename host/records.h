@@ -115,7 +115,9 @@ struct PluginMessageRecord {
 #pragma pack(pop)
 
 // Every field of every record, in order: (record, field, offset, size, kind). The static
-// checks below and the deep copy (which copies the Text and Block fields) both read it.
+// checks below and the deep copy (which copies the Text and Block fields) both read it;
+// tests/host/record_layout_test.cpp states the host's layouts on its own, so a field moved
+// together with its row here still fails there.
 #define KS_PRIVATE_MESSAGE_FIELDS(F)                 \
   F(PrivateMessageRecord, account0, 0, 8, Int64)     \
   F(PrivateMessageRecord, account8, 8, 8, Int64)     \

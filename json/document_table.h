@@ -1,4 +1,5 @@
-// The method tables of JsonNodeRef (96 slots) and JsonDocument (101 slots), and the stdcall
+// The method tables of JsonNodeRef (kJsonNodeRefSlots) and JsonDocument (kJsonDocumentSlots,
+// the node's slots first), both counted from json/document_slots.def, and the stdcall
 // form of each slot (made with base/method_table.h). Every slot is a stdcall routine whose
 // first argument is the object; the rest follow from the C++ method of that slot
 // (json/node_ref.h, json/document.h):

@@ -226,7 +226,8 @@ class JsonNodeRef {
   JsonNodeRef Clone(const char* path = nullptr);
   JsonNodeRef CloneUtf16(Utf16ByteView path = {});
 
-  // The method table of the class (slot 0 destroy, 1 copy, 2-95 methods).
+  // The method table of the class: slot 0 destroy, 1 copy, then the methods that
+  // json/document_slots.def lists.
   const void* const* methodTable() const { return methods_; }
 
  protected:

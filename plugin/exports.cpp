@@ -4,7 +4,10 @@
 // error, and nothing unwinds into the host (noexcept: an escaping exception would end the
 // process instead). The load and unload routines are attached to the library here as well.
 // Linked into each plug-in library as an object of its own, so its exports are the
-// library's; names and ordinals of the Windows build come from cmake/KestruneExports.cmake.
+// library's. Their names, types and manifest entries are the list in host/exports.h; the
+// names and ordinals of the Windows build come from cmake/KestruneExports.cmake.
+#include "host/exports.h"
+
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -12,20 +15,11 @@
 #include "plugin/lifecycle.h"
 #include "plugin/plugin.h"
 
-KS_EXPORT const char* KS_STDCALL KestruneInitialize(const char* apiTableText,
-                                                    const char* pluginKeyText) noexcept
-    KS_EXPORT_NAME("\xB3\xF5\xCA\xBC\xBB\xAF");  // 初始化 in GBK
-KS_EXPORT int32_t KS_STDCALL _AppStart() noexcept;
-KS_EXPORT int32_t KS_STDCALL _AppEnd() noexcept;
-KS_EXPORT int32_t KS_STDCALL _AppUnload() noexcept;
-KS_EXPORT int32_t KS_STDCALL _ControlPanel() noexcept;
-KS_EXPORT int32_t KS_STDCALL _OnPrivate(const ks::PrivateMessageRecord* record) noexcept;
-KS_EXPORT int32_t KS_STDCALL _OnGroup(const ks::GroupMessageRecord* record) noexcept;
-KS_EXPORT int32_t KS_STDCALL _OnGuildPush(const ks::GuildMessageRecord* record) noexcept;
-KS_EXPORT int32_t KS_STDCALL _OnEvent(const ks::EventRecord* record) noexcept;
-KS_EXPORT const char* KS_STDCALL _OnPluginMessage(const ks::PluginMessageRecord* record) noexcept;
-KS_EXPORT const char* KS_STDCALL _GetTicket(uint32_t, uint32_t, const char* text) noexcept;
-KS_EXPORT const char* KS_STDCALL _GetPhoneVefCode(uint32_t, uint32_t, const char* text) noexcept;
+// One declaration per row of the list, under the name the host looks up.
+#define KS_DECLARE_EXPORT(Id, member, symbol, hostName, label, bytes, key, entry, manifest, Fn) \
+  KS_EXPORT ks::ExportFn<ks::ExportId::Id> symbol label;
+KS_PLUGIN_EXPORTS(KS_DECLARE_EXPORT)
+#undef KS_DECLARE_EXPORT
 
 namespace {
 
@@ -49,9 +43,12 @@ KS_LIBRARY_LIFECYCLE(ks::pluginLoad, ks::pluginUnload)
 
 const char* KS_STDCALL KestruneInitialize(const char* apiTableText,
                                           const char* pluginKeyText) noexcept {
-  const ks::EntryPoints entries = {
-      address(&_AppStart),  address(&_AppEnd),  address(&_AppUnload),   address(&_ControlPanel),
-      address(&_OnPrivate), address(&_OnGroup), address(&_OnGuildPush), address(&_OnEvent)};
+  const ks::EntryPoints entries = {{
+#define KS_EXPORT_ADDRESS(Id, member, symbol, hostName, label, bytes, key, entry, manifest, Fn) \
+  address(&symbol),
+      KS_PLUGIN_EXPORTS(KS_EXPORT_ADDRESS)
+#undef KS_EXPORT_ADDRESS
+  }};
   return ks::pluginInitialize(apiTableText, pluginKeyText, entries, ks::thisPlugin.identity);
 }
 

@@ -77,14 +77,9 @@ const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText
   m->SetAuthor(&identity.author.bytes());
   m->SetDescription(&identity.description.bytes());
   m->SetVersion(&identity.version.bytes());
-  m->SetEnableEntry(entries.appStart);
-  m->SetDisableEntry(entries.appEnd);
-  m->SetUnloadEntry(entries.appUnload);
-  m->SetSettingsEntry(entries.controlPanel);
-  m->SetPrivateEntry(entries.onPrivate);
-  m->SetGroupEntry(entries.onGroup);
-  m->SetGuildEntry(entries.onGuildPush);
-  m->SetEventEntry(entries.onEvent);
+  for (const ExportInfo& e : kExports) {
+    if (e.manifest == ManifestEntry::kAddress) setManifestEntry(m, e.id, entries[e.id]);
+  }
   for (const PermissionRequest& request : identity.permissions) {
     if (request.function == permission::kAll) {
       m->RequestAllPermissions(&request.reason.bytes());

@@ -15,7 +15,7 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["platform", "base", "json", "host", "api", "status", "plugin", "devhost", "tests",
+FOLDERS = ["platform", "base", "json", "host", "api", "author", "status", "plugin", "devhost", "tests",
            "bench", "fuzz", "examples", "tools"]
 SUFFIXES = {".h", ".cpp", ".inc", ".def", ".in"}
 SKIP = {"base/gbk_literal.h"}

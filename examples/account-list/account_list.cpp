@@ -1,60 +1,43 @@
 #include "examples/account-list/account_list.h"
 
-#include "api/host_api.h"
+#include <cstdint>
+#include <string>
+
+#include "author/author.h"
 #include "base/gbk_literal.h"
-#include "base/text.h"
-#include "host/records.h"
 #include "json/document.h"
 
 namespace ks {
 
 namespace {
 
-// Texts the host sees are GBK: KS_GBK makes the bytes from the UTF-8 written here.
-constexpr auto& kCommand = KS_GBK("账号列表");
-constexpr auto& kCountLine = KS_GBK("已登录账号：");
-constexpr auto& kColon = KS_GBK("：");
+// The JSON classes read and write host texts: a member name goes to them in GBK.
 constexpr auto& kInfoName = KS_GBK("收发信息");
 
-bool isAccountListCommand(const GroupMessageRecord& rec) {
-  return rec.fromAccount == rec.selfAccount && textEquals(rec.messageText, kCommand);
-}
-
 // "已登录账号：N", then one line per account in the host's order: its number, a colon and
-// its 收发信息 text. The caller frees the reply.
-char* accountListReply(JsonDocument& doc) {
+// its 收发信息 text.
+std::string accountListReply(JsonDocument& doc) {
   JsonTextArray names;  // owns the names it is given
   const int32_t count = doc.GetMemberNames("QQlist", &names);
-  TextBuilder reply;
-  reply.append(kCountLine).appendInt(count);
+  std::string reply = concat(u8"已登录账号：", count);
   for (int32_t i = 0; i < count; ++i) {
     // A member found by its name, not by a path: an account name needs no escaping. The
     // reference points into doc's tree and goes before doc does.
     JsonNodeRef account = doc.GetMember("QQlist", names[i]);
-    HeapText info(account.GetText(kInfoName));
-    reply.append("\r\n").append(names[i]).append(kColon).append(info.view());
+    reply += concat("\r\n", toUtf8(names[i]), u8"：", takeUtf8(account.GetText(kInfoName)));
   }
-  return reply.take();
-}
-
-void answerAccountList(const GroupMessageRecord& rec) {
-  JsonDocument doc;  // owns the parsed tree and frees it when it goes
-  {
-    HeapText answer = hostApi().取框架QQ();    // our copy of the host's answer
-    if (!doc.ParseText(answer.get())) return;  // empty or not JSON: no reply
-  }
-  HeapText reply(accountListReply(doc));
-  // The host's answer to 发送群消息 is a text of ours; it is freed unread.
-  HeapText sent = hostApi().发送群消息(rec.selfAccount, rec.groupNumber, reply.get(), false);
+  return reply;
 }
 
 }  // namespace
 
-int32_t handleAccountList(const GroupMessageRecord* hostRecord) {
-  GroupMessageRecord* rec = copyRecord(hostRecord);  // the host's record is only read
-  if (rec != nullptr && isAccountListCommand(*rec)) answerAccountList(*rec);
-  freeRecord(rec);
-  return 0;
+void answerAccountList(const GroupMessage& message, std::string_view) {
+  if (!message.fromReceiver()) return;  // only the account itself may ask
+  // The document owns the parsed tree and frees it when it goes.
+  JsonDocument doc;
+  const std::string answer = callHost(&HostApi::取框架QQ);
+  if (!doc.ParseText(toHostText(answer).c_str())) return;  // empty or not JSON: no reply
+  message.reply(accountListReply(doc));
 }
 
 }  // namespace ks

@@ -1,17 +1,17 @@
 // The account list command: a logged-in account posting "账号列表" in a group gets, in
 // that group, the list of every account logged in to the host with what the host lists
-// under "收发信息" for it. Each call works on its own record copy and document, so it is
+// under "收发信息" for it. Each call works on its own message view and document, so it is
 // safe on several threads at once.
 #pragma once
 
-#include <cstdint>
+#include <string_view>
 
 namespace ks {
 
-struct GroupMessageRecord;
+class GroupMessage;
 
-// The group handler of the command. Copies the host's record (never writes to it), answers
-// when the command applies and frees everything it made. Always returns 0.
-int32_t handleAccountList(const GroupMessageRecord* hostRecord);
+// The command's answer (a ks::CommandRun): replies when the receiving account posted the
+// command itself, and to nobody else.
+void answerAccountList(const GroupMessage& message, std::string_view argument);
 
 }  // namespace ks

@@ -1,28 +1,33 @@
-// The example plug-in: its identity and its group handler, which offers the account list
-// command next to the status command. The exports, load and unload, the handshake, the
-// kept texts and the other handlers are Kestrune's.
+// The example plug-in: its identity and its commands, the account list command next to
+// Kestrune's status command. The exports, load and unload, the handshake, the kept texts
+// and the other handlers are Kestrune's.
 #include "plugin/plugin.h"
 
-#include <cstdint>
+#include <string_view>
 
+#include "author/author.h"
 #include "examples/account-list/account_list.h"
 #include "status/status_command.h"
 
 namespace {
 
-// The host functions the two commands call.
-constexpr ks::PermissionRequest kPermissions[] = {
-    {ks::permission::取框架QQ, KS_GBK("列出已登录的账号")},
-    {ks::permission::发送群消息, KS_GBK("在群里回复命令")},
-};
-
-// Each group message goes to both commands; each makes its own copy of the record and
-// answers only its own text.
-int32_t handleGroup(const ks::GroupMessageRecord* record) {
-  ks::handleGroupMessage(record);  // the status command, "Kestrune"
-  ks::handleAccountList(record);   // this plug-in's command, "账号列表"
-  return 0;
+// Kestrune's status command takes a record: it gets the message's own copy.
+void answerStatus(const ks::GroupMessage& message, std::string_view) {
+  ks::handleGroupMessage(&message.record());
 }
+
+// The two commands and the host functions each calls.
+constexpr ks::Command kCommands[] = {
+    {.text = "Kestrune",
+     .run = &answerStatus,
+     .needs = {{ks::permission::取框架QQ, KS_GBK("读取账号的运行时间")},
+               {ks::permission::发送群消息, KS_GBK("在群里回复命令")}}},
+    {.text = u8"账号列表",
+     .run = &ks::answerAccountList,
+     .needs = {{ks::permission::取框架QQ, KS_GBK("列出已登录的账号")},
+               {ks::permission::发送群消息, KS_GBK("在群里回复命令")}}},
+};
+constexpr auto kPermissions = ks::permissionsOf<kCommands>();
 
 }  // namespace
 
@@ -33,5 +38,5 @@ const ks::PluginDefinition ks::thisPlugin = {
                      "Kestrune example: the status command and the account list command.",
                  .version = "1.0",
                  .permissions = kPermissions},
-    .handlers = {.group = &handleGroup},
+    .handlers = {.group = ks::commandHandler<kCommands>},
 };

@@ -1,31 +1,41 @@
-// PingPong: a group member who writes "ping" gets "pong" in the same group.
-#include <cstdint>
-#include <cstring>
+// PingPong: a group member who writes "ping" gets "pong" in the same group, and one who
+// writes "昵称" gets the nickname the host has for them.
+#include <string>
+#include <string_view>
 
-#include "api/host_api.h"
+#include "author/author.h"
 #include "plugin/plugin.h"
 
 namespace {
 
-// The only host function the plug-in calls, and why.
-constexpr ks::PermissionRequest kPermissions[] = {
-    {ks::permission::发送群消息, KS_GBK("在群里回复 ping")},
-};
-
-int32_t handlePing(const ks::GroupMessageRecord* record) {
-  if (record->messageText != nullptr && std::strcmp(record->messageText, "ping") == 0) {
-    ks::hostApi().发送群消息(record->selfAccount, record->groupNumber, "pong", false);
-  }
-  return 0;
+void ping(const ks::GroupMessage& message, std::string_view) {
+  message.reply("pong");
 }
+
+void nickname(const ks::GroupMessage& message, std::string_view) {
+  std::string name = ks::callHost(&ks::HostApi::取昵称_从缓存, std::to_string(message.sender()));
+  message.reply(u8"你的昵称：", name);
+}
+
+// The commands, and the host functions each calls with the reason the host shows for it.
+constexpr ks::Command kCommands[] = {
+    {.text = "ping",
+     .run = &ping,
+     .needs = {{ks::permission::发送群消息, KS_GBK("在群里回复 ping")}}},
+    {.text = u8"昵称",
+     .run = &nickname,
+     .needs = {{ks::permission::发送群消息, KS_GBK("在群里回复 ping")},
+               {ks::permission::取昵称_从缓存, KS_GBK("查发送者的昵称")}}},
+};
+constexpr auto kPermissions = ks::permissionsOf<kCommands>();
 
 }  // namespace
 
 const ks::PluginDefinition ks::thisPlugin = {
     .identity = {.name = "PingPong",
                  .author = KS_GBK("PingPong 的作者"),
-                 .description = KS_GBK("在群里发送 ping，回复 pong。"),
+                 .description = KS_GBK("在群里发送 ping，回复 pong；发送 昵称，回复你的昵称。"),
                  .version = "1.0",
                  .permissions = kPermissions},
-    .handlers = {.group = &handlePing},
+    .handlers = {.group = ks::commandHandler<kCommands>},
 };

@@ -1,11 +1,11 @@
 # Checks an example plug-in's sources.
 #   ROOT     the source tree; EXAMPLES the examples' folders; GUIDE the guide that shows them
-# 1. Each #include "..." is the example's own file, a standard header or a public header: a
-#    header directly in one of the product's folders (nothing from an internal folder such
-#    as json/engine/).
+# 1. Each #include "..." is the example's own file, a standard header or a public header, one
+#    of the package's list (cmake/KestruneContents.cmake).
 # 2. Each code block of the guide that follows a line <!-- FILE --> is a part of FILE, word
 #    for word, so the guide shows the code that is built and tested.
 cmake_minimum_required(VERSION 3.20)
+include(${ROOT}/cmake/KestruneContents.cmake)
 set(failed "")
 
 foreach(example IN LISTS EXAMPLES)
@@ -20,12 +20,7 @@ foreach(example IN LISTS EXAMPLES)
       if(inc MATCHES "^${example}/")
         continue()
       endif()
-      # A header the build makes (the permission names) is public as well.
-      if(inc STREQUAL "host/permissions_by_name.h")
-        continue()
-      endif()
-      if(NOT inc MATCHES "^(platform|base|json|host|api|status|plugin)/[^/]+\\.h$"
-         OR NOT EXISTS ${ROOT}/${inc})
+      if(NOT inc IN_LIST KESTRUNE_PUBLIC_HEADERS)
         string(APPEND failed "${f}: ${inc} is not a public header\n")
       endif()
     endforeach()

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "api/host_functions.h"
-#include "tests/api/host_api_docs.h"
+#include "tools/host_api_docs.h"
 
 namespace ks {
 
@@ -15,12 +15,10 @@ TEST(HostApiDocs, MethodListMatchesTheDeclarations) {
 #include "host_api_doc.inc"
       ;
   std::string text = reinterpret_cast<const char*>(doc);
-  const std::string begin = "<!-- method list -->\n", end = "<!-- end of method list -->";
-  size_t a = text.find(begin), b = text.find(end);
-  ASSERT_NE(a, std::string::npos);
-  ASSERT_NE(b, std::string::npos);
-  EXPECT_EQ(text.substr(a + begin.size(), b - a - begin.size()), hostApiMethodList())
-      << "regenerate the list with: api_docs > method list";
+  size_t start = 0, end = 0;
+  ASSERT_TRUE(findMethodList(text, &start, &end)) << "the page's method-list markers";
+  EXPECT_EQ(text.substr(start, end - start), hostApiMethodList())
+      << "rewrite the list: build/linux32/tools/api_docs docs/host-api.md";
 }
 
 }  // namespace

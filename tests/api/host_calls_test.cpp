@@ -430,10 +430,10 @@ struct Layout {
 void watch(RecordingStub* s, const std::vector<Layout>& layout, std::vector<Seen>* seen) {
   s->onCall([layout, seen](const uint32_t* w) {
     seen->assign(layout.size(), Seen{});
-    (*seen)[0].text = devhost::textAt(w[0]);
+    (*seen)[0].text = devhost::rawTextAt(w[0]);
     for (size_t k = 1; k < layout.size(); k++) {
       const Layout& l = layout[k];
-      if (l.kind == "t") (*seen)[k].text = devhost::textAt(w[k]);
+      if (l.kind == "t") (*seen)[k].text = devhost::rawTextAt(w[k]);
       if (!isByAddress(l.kind) || w[k] == 0) continue;
       const auto* mem = reinterpret_cast<const unsigned char*>(static_cast<uintptr_t>(w[k]));
       size_t n = l.kind == "&R" ? 64 : (l.kind == "&L" ? 8 : 4);
@@ -466,7 +466,7 @@ std::vector<Layout> layoutOf(const FixtureEntry& e, bool given) {
   return layout;
 }
 
-void expectWords(const FixtureEntry& e, bool given, Env& env, const devhost::StubCall& call,
+void expectWords(const FixtureEntry& e, bool given, Env& env, const devhost::RecordedCall& call,
                  const std::vector<Seen>& seen) {
   const std::vector<uint32_t>& w = call.words;
   EXPECT_EQ(seen[0].text, "KEY-1") << "the plug-in key goes first";

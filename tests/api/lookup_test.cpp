@@ -164,8 +164,8 @@ TEST(HostApiObject, DocumentedStackForms) {
   }
   auto calls = send->calls();
   ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(calls[0].word64(1), 10001u);
-  EXPECT_EQ(static_cast<int64_t>(calls[0].word64(3)), -2);
+  EXPECT_EQ(calls[0].wordPairAt(1), 10001u);
+  EXPECT_EQ(calls[0].int64At(3), -2);
   EXPECT_EQ(calls[0].words[6], 1u) << "given true";
   EXPECT_EQ(calls[1].words[6], 0u) << "left out: false, whatever the value byte says";
   EXPECT_EQ(calls[2].words[6], 0u) << "given false";

@@ -17,8 +17,8 @@ namespace ks {
 
 namespace {
 
+using devhost::RecordedCall;
 using devhost::RecordingStub;
-using devhost::StubCall;
 
 uint32_t word(const void* p) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
@@ -33,10 +33,10 @@ struct OneCall {
     texts.push_back(0);
     stub->captureTexts(texts);
   }
-  StubCall received() const {
+  RecordedCall received() const {
     auto c = stub->calls();
     EXPECT_EQ(c.size(), 1u);
-    return c.empty() ? StubCall{} : c[0];
+    return c.empty() ? RecordedCall{} : c[0];
   }
 };
 
@@ -73,7 +73,7 @@ TEST(HostApiDefaults, ValuesOutsideTheirRangeAreReplaced) {
   for (const Case& c : cases) {
     OneCall one(c.name, c.words);
     c.call(one.host.api);
-    StubCall r = one.received();
+    RecordedCall r = one.received();
     ASSERT_EQ(r.words.size(), static_cast<size_t>(c.words));
     EXPECT_EQ(r.words[static_cast<size_t>(c.index)], c.sent) << c.name << " row " << (&c - cases);
   }
@@ -104,10 +104,10 @@ TEST(HostApiDefaults, TextsPutInPlaceOfLeftOutOnes) {
   for (const Case& c : cases) {
     OneCall one(c.name, c.words, {c.index});
     c.call(one.host.api);
-    StubCall r = one.received();
+    RecordedCall r = one.received();
     ASSERT_EQ(r.words.size(), static_cast<size_t>(c.words));
     EXPECT_NE(r.words[static_cast<size_t>(c.index)], 0u);
-    EXPECT_EQ(r.text(c.index), c.sent) << c.name << " row " << (&c - cases);
+    EXPECT_EQ(r.textAt(c.index), c.sent) << c.name << " row " << (&c - cases);
   }
 }
 
@@ -163,7 +163,7 @@ TEST(MediaCodes, UploadsAppendTheirFieldsBeforeTheFinalBracket) {
     else
       one.stub->answerNullText();
     EXPECT_STREQ(c.call(one.host.api).get(), c.expected);
-    StubCall r = one.received();
+    RecordedCall r = one.received();
     ASSERT_EQ(r.words.size(), static_cast<size_t>(c.words));
     // After the key: the account 1 and the friend or group 2, low word first.
     EXPECT_EQ(std::vector<uint32_t>(r.words.begin() + 1, r.words.begin() + 5),
@@ -182,11 +182,11 @@ TEST(MediaCodes, VoiceUploadSendsItsNumberAndText) {
   one.stub->answerText("[v]");
   ByteArray audio = ByteArray::copyOf("abcd", 4);
   one.host.api.上传好友语音(11, 22, 5, "note", audio, 9);
-  StubCall r = one.received();
-  EXPECT_EQ(r.word64(1), 11u);
-  EXPECT_EQ(r.word64(3), 22u);
+  RecordedCall r = one.received();
+  EXPECT_EQ(r.wordPairAt(1), 11u);
+  EXPECT_EQ(r.wordPairAt(3), 22u);
   EXPECT_EQ(r.words[5], 5u);
-  EXPECT_EQ(r.text(6), "note");
+  EXPECT_EQ(r.textAt(6), "note");
   EXPECT_EQ(r.words[7], word(audio.data()));
   EXPECT_EQ(r.words[8], 4u);
 }
@@ -210,8 +210,8 @@ TEST(MediaCodes, CardCodeGainsForceSendBeforeTheFirstVal) {
     one.stub->answerText(c.answer);
     EXPECT_STREQ(one.host.api.构造卡片消息文本代码("card", 7, c.force).get(), c.expected)
         << c.answer;
-    StubCall r = one.received();
-    EXPECT_EQ(r.text(1), "card");
+    RecordedCall r = one.received();
+    EXPECT_EQ(r.textAt(1), "card");
     EXPECT_EQ(r.words[2], 7u);
   }
 }
@@ -250,9 +250,9 @@ TEST(ProfileText, HoldsTheGivenFieldsOnly) {
     OneCall one(KS_GBK("修改资料"), 4, {3});
     one.stub->answer(1);
     EXPECT_TRUE(c.call(one.host.api));
-    StubCall r = one.received();
-    EXPECT_EQ(r.word64(1), 1u);
-    EXPECT_EQ(r.text(3), c.sent);
+    RecordedCall r = one.received();
+    EXPECT_EQ(r.wordPairAt(1), 1u);
+    EXPECT_EQ(r.textAt(3), c.sent);
   }
 }
 
@@ -389,8 +389,8 @@ TEST(PrivateChannelId, ReadsTheHostsTextsAsNumbers) {
     OneCall one(KS_GBK("取私信频道Id"), 9);
     one.stub->answer(1);
     one.stub->onCall([&](const uint32_t* w) {
-      EXPECT_EQ(devhost::textAt(*reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(w[7]))),
-                "");
+      EXPECT_EQ(
+          devhost::rawTextAt(*reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(w[7]))), "");
       if (c.first) devhost::storeText(w[7], c.first);
       if (c.second) devhost::storeText(w[8], c.second);
     });

@@ -302,8 +302,10 @@ class HandshakeManifest : public ::testing::Test {
  protected:
   void SetUp() override {
     pluginLoad();
-    // Distinct addresses, one of them negative as an address above 2 GiB reads.
-    const EntryPoints entries = {1001, 1002, 1003, 1004, 1005, 1006, 1007, -2147000000};
+    // Distinct addresses in the list's order (host/exports.h), one of them negative as an
+    // address above 2 GiB reads; those of the exports whose entry stays 0 must not show.
+    const EntryPoints entries = {
+        {91, 1001, 1002, 1003, 1004, 1005, 1006, 1007, -2147000000, 92, 93, 94}};
     gbk_ = pluginInitialize("{}", "key", entries);
     utf8_ = gbkToUtf8(gbk_);
     ASSERT_TRUE(nlohmann::json::sax_parse(utf8_, &list_)) << utf8_;

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Fails when a product folder includes a folder above it.
+"""Fails when a product folder includes a folder above it, or a folder beside the product
+includes what it may not.
 
-Reads every #include "..." of the product's folders and checks the included file's folder
-against the table below. A file belongs to the deepest folder of the table that holds it, and
-so does an included file: json/engine/ is a layer of its own below json/. The side folders
-(devhost, tests, bench, fuzz, examples) may use any product folder and are not read.
+Reads every #include "..." of the product's folders and of devhost/, bench/ and fuzz/, and
+checks the included file's folder against the tables below. A file belongs to the deepest
+folder of the tables that holds it, and so does an included file: json/engine/ is a layer of
+its own below json/. The development host uses the product's public headers as any program
+does, so not the engine; the benchmarks and fuzzers exist to measure and fuzz the engine, so
+they may. tests/ and examples/ may use anything and are not read.
 """
 import pathlib
 import re
@@ -18,9 +21,20 @@ ALLOWED = {
     "json": {"json/engine", "base", "platform"},
     "host": {"base", "platform"},
     "api": {"host", "base", "platform"},
+    "author": {"api", "host", "base", "platform"},
     "status": {"api", "json", "host", "base", "platform"},
-    "plugin": {"status", "api", "json", "host", "base", "platform"},
+    "plugin": {"status", "author", "api", "json", "host", "base", "platform"},
 }
+PRODUCT = set(ALLOWED)
+# The folders beside the product that are read, and what each may include.
+SIDE = {
+    "devhost": PRODUCT - {"json/engine"},
+    "bench": PRODUCT | {"devhost"},
+    "fuzz": PRODUCT | {"devhost"},
+}
+RULES = {**ALLOWED, **SIDE}
+# Folders that are not read but that no read folder may include.
+UNREAD = {"tests", "examples", "tools"}
 # The document classes' public headers do not drag in the engine's internals.
 PUBLIC_HEADERS_WITHOUT = {"json": "json/engine/"}
 
@@ -32,14 +46,14 @@ def layer_of(rel: str) -> str | None:
     parts = rel.split("/")[:-1]
     for n in range(len(parts), 0, -1):
         folder = "/".join(parts[:n])
-        if folder in ALLOWED:
+        if folder in RULES or folder in UNREAD:
             return folder
     return None
 
 
 def faults_in(root: pathlib.Path) -> list[str]:
     faults = []
-    for folder, allowed in ALLOWED.items():
+    for folder, allowed in RULES.items():
         for path in sorted((root / folder).rglob("*")):
             if path.suffix not in {".h", ".cpp", ".inc", ".def"}:
                 continue
@@ -77,6 +91,9 @@ def self_test() -> int:
             "json/doc.cpp": '#include "json/engine/node.h"\n',
             "json/engine/node.h": '#include "json/doc.h"\n#include "json/engine/text.h"\n',
             "plugin/p.cpp": '#include "json/engine/json_heap.h"\n#include "json/doc.h"\n',
+            "devhost/d.cpp": '#include "json/engine/node.h"\n#include "plugin/p.h"\n',
+            "bench/b.cpp": '#include "json/engine/node.h"\n#include "tests/t.h"\n',
+            "fuzz/f.cpp": '#include "devhost/d.h"\n#include "bench/b.h"\n',
         }
         for rel, text in files.items():
             (t / rel).parent.mkdir(parents=True, exist_ok=True)
@@ -86,6 +103,9 @@ def self_test() -> int:
             "json/engine/node.h: includes json/doc.h, but json/engine/ may not use json/",
             "json/doc.h: a public header includes the internal json/engine/node.h",
             "plugin/p.cpp: includes json/engine/json_heap.h, but plugin/ may not use json/engine/",
+            "devhost/d.cpp: includes json/engine/node.h, but devhost/ may not use json/engine/",
+            "bench/b.cpp: includes tests/t.h, but bench/ may not use tests/",
+            "fuzz/f.cpp: includes bench/b.h, but fuzz/ may not use bench/",
         ]
         found = faults_in(t)
         if sorted(found) != sorted(expected):

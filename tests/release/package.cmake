@@ -4,7 +4,7 @@
 # running the packaged library (manifest and the status command's round trip) under Wine.
 #   CPACK, CONFIG   cpack and the build's CPackConfig.cmake; VERSION the project version
 #   WORK            a scratch folder; OBJDUMP the toolchain's objdump; EMULATOR runs programs
-#   CHECK_EXPORTS   the export table check (tests/host/check_exports.cmake)
+#   CHECK_EXPORTS   the export table check (tests/plugin/check_exports.cmake)
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/sha256sums.cmake)
 set(name Kestrune-${VERSION}-win32)

@@ -3,8 +3,11 @@
 #   MODE       installed: against the package installed in WORK/sdk (sdk_install);
 #              fetchcontent: Kestrune's sources from SOURCE through FetchContent
 #   SOURCE     this tree; WORK a scratch folder; TOOLCHAIN the toolchain file's name;
-#   GENERATOR, BUILD_TYPE   those of this build
+#   GENERATOR  that of this build; OBJDUMP the toolchain's objdump
+# The author's build is a release build with flags of the author's own (CMAKE_CXX_FLAGS): the
+# toolchain's options stay, and the plug-in comes stripped, its debug information beside it.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/stripped.cmake)
 set(project ${WORK}/template-${MODE}/PingPong)
 set(build ${WORK}/template-${MODE}/build)
 file(REMOVE_RECURSE ${WORK}/template-${MODE})
@@ -12,7 +15,8 @@ file(REMOVE_RECURSE ${WORK}/template-${MODE})
 file(COPY ${SOURCE}/examples/template/ DESTINATION ${project})
 
 # No network either way: the package is found, or the sources are the ones given.
-set(args -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DFETCHCONTENT_FULLY_DISCONNECTED=ON)
+set(args -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-DPINGPONG_AUTHOR_FLAG
+         -DFETCHCONTENT_FULLY_DISCONNECTED=ON)
 if(MODE STREQUAL "installed")
   list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${WORK}/sdk/lib/cmake/Kestrune/toolchains/${TOOLCHAIN}
                    -DKestrune_DIR=${WORK}/sdk/lib/cmake/Kestrune
@@ -55,6 +59,10 @@ else()
     string(APPEND failed "Kestrune brought googletest or CPack into the author's build\n")
   endif()
 endif()
+
+# The release plug-in: no debug sections, a debug link to the file beside it.
+file(GLOB plugin ${build}/PingPong.so ${build}/PingPong.dll)
+ks_check_stripped(${OBJDUMP} "${plugin}" failed DEBUG_LINK)
 
 # The author's tests are the template's one scenario test, and it passes.
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${build} --output-on-failure

@@ -11,7 +11,7 @@
 
 #include "base/gbk_literal.h"
 #include "platform/platform.h"
-#include "tests/voice/voice_fixture.h"
+#include "tests/api/voice/voice_fixture.h"
 
 namespace ks {
 

@@ -27,7 +27,7 @@ std::string u8s(const char8_t* s) {
   return reinterpret_cast<const char*>(s);
 }
 
-const EntryPoints kEntries = {1, 2, 3, 4, 5, 6, 7, 8};
+const EntryPoints kEntries = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
 
 // Loads the plug-in state for each test and plays a host that records every call.
 class Lifecycle : public ::testing::Test {

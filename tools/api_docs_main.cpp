@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/api/host_api_docs.h"
+#include "tools/host_api_docs.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -15,13 +15,12 @@ int main(int argc, char** argv) {
   std::stringstream ss;
   ss << in.rdbuf();
   std::string text = ss.str();
-  const std::string begin = "<!-- method list -->\n", end = "<!-- end of method list -->";
-  size_t a = text.find(begin), b = text.find(end);
-  if (a == std::string::npos || b == std::string::npos || b < a) {
+  size_t start = 0, end = 0;
+  if (!ks::findMethodList(text, &start, &end)) {
     fputs("api_docs: the markers are missing\n", stderr);
     return 1;
   }
-  text = text.substr(0, a + begin.size()) + ks::hostApiMethodList() + text.substr(b);
+  text = text.substr(0, start) + ks::hostApiMethodList() + text.substr(end);
   std::ofstream(argv[1], std::ios::binary) << text;
   return 0;
 }

@@ -195,12 +195,12 @@ TEST_F(Exports, EventsLeaveTheHostsRecordAlone) {
     call(&record);
     return memcmp(&before, &record, sizeof record) == 0;
   };
-  EXPECT_TRUE(unchanged(g, [](const void* r) { EXPECT_EQ(x().onGroup(r), 0); }));
-  EXPECT_TRUE(unchanged(p, [](const void* r) { EXPECT_EQ(x().onPrivate(r), 0); }));
-  EXPECT_TRUE(unchanged(u, [](const void* r) { EXPECT_EQ(x().onGuildPush(r), 0); }));
-  EXPECT_TRUE(unchanged(e, [](const void* r) { EXPECT_EQ(x().onEvent(r), 0); }));
+  EXPECT_TRUE(unchanged(g, [](auto r) { EXPECT_EQ(x().onGroup(r), 0); }));
+  EXPECT_TRUE(unchanged(p, [](auto r) { EXPECT_EQ(x().onPrivate(r), 0); }));
+  EXPECT_TRUE(unchanged(u, [](auto r) { EXPECT_EQ(x().onGuildPush(r), 0); }));
+  EXPECT_TRUE(unchanged(e, [](auto r) { EXPECT_EQ(x().onEvent(r), 0); }));
   const char* reply = nullptr;
-  EXPECT_TRUE(unchanged(m, [&](const void* r) { reply = x().onPluginMessage(r); }));
+  EXPECT_TRUE(unchanged(m, [&](auto r) { reply = x().onPluginMessage(r); }));
   ASSERT_NE(reply, nullptr);
   EXPECT_STREQ(reply, "f");
   EXPECT_NE(reply, texts[6]);

@@ -1,4 +1,4 @@
-#include "tests/api/host_api_docs.h"
+#include "tools/host_api_docs.h"
 
 #include "api/host_functions.h"
 
@@ -20,6 +20,17 @@ std::string hostApiMethodList() {
            ") \xE2\x86\x92 " + result + (f.own ? " *" : "") + "\n";
   }
   return out;
+}
+
+bool findMethodList(const std::string& page, size_t* start, size_t* end) {
+  const std::string open = "<!-- method list -->\n", close = "<!-- end of method list -->";
+  const size_t a = page.find(open);
+  if (a == std::string::npos) return false;
+  const size_t b = page.find(close, a + open.size());
+  if (b == std::string::npos) return false;
+  *start = a + open.size();
+  *end = b;
+  return true;
 }
 
 }  // namespace ks

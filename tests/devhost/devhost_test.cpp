@@ -250,7 +250,7 @@ TEST(DevhostScript, SetUpEventsAndExpectations) {
   Options own;
   EXPECT_TRUE(ks::devhost::parseScript(u8s(u8"stub 输出日志"), "t", &own, &error)) << error;
   ASSERT_EQ(o.steps.size(), 7u);
-  EXPECT_EQ(o.steps[1].kind, "group");
+  EXPECT_EQ(o.steps[1].kind, StepKind::kOnGroup);
   EXPECT_EQ(o.steps[1].args, (std::vector<std::string>{"7", "7", "9", "a b"}));
   EXPECT_EQ(o.steps[1].line, 7);
   const Expectation& call = *o.steps[2].expectation;

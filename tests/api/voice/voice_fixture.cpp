@@ -1,4 +1,4 @@
-#include "tests/voice/voice_fixture.h"
+#include "tests/api/voice/voice_fixture.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "base/gbk_literal.h"
-#include "tests/voice/voice_fixture.h"
+#include "tests/api/voice/voice_fixture.h"
 
 namespace ks {
 

@@ -1,0 +1,121 @@
+// UTF-8 at the plug-in author's edge. The host speaks GBK (code page 936); an author writes
+// and reads UTF-8, and these helpers convert between the two with owned results, so nothing
+// is freed by hand. A null text counts as the empty text everywhere. Thread-safe: nothing is
+// shared.
+//
+// The one rule for a character code page 936 cannot hold (an emoji, most accented Latin
+// letters): it goes as the platform's conversion writes it — a best-fit character where
+// Windows has one (U+00B2 "²" becomes "2", U+00E2 "â" becomes "a"), otherwise '?' (an emoji,
+// two UTF-16 units, becomes "??"). Bytes that are not valid UTF-8 become '?' too. Going the
+// other way, bytes that are not valid GBK become '?'. Each conversion can tell that this
+// happened: its `lossy` flag is true when converting the result back would not give the
+// original text.
+//
+// Literals: a narrow literal stays ASCII in this tree, so UTF-8 texts are written u8"…";
+// every function here takes either kind (Utf8View).
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace ks {
+
+// A UTF-8 text passed in: a narrow text ("ping", a std::string) or a char8_t one (u8"昵称",
+// a std::u8string). Refers to the caller's bytes; it owns nothing. Usable in constant
+// expressions (a command table); null counts as the empty text.
+class Utf8View {
+ public:
+  constexpr Utf8View() = default;
+  constexpr Utf8View(const char* s)  // NOLINT(google-explicit-constructor)
+      : narrow_(s), size_(s != nullptr ? std::char_traits<char>::length(s) : 0) {}
+  constexpr Utf8View(const char8_t* s)  // NOLINT(google-explicit-constructor)
+      : wide_(s), size_(s != nullptr ? std::char_traits<char8_t>::length(s) : 0) {}
+  constexpr Utf8View(std::string_view s)  // NOLINT(google-explicit-constructor)
+      : narrow_(s.data()), size_(s.size()) {}
+  constexpr Utf8View(std::u8string_view s)  // NOLINT(google-explicit-constructor)
+      : wide_(s.data()), size_(s.size()) {}
+  Utf8View(const std::string& s)  // NOLINT(google-explicit-constructor)
+      : narrow_(s.data()), size_(s.size()) {}
+  Utf8View(const std::u8string& s)  // NOLINT(google-explicit-constructor)
+      : wide_(s.data()), size_(s.size()) {}
+
+  constexpr size_t size() const { return size_; }
+  constexpr bool empty() const { return size_ == 0; }
+  // The bytes as a narrow view.
+  std::string_view view() const;
+  std::string str() const { return std::string(view()); }
+
+ private:
+  const char* narrow_ = nullptr;
+  const char8_t* wide_ = nullptr;
+  size_t size_ = 0;
+};
+
+// A host text made by toHostText: GBK bytes and a NUL, owned. c_str() is what a host
+// function takes; it lives as long as the HostText.
+class HostText {
+ public:
+  HostText() = default;
+  const char* c_str() const { return bytes_.c_str(); }
+  std::string_view view() const { return bytes_; }
+  size_t size() const { return bytes_.size(); }
+  bool empty() const { return bytes_.empty(); }
+  // True when a character had no code and went as a best fit or '?' (see the rule above).
+  bool lossy() const { return lossy_; }
+  // A new plug-in text (process heap, base/text.h) with the same bytes, for an answer the
+  // host receives and the library frees (a plug-in message's reply). Never null.
+  char* copyToHeap() const;
+
+ private:
+  friend HostText toHostText(Utf8View utf8, bool* lossy);
+  std::string bytes_;
+  bool lossy_ = false;
+};
+
+// The UTF-8 form of a host text (GBK). Null gives "". *lossy (when given) says whether a
+// byte was not valid GBK and became '?'.
+std::string toUtf8(const char* hostText, bool* lossy = nullptr);
+std::string toUtf8(std::string_view hostText, bool* lossy = nullptr);
+// As toUtf8, for a plug-in text the caller owns (a JSON class's GetText, TextBuilder::take):
+// converts it and frees it. Null gives "".
+std::string takeUtf8(char* hostText, bool* lossy = nullptr);
+
+// The host form (GBK) of a UTF-8 text, with the rule above for what GBK cannot hold; the
+// result's lossy() says whether it applied, and so does *lossy when given.
+HostText toHostText(Utf8View utf8, bool* lossy = nullptr);
+
+// One UTF-8 text of the pieces in order: texts (anything a Utf8View takes) and integers
+// (written in decimal, a minus sign when negative; account and group numbers).
+//   ks::concat(u8"你的昵称：", name, u8"（", account, u8"）")
+template <class T>
+concept Utf8Piece = std::convertible_to<const T&, Utf8View> ||
+    (std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+     !std::same_as<T, char8_t>);
+
+namespace utf8_detail {
+void appendDecimal(std::string& out, int64_t v);
+void appendDecimal(std::string& out, uint64_t v);
+template <class T>
+void append(std::string& out, const T& piece) {
+  if constexpr (std::convertible_to<const T&, Utf8View>) {
+    out += Utf8View(piece).view();
+  } else if constexpr (std::is_signed_v<T>) {
+    appendDecimal(out, static_cast<int64_t>(piece));
+  } else {
+    appendDecimal(out, static_cast<uint64_t>(piece));
+  }
+}
+}  // namespace utf8_detail
+
+template <Utf8Piece... Pieces>
+std::string concat(const Pieces&... pieces) {
+  std::string out;
+  (utf8_detail::append(out, pieces), ...);
+  return out;
+}
+
+}  // namespace ks

@@ -1,0 +1,18 @@
+# ks_check_stripped(<objdump> <file> <failed-var> [DEBUG_LINK])
+# Appends to <failed-var> when the program or library <file> is missing, holds debug sections
+# or (DEBUG_LINK) names no separate debug file in a debug link or has none beside it.
+function(ks_check_stripped objdump file failed_var)
+  cmake_parse_arguments(A "DEBUG_LINK" "" "" ${ARGN})
+  set(failed "${${failed_var}}")
+  set(sections "")
+  if(EXISTS "${file}")
+    execute_process(COMMAND ${objdump} -h ${file} OUTPUT_VARIABLE sections)
+  endif()
+  if(NOT sections MATCHES " \\.text " OR sections MATCHES " \\.debug_[a-z]+ ")
+    string(APPEND failed "${file} is missing or keeps its debug information\n")
+  endif()
+  if(A_DEBUG_LINK AND (NOT sections MATCHES " \\.gnu_debuglink " OR NOT EXISTS ${file}.debug))
+    string(APPEND failed "${file} has no debug link to ${file}.debug beside it\n")
+  endif()
+  set(${failed_var} "${failed}" PARENT_SCOPE)
+endfunction()
