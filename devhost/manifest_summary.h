@@ -13,6 +13,14 @@ namespace ks {
 
 namespace devhost {
 
+// What broke a manifest text (GBK) that is not JSON, for the FAULT line: the manifest key
+// whose value the parse position lies in or after (a path: "author", or
+// "data.needapilist.NAME.desc" for a permission's reason; UTF-8) and up to 16 bytes from
+// the position, in hex: "; the text of \"author\" breaks it (bytes at 36: 61 75 ...): ...".
+// Strings are read by GBK characters as the JSON reader reads them. "" when no key precedes
+// the position.
+std::string describeManifestFault(const std::string& gbk, int32_t position);
+
 class ManifestSummary {
  public:
   // Reads a manifest text (GBK; null is the empty text). False when it is not JSON; the

@@ -41,17 +41,35 @@ std::string quotedOrNull(const std::optional<std::string>& reply) {
 }
 
 // What a run came to. exitStatus decides the exit status from it: a failed load, else the
-// first of crash, broken host rule, unanswered call and unmet expectation (the order
-// devhost/exit_codes.def states).
+// first outcome of kOutcomeOrder (devhost/exit_codes.h) the run has.
 struct Outcomes {
   LoadFailure loadFailure = LoadFailure::kNone;
-  bool crashed = false;         // the plug-in crashed where no expect-crash said it would
-  int hostRuleFaults = 0;       // the plug-in broke a host rule (FAULT lines)
-  bool failUnanswered = false;  // fail-unanswered was given
-  int unansweredCalls = 0;      // calls of functions this host does not answer
+  bool crashed = false;          // the plug-in crashed where no expect-crash said it would
+  int hostRuleFaults = 0;        // the plug-in broke a host rule (FAULT lines)
+  bool handshakeFailed = false;  // a manifest that is not JSON: no expectation counts as met
+  int refusedCalls = 0;          // calls the manifest does not ask permission for
+  bool failUnanswered = false;   // fail-unanswered was given
+  int unansweredCalls = 0;       // calls of functions this host does not answer
   int expectations = 0;
   int failedExpectations = 0;
 };
+
+bool has(const Outcomes& o, Exit outcome) {
+  switch (outcome) {
+    case Exit::kCrashed:
+      return o.crashed;
+    case Exit::kHostRuleBroken:
+      return o.hostRuleFaults > 0;
+    case Exit::kNotRequested:
+      return o.refusedCalls > 0;
+    case Exit::kUnanswered:
+      return o.failUnanswered && o.unansweredCalls > 0;
+    case Exit::kExpectationNotMet:
+      return o.failedExpectations > 0;
+    default:
+      return false;
+  }
+}
 
 Exit exitStatus(const Outcomes& o) {
   switch (o.loadFailure) {
@@ -64,10 +82,9 @@ Exit exitStatus(const Outcomes& o) {
     case LoadFailure::kNone:
       break;
   }
-  if (o.crashed) return Exit::kCrashed;
-  if (o.hostRuleFaults > 0) return Exit::kHostRuleBroken;
-  if (o.failUnanswered && o.unansweredCalls > 0) return Exit::kUnanswered;
-  if (o.failedExpectations > 0) return Exit::kExpectationNotMet;
+  for (Exit outcome : kOutcomeOrder) {
+    if (has(o, outcome)) return outcome;
+  }
   return Exit::kDone;
 }
 
@@ -214,6 +231,13 @@ class Run {
   // The host's own checks at the end, their lines, and the exit status.
   int finish() {
     if (wrongKeyCount() > 0) fault("%d host call(s) without the plug-in key\n", wrongKeyCount());
+    outcomes_.refusedCalls = refusedCallCount();
+    if (outcomes_.refusedCalls > 0) {
+      print(stderr,
+            "kestrune-host: FAIL: %d call(s) of host functions the manifest does not ask "
+            "permission for (REFUSED above)\n",
+            outcomes_.refusedCalls);
+    }
     outcomes_.unansweredCalls = unansweredCallCount();
     if (outcomes_.unansweredCalls > 0 && o_.failUnanswered) {
       print(stderr,
@@ -222,7 +246,12 @@ class Run {
             outcomes_.unansweredCalls);
     }
     if (outcomes_.expectations > 0) {
-      if (outcomes_.failedExpectations > 0) {
+      if (outcomes_.handshakeFailed) {
+        print(stderr,
+              "kestrune-host: %s: the handshake failed (the manifest is not JSON), so none of "
+              "the %d expectation(s) counts as met\n",
+              o_.scriptPath.c_str(), outcomes_.expectations);
+      } else if (outcomes_.failedExpectations > 0) {
         print(stderr, "kestrune-host: %s: %d of %d expectation(s) not met\n", o_.scriptPath.c_str(),
               outcomes_.failedExpectations, outcomes_.expectations);
       } else {
@@ -267,6 +296,10 @@ class Run {
     exportName_ = exportName;
     step_ = step;
     if (step != nullptr) stepText_ = describeStep(*step);
+    setCallSite(std::string("in ") + exportName + ", " +
+                (step != nullptr ? stepText_
+                 : ending_       ? std::string("at the end of the run")
+                                 : std::string("while the plug-in starts")));
     auto result = call();
     lastExport_ = exportName;
     exportName_ = "(the host)";
@@ -304,9 +337,12 @@ class Run {
     checker_.setReply(replyText(m));
     saveManifest(m);
     if (!manifest_.read(m)) {
-      fault("the manifest is not a JSON object (parse status %d at %d)\n", manifest_.parseStatus(),
-            manifest_.parsePosition());
+      outcomes_.handshakeFailed = true;
+      fault("the manifest is not a JSON object (parse status %d at %d)%s\n",
+            manifest_.parseStatus(), manifest_.parsePosition(),
+            describeManifestFault(m ? m : "", manifest_.parsePosition()).c_str());
     }
+    setRequestedPermissions(manifest_.permissionNames());
     checkManifest();
   }
 
