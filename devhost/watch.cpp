@@ -192,7 +192,7 @@ int runOnce(int argc, const char* const* argv, const Options& o, const std::stri
   plat::GetLocalTime(&now);
   int status;
   RunOutput output{copy, fileName(copy), o.pluginPath, fileName(o.pluginPath), {}, {}};
-  if (!plat::FileExists(o.pluginPath.c_str()) || plat::IsDirectory(o.pluginPath.c_str())) {
+  if (!plat::FileExists(o.pluginPath.c_str())) {
     status = exitCode(Exit::kLibraryMissing);
   } else if (!plat::CopyFileA(o.pluginPath.c_str(), copy.c_str(), false)) {
     status = exitCode(Exit::kCannotLoad);
