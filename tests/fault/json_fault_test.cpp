@@ -10,6 +10,7 @@
 
 #include "json/document.h"
 #include "json/engine/json_heap.h"
+#include "json/engine/member_map.h"
 #include "json/engine/node.h"
 #include "json/engine/parser.h"
 #include "json/engine/path.h"
@@ -129,11 +130,11 @@ TEST_F(JsonHeapFaults, ParseGivesTheTreeOrNoMemory) {
               break;
           }
         });
-        EXPECT_EQ(ok, status == ParseOk);
+        EXPECT_EQ(ok, status == kParseOk);
         if (ok) {
           EXPECT_EQ(shape(nodeOf(d)), wantShape);
         } else {
-          EXPECT_EQ(status, ParseNoMemory);
+          EXPECT_EQ(status, kParseNoMemory);
           EXPECT_TRUE(hit);
           const std::string after = ks::json(d);
           if (n == 1) {
