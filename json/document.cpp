@@ -12,9 +12,9 @@ namespace ks {
 
 namespace {
 
-constexpr int32_t kNoStatus = 0;
+constexpr int32_t kNoStatus = kParseOk;
 
-// Writes the caller's out-variables; the result is whether the status variable holds 0.
+// Writes the caller's out-variables; the result is whether the status variable holds kParseOk.
 bool report(int32_t* status, int32_t* errorPos, int32_t st, int32_t pos) {
   if (status != nullptr) *status = st;
   if (errorPos != nullptr) *errorPos = pos;

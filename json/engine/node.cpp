@@ -332,7 +332,7 @@ JsonNode* deepCopy(const JsonNode* node) {
 // ---- queries ------------------------------------------------------------------------------
 
 int32_t kindOf(const JsonNode* node) {
-  return node == nullptr ? -1 : node->kind;
+  return node == nullptr ? kJsonNoKind : node->kind;
 }
 
 JsonNode* parentOf(const JsonNode* node) {

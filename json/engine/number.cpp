@@ -239,14 +239,13 @@ double readDecimal(const char* s, int32_t n) {
 
 // A numeric token holds only ASCII units, which code page 936 keeps as they are, so the
 // narrowing is done here when the general road is needed.
-double readDecimalUnits(const char16_t* t, int32_t n) {
-  double v;
-  if (quick(t, n, &v)) return v;
+bool readDecimalUnits(const char16_t* t, int32_t n, plat::Handle heap, double* v) {
+  if (quick(t, n, v)) return true;
   char small[64];
   char* buf = small;
   if (n >= static_cast<int32_t>(sizeof small)) {
-    buf = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
-    if (buf == nullptr) return 0;
+    buf = static_cast<char*>(plat::HeapAlloc(heap, 0, static_cast<size_t>(n) + 1));
+    if (buf == nullptr) return false;
   }
   int32_t i = 0;
 #ifdef __SSE2__
@@ -257,9 +256,9 @@ double readDecimalUnits(const char16_t* t, int32_t n) {
 #endif
   for (; i < n; i++) buf[i] = static_cast<char>(t[i]);
   buf[n] = 0;
-  v = readDecimalGeneral(buf, n);
-  if (buf != small) free(buf);
-  return v;
+  *v = readDecimalGeneral(buf, n);
+  if (buf != small) plat::HeapFree(heap, 0, buf);
+  return true;
 }
 
 }  // namespace ks

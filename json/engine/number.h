@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -17,8 +19,10 @@ namespace ks {
 // correctly rounded; 0 when there is none (also after a lone sign). Hexadecimal numbers, inf
 // and nan are not read, in either build. Out of range: HUGE_VAL, or the underflowed value.
 double readDecimal(const char* s, int32_t n);
-// The same for n UTF-16 units that are all ASCII (a numeric token of the parser).
-double readDecimalUnits(const char16_t* t, int32_t n);
+// The same for n UTF-16 units that are all ASCII (a numeric token of the parser), into *v. A text
+// the quick road does not read and that holds 64 units or more is narrowed in a block from
+// heap: false, and *v untouched, when that block cannot be had.
+bool readDecimalUnits(const char16_t* t, int32_t n, plat::Handle heap, double* v);
 
 // The two roads readDecimal takes. The quick one reads only a text that is wholly one plain
 // number (an optional sign, digits with at most one point, an optional exponent with digits)

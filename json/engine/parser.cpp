@@ -379,8 +379,9 @@ bool Parser::readValue(int32_t g, int32_t n, bool escapes, const Token* scanned,
     if (read != nullptr &&
         (read->digits == 0 || decimalToDouble(read->digits, read->exp10, &v->d))) {
       if (read->negative) v->d = -v->d;
-    } else {
-      v->d = readDecimalUnits(t, n);
+    } else if (!readDecimalUnits(t, n, heap_, &v->d)) {
+      *status = kParseNoMemory;
+      return false;
     }
   } else if (cls == TokenClass::kInt64) {
     if (read != nullptr && read->shortInt) {
