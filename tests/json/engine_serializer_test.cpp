@@ -156,14 +156,31 @@ TEST_F(EngineTest, SortByKeyAndWithRoutine) {
   putMember(t.get(), u"0", 1, newNull(t.get()));
   EXPECT_EQ(textOf(childAt(t.get(), 3)->key), u"0");
 
-  // Without regard to case x and X are equal; with it they are not.
+  // The comparers on members a and b of one object, both ways round: the sign ascending
+  // gives (descending gives its opposite). Without regard to case x and X are equal; with it
+  // x goes first.
   Tree xs;
-  ASSERT_EQ(parse(xs.get(), uR"({"x":1,"X":2,"s":"text"})"), kParseOk);
-  EXPECT_EQ(keyAscending(childAt(xs.get(), 0), childAt(xs.get(), 1), 1, nullptr), 0);
-  EXPECT_EQ(keyDescending(childAt(xs.get(), 0), childAt(xs.get(), 1), 1, nullptr), 0);
-  EXPECT_NE(keyAscending(childAt(xs.get(), 0), childAt(xs.get(), 1), 0, nullptr), 0);
+  ASSERT_EQ(parse(xs.get(), uR"({"x":1,"X":2,"a":3,"B":4,"s":"text"})"), kParseOk);
+  const struct {
+    const char16_t* a;
+    const char16_t* b;
+    int32_t ignoreCase;
+    int sign;
+  } pairs[] = {
+      {u"a", u"x", 0, -1}, {u"x", u"a", 0, 1}, {u"x", u"X", 0, -1}, {u"X", u"x", 0, 1},
+      {u"x", u"X", 1, 0},  {u"X", u"x", 1, 0}, {u"a", u"B", 0, -1}, {u"B", u"a", 1, 1},
+  };
+  auto sign = [](int32_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+  for (const auto& p : pairs) {
+    const JsonNode* a = memberNamed(xs.get(), p.a);
+    const JsonNode* b = memberNamed(xs.get(), p.b);
+    EXPECT_EQ(sign(keyAscending(a, b, p.ignoreCase, nullptr)), p.sign)
+        << ascii(p.a) << " " << ascii(p.b) << " " << p.ignoreCase;
+    EXPECT_EQ(sign(keyDescending(a, b, p.ignoreCase, nullptr)), -p.sign)
+        << ascii(p.a) << " " << ascii(p.b) << " " << p.ignoreCase;
+  }
   EXPECT_FALSE(sortByKey(memberNamed(xs.get(), u"s"), false, false));
-  EXPECT_EQ(ascii(write(xs.get())), ascii(uR"({"x":1,"X":2,"s":"text"})"));
+  EXPECT_EQ(ascii(write(xs.get())), ascii(uR"({"x":1,"X":2,"a":3,"B":4,"s":"text"})"));
 
   Tree arr;
   ASSERT_EQ(parse(arr.get(), u"[3,1.50,-2,10,0]"), kParseOk);
