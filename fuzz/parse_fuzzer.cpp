@@ -49,7 +49,7 @@ int fuzzOneInput(const uint8_t* data, size_t size) {
     int32_t pos = -1;
     const int32_t status =
         parseInto(root, Utf16ByteView(data, static_cast<int32_t>(size)), options, &pos);
-    FUZZ_CHECK(status == kParseOk || (status <= -2 && status >= -7));
+    FUZZ_CHECK(status == kParseOk || (status <= kParseNoText && status >= kParseOpenQuote));
     FUZZ_CHECK(status != kParseOk || pos == 0);
     FUZZ_CHECK(pos >= 0 && pos <= static_cast<int32_t>(size / 2) + 6);
     checkTree(root);

@@ -29,18 +29,9 @@ struct Entry {
   Expect state;
 };
 
-// The node kind a scalar token of that class makes.
+// The node kind a scalar token of that class makes: its own value.
 JsonKind nodeKindOf(TokenClass cls) {
-  switch (cls) {
-    case TokenClass::kNull:
-      return kJsonNull;
-    case TokenClass::kDouble:
-      return kJsonDouble;
-    case TokenClass::kInt64:
-      return kJsonInt64;
-    default:
-      return kJsonBool;
-  }
+  return static_cast<JsonKind>(cls);
 }
 
 // What a value's units read as, found once: a String's text, or a scalar's class, value and
@@ -333,8 +324,10 @@ ParseStatus Parser::scanObject(int32_t& pos) {
 // The n units at g (clamped to the text) read as a value, escapes decoded when there are any;
 // false with *status set when they are none or memory runs out. scanned: what the scanner saw
 // of them, or null (the bare value).
-bool Parser::readValue(int32_t g, int32_t n, bool escapes, const Token* scanned, ValueRead* v,
-                       ParseStatus* status) {
+// Inlined into both makers, so the read's parts stay in registers.
+[[gnu::always_inline]] inline bool Parser::readValue(int32_t g, int32_t n, bool escapes,
+                                                     const Token* scanned, ValueRead* v,
+                                                     ParseStatus* status) {
   if (n > len_ - g) n = len_ - g;
   const char16_t* t = s_ + g;
   const char16_t first = n > 0 ? t[0] : 0;

@@ -1,6 +1,8 @@
 // The JSON text scanner: reads the units of a UTF-16 text (layout, quotes, escapes, the
 // structural units) into value tokens and member names for the tree builder (parser.cpp), and
-// holds the one number rule: which units make a number and the value a plain number reads as.
+// holds the one number rule: which units make a number (the value a plain number reads as is
+// number.h's readPlainNumber). Also the token rules on their own, for a token already cut out:
+// its class, whether it is numeric, and the decoding of its escapes (scanner.cpp).
 // A Scanner only reads the text it is given; it allocates nothing and takes no lock.
 #pragma once
 
@@ -11,12 +13,19 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/json_types.h"
 #include "json/engine/number.h"
 
 namespace ks {
 
-// What a token reads as; the values are classifyToken's codes.
-enum class TokenClass : int32_t { kNone = -1, kNull = 0, kDouble = 1, kInt64 = 2, kBool = 3 };
+// What a token reads as: the kind of node it makes (classifyToken answers these values).
+enum class TokenClass : int32_t {
+  kNone = kJsonNoKind,
+  kNull = kJsonNull,
+  kDouble = kJsonDouble,
+  kInt64 = kJsonInt64,
+  kBool = kJsonBool,
+};
 
 // The number rule, one unit at a time. A number is made of digits, one point, one exponent mark
 // and one sign after the first unit (a sign as the first unit is not counted); units of code 32
@@ -224,7 +233,8 @@ bool shortInteger(const char16_t* t, int32_t n, int64_t* v);
 // Returns the new length.
 int32_t unescapeText(char16_t* text, bool decodeUnicode);
 
-// 0 null, 1 Double, 2 Int64, 3 Bool, -1 none of these (NUL-terminated token).
+// The TokenClass of a NUL-terminated token as an integer: kJsonNull, kJsonDouble, kJsonInt64 or
+// kJsonBool, kJsonNoKind for none of these.
 int32_t classifyToken(const char16_t* token);
 // Whether the token reads as a number; *floating (may be null) tells a Double from an Int64.
 bool looksNumeric(const char16_t* token, bool* floating);
