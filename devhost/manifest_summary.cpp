@@ -1,5 +1,6 @@
 #include "devhost/manifest_summary.h"
 
+#include "base/json_types.h"
 #include "base/text.h"
 #include "devhost/text_convert.h"
 
@@ -7,18 +8,12 @@ namespace ks {
 
 namespace devhost {
 
-namespace {
-
-constexpr int32_t kKindDouble = 1, kKindInt64 = 2, kKindObject = 6;
-
-}  // namespace
-
 bool ManifestSummary::read(const char* gbk) {
   startJsonDocuments();  // the host's own documents; the plug-in has its own inside the library
   status_ = 0;
   position_ = 0;
   isJson_ =
-      doc_.LoadText(gbk ? gbk : "", {}, &status_, &position_) && doc_.GetKind() == kKindObject;
+      doc_.LoadText(gbk ? gbk : "", {}, &status_, &position_) && doc_.GetKind() == kJsonObject;
   if (!isJson_) doc_.LoadText();
   return isJson_;
 }
@@ -32,12 +27,12 @@ std::optional<std::string> ManifestSummary::valueText(const std::string& pathUtf
 
 std::optional<int32_t> ManifestSummary::address(const char* key) const {
   int32_t kind = doc_.GetKind(key);
-  if (kind != kKindInt64 && kind != kKindDouble) return std::nullopt;
+  if (kind != kJsonInt64 && kind != kJsonDouble) return std::nullopt;
   return static_cast<int32_t>(doc_.GetInt64(key));
 }
 
 int32_t ManifestSummary::permissionCount() const {
-  return doc_.GetKind("data.needapilist") == kKindObject ? doc_.GetCount("data.needapilist") : 0;
+  return doc_.GetKind("data.needapilist") == kJsonObject ? doc_.GetCount("data.needapilist") : 0;
 }
 
 }  // namespace devhost
