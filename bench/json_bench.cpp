@@ -121,7 +121,7 @@ void runFile(const std::string& name) {
        [&] { delete njson; }},
   };
   const std::vector<Timing> parse = bench::interleave(runs, parsers);
-  if (status != ParseOk) printf("  parse status %d\n", status);
+  if (status != kParseOk) printf("  parse status %d\n", status);
   tree = parseGbk(gbk.c_str(), &status);
   const double ourFree = best(
       runs, [&] { freeTree(); }, [&] { tree = parseGbk(gbk.c_str(), &status); });

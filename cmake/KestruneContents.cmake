@@ -47,6 +47,7 @@ set(KESTRUNE_PUBLIC_HEADERS
   json/node_ref.h
   status/status_command.h
   base/text.h
+  base/json_types.h
   base/gbk_literal.h
   base/identity_text.h
   base/gbk_literal_table.inc

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/json_types.h"
 #include "base/text.h"
 #include "devhost/text_convert.h"
 #include "platform/gbk.h"
@@ -10,12 +11,6 @@
 namespace ks {
 
 namespace devhost {
-
-namespace {
-
-constexpr int32_t kKindDouble = 1, kKindInt64 = 2, kKindObject = 6;
-
-}  // namespace
 
 std::string describeManifestFault(const std::string& gbk, int32_t position) {
   const size_t end = position < 0 ? 0 : std::min(static_cast<size_t>(position), gbk.size());
@@ -62,7 +57,7 @@ bool ManifestSummary::read(const char* gbk) {
   status_ = 0;
   position_ = 0;
   isJson_ =
-      doc_.LoadText(gbk ? gbk : "", {}, &status_, &position_) && doc_.GetKind() == kKindObject;
+      doc_.LoadText(gbk ? gbk : "", {}, &status_, &position_) && doc_.GetKind() == kJsonObject;
   if (!isJson_) doc_.LoadText();
   return isJson_;
 }
@@ -76,17 +71,17 @@ std::optional<std::string> ManifestSummary::valueText(const std::string& pathUtf
 
 std::optional<int32_t> ManifestSummary::address(const char* key) const {
   int32_t kind = doc_.GetKind(key);
-  if (kind != kKindInt64 && kind != kKindDouble) return std::nullopt;
+  if (kind != kJsonInt64 && kind != kJsonDouble) return std::nullopt;
   return static_cast<int32_t>(doc_.GetInt64(key));
 }
 
 int32_t ManifestSummary::permissionCount() const {
-  return doc_.GetKind("data.needapilist") == kKindObject ? doc_.GetCount("data.needapilist") : 0;
+  return doc_.GetKind("data.needapilist") == kJsonObject ? doc_.GetCount("data.needapilist") : 0;
 }
 
 std::vector<std::string> ManifestSummary::permissionNames() const {
   std::vector<std::string> out;
-  if (doc_.GetKind("data.needapilist") != kKindObject) return out;
+  if (doc_.GetKind("data.needapilist") != kJsonObject) return out;
   JsonTextArray names;
   const int32_t n = doc_.GetMemberNames("data.needapilist", &names);
   for (int32_t i = 0; i < n; i++) out.push_back(gbkToUtf8(names[i] ? names[i] : ""));

@@ -11,7 +11,9 @@
 
 #include "base/text.h"
 #include "fuzz/fuzz_check.h"
+#include "json/engine/member_map.h"
 #include "json/engine/node.h"
+#include "json/engine/ptr_list.h"
 #include "json/engine/serializer.h"
 #include "json/engine/text.h"
 

@@ -26,13 +26,13 @@ void checkRoundTrip(const JsonNode* root, bool pretty) {
   once.push_back(0);
   JsonNode* back = newRoot();
   FUZZ_CHECK(parseInto(back, Utf16ByteView(once.data(), 2 * static_cast<int32_t>(once.size())), 1,
-                       nullptr) == ParseOk);
+                       nullptr) == kParseOk);
   checkTree(back);
   std::vector<char16_t> twice = written(back, pretty);
   twice.push_back(0);
   JsonNode* again = newRoot();
   FUZZ_CHECK(parseInto(again, Utf16ByteView(twice.data(), 2 * static_cast<int32_t>(twice.size())),
-                       1, nullptr) == ParseOk);
+                       1, nullptr) == kParseOk);
   std::vector<char16_t> thrice = written(again, pretty);
   thrice.push_back(0);
   FUZZ_CHECK(thrice == twice);
@@ -49,13 +49,13 @@ int fuzzOneInput(const uint8_t* data, size_t size) {
     int32_t pos = -1;
     const int32_t status =
         parseInto(root, Utf16ByteView(data, static_cast<int32_t>(size)), options, &pos);
-    FUZZ_CHECK(status == ParseOk || (status <= -2 && status >= -7));
-    FUZZ_CHECK(status != ParseOk || pos == 0);
+    FUZZ_CHECK(status == kParseOk || (status <= kParseNoText && status >= kParseOpenQuote));
+    FUZZ_CHECK(status != kParseOk || pos == 0);
     FUZZ_CHECK(pos >= 0 && pos <= static_cast<int32_t>(size / 2) + 6);
     checkTree(root);
-    if (status != ParseOk && status != ParseNoText) FUZZ_CHECK(childCount(root) == 0);
+    if (status != kParseOk && status != kParseNoText) FUZZ_CHECK(childCount(root) == 0);
     if (options == 1) checkGbkWrite(root);
-    if (status == ParseOk) {
+    if (status == kParseOk) {
       if ((root->kind == kJsonObject || root->kind == kJsonArray) && cleanTree(root)) {
         checkRoundTrip(root, false);
         checkRoundTrip(root, true);

@@ -22,7 +22,7 @@ int fuzzOneInput(const uint8_t* data, size_t size) {
   JsonNode* root = newRoot();
   int32_t pos = 0;
   const int32_t status = parseInto(root, u.view(), kParseDecodeUnicode, &pos);
-  FUZZ_CHECK(status == ParseOk || (status <= -2 && status >= -7));
+  FUZZ_CHECK(status == kParseOk || (status <= kParseNoText && status >= kParseOpenQuote));
   checkTree(root);
   checkGbkWrite(root);
   // Back to code page 936: the same bytes as the platform's own conversion.

@@ -39,7 +39,7 @@ int fuzzOneInput(const uint8_t* data, size_t size) {
   freePath(segs);
 
   JsonNode* root = newRoot();
-  FUZZ_CHECK(parseInto(root, Utf16ByteView(kTree, sizeof kTree), 1, nullptr) == ParseOk);
+  FUZZ_CHECK(parseInto(root, Utf16ByteView(kTree, sizeof kTree), 1, nullptr) == kParseOk);
   JsonNode* found = resolveForRead(root, path);
   const bool exists = pathExists(root, path);
   // Only a path without text is absent by itself; a path of separators alone ("]", "..")

@@ -12,13 +12,13 @@ namespace ks {
 
 namespace {
 
-constexpr int32_t kNoStatus = 0;
+constexpr int32_t kNoStatus = kParseOk;
 
-// Writes the caller's out-variables; the result is whether the status variable holds 0.
+// Writes the caller's out-variables; the result is whether the status variable holds kParseOk.
 bool report(int32_t* status, int32_t* errorPos, int32_t st, int32_t pos) {
   if (status != nullptr) *status = st;
   if (errorPos != nullptr) *errorPos = pos;
-  return st == ParseOk;
+  return st == kParseOk;
 }
 
 }  // namespace
@@ -51,13 +51,13 @@ bool JsonDocument::load(const Utf16ByteView* bytes, JsonOpt<int32_t> options, in
                         int32_t* errorPos) {
   JsonNode* root = newRoot();
   if (root == nullptr) {
-    if (status != nullptr) *status = ParseNoMemory;
+    if (status != nullptr) *status = kParseNoMemory;
     return false;
   }
   JsonNode* old = node_;
   SetNodeHandle(static_cast<int32_t>(reinterpret_cast<uintptr_t>(root)));
   freeNode(old);
-  if (bytes == nullptr) return (status ? *status : kNoStatus) == ParseOk;
+  if (bytes == nullptr) return (status ? *status : kNoStatus) == kParseOk;
   int32_t pos = 0;
   const int32_t st =
       parseInto(root, *bytes, static_cast<uint32_t>(options.value_or(kParseDecodeUnicode)), &pos);
@@ -69,7 +69,7 @@ bool JsonDocument::parse(Utf16ByteView bytes, JsonOpt<int32_t> options, int32_t*
                          int32_t* errorPos) {
   if (node_ == nullptr) {
     JsonNode* root = newRoot();
-    if (root == nullptr) return report(status, errorPos, ParseNoMemory, 0);
+    if (root == nullptr) return report(status, errorPos, kParseNoMemory, 0);
     SetNodeHandle(static_cast<int32_t>(reinterpret_cast<uintptr_t>(root)));
   }
   int32_t pos = 0;

@@ -24,17 +24,17 @@ class JsonDocument : public JsonNodeRef {
   ~JsonDocument();
 
   // A new empty root object replaces the old tree (freed); when text is given (not null) it is
-  // parsed into the new root. options omitted: 1. *status gets the parse status (0 ok, -2 no
-  // text, -3 no memory, -4 bad structure, -5 unclosed, -6 bad value, -7 open quote), written
-  // only when a text was parsed or the root could not be made (-3, the old tree then stays);
-  // *errorPos the position. True exactly when the status ends up 0 (an omitted status counts
-  // as 0).
+  // parsed into the new root. options omitted: 1. *status gets the ParseStatus
+  // (base/json_types.h: kParseOk, or what went wrong), written only when a text was parsed or
+  // the root could not be made (kParseNoMemory, the old tree then stays); *errorPos the
+  // position. True exactly when the status ends up kParseOk (an omitted status counts as
+  // kParseOk).
   bool LoadText(const char* text = nullptr, JsonOpt<int32_t> options = {},
                 int32_t* status = nullptr, int32_t* errorPos = nullptr);
   bool LoadUtf16(JsonOpt<Utf16ByteView> bytes = {}, JsonOpt<int32_t> options = {},
                  int32_t* status = nullptr, int32_t* errorPos = nullptr);
   // Parses into the existing root (a new root is made only when there is none). On failure
-  // the root is left empty with the kind the parse gave it. True when the status is 0.
+  // the root is left empty with the kind the parse gave it. True when the status is kParseOk.
   bool ParseText(const char* text, JsonOpt<int32_t> options = {}, int32_t* status = nullptr,
                  int32_t* errorPos = nullptr);
   bool ParseUtf16(Utf16ByteView bytes, JsonOpt<int32_t> options = {}, int32_t* status = nullptr,

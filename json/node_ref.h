@@ -28,6 +28,7 @@
 #include <optional>
 
 #include "base/caller_array.h"
+#include "base/json_types.h"
 #include "base/utf16_bytes.h"
 #include "platform/platform.h"
 
@@ -84,8 +85,8 @@ class JsonNodeRef {
   // Refers to the node with that handle (0: none). The old node is neither freed nor changed.
   // The handle is not checked: it must come from GetNodeHandle or NewValue and still exist.
   void SetNodeHandle(int32_t handle);
-  // A new unattached node of kind 0-6 from this node's heap, as a handle; 0 for another
-  // kind, for an object without a value, or when memory runs out. Whoever attaches or
+  // A new unattached node of a JsonKind (base/json_types.h) from this node's heap, as a handle; 0
+  // for another kind, for an object without a value, or when memory runs out. Whoever attaches or
   // adopts it (SetNodeHandle on a document) owns it.
   int32_t NewValue(int32_t kind);
 
@@ -134,7 +135,7 @@ class JsonNodeRef {
   bool SetJsonUtf16(Utf16ByteView path, Utf16ByteView json, JsonOpt<int32_t> options = {});
 
   // ---- structure editing ---------------------------------------------------------------
-  // kind omitted is 0 (Null); a kind outside 0-6 gives a reference without a value.
+  // kind omitted is kJsonNull; a number that is no JsonKind gives a reference without a value.
   JsonNodeRef AddMember(const char* path, const char* name, JsonOpt<int32_t> kind = {});
   JsonNodeRef AddMemberUtf16(Utf16ByteView path, Utf16ByteView name, JsonOpt<int32_t> kind = {});
   // A new name goes to position index (0 ... member count); an existing name is replaced in
@@ -194,7 +195,7 @@ class JsonNodeRef {
                           JsonOpt<int32_t> flag = {}, JsonOpt<int32_t> unused = {});
 
   // ---- navigation and enumeration ------------------------------------------------------
-  // Kind 0-6 of the value, -1 when the path leads nowhere.
+  // The value's JsonKind (base/json_types.h), kJsonNoKind when the path leads nowhere.
   int32_t GetKind(const char* path = nullptr);
   int32_t GetKindUtf16(Utf16ByteView path = {});
   int32_t GetCount(const char* path = nullptr);

@@ -4,9 +4,11 @@
 
 #include "base/text.h"
 #include "json/document_lock.h"
+#include "json/engine/member_map.h"
 #include "json/engine/node.h"
 #include "json/engine/parser.h"
 #include "json/engine/path.h"
+#include "json/engine/ptr_list.h"
 #include "json/engine/sort.h"
 #include "json/engine/text.h"
 #include "json/node_ref.h"
@@ -399,7 +401,7 @@ bool mergeJsonAt(JsonNode* start, const Text16& path, const Text16& json, JsonOp
   if (v == nullptr) return false;
   int32_t pos = 0;
   if (parseInto(v, json.view(), static_cast<uint32_t>(options.value_or(kParseDecodeUnicode)),
-                &pos) != ParseOk) {
+                &pos) != kParseOk) {
     freeNode(v);
     return false;
   }

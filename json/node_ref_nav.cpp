@@ -1,8 +1,10 @@
 // JsonNodeRef, navigation and enumeration: kinds, counts, names and existence, member names
 // and children into the caller's arrays, and references to related values.
 #include "json/document_lock.h"
+#include "json/engine/member_map.h"
 #include "json/engine/node.h"
 #include "json/engine/path.h"
+#include "json/engine/ptr_list.h"
 #include "json/engine/text.h"
 #include "json/node_ref.h"
 #include "json/node_ref_internal.h"

@@ -182,7 +182,7 @@ bool setJsonAt(JsonNode* start, const Text16& path, const Text16& json, JsonOpt<
   if (n == nullptr) return false;
   int32_t pos = 0;
   return parseInto(n, json.view(), static_cast<uint32_t>(options.value_or(kParseDecodeUnicode)),
-                   &pos) == ParseOk;
+                   &pos) == kParseOk;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Member maps: the hashed members of an Object with their insertion order, and the node
 // operations that add, replace, find and remove members.
+#include "json/engine/member_map.h"
+
 #include <cstring>
 
-#include "json/engine/node.h"
 #include "json/engine/node_block.h"
 #include "json/engine/node_records.h"
+#include "json/engine/ptr_list.h"
 #include "json/engine/text.h"
 
 namespace ks {

@@ -1,5 +1,7 @@
 // The JSON engine's node model: one JsonNode per value, PtrList for array items and member
-// order, MemberMap for an object's members (hash buckets plus insertion order).
+// order, MemberMap for an object's members (hash buckets plus insertion order). This header
+// holds the three records and the node operations (node.cpp); the list's are in ptr_list.h,
+// the map's in member_map.h.
 // Ownership: a tree owns all its nodes, lists, maps and texts; member names belong to the
 // object's MemberMap. Every record of a tree comes from the heap stored in its owner (a root
 // from JsonHeap). Thread behaviour: no locks here; one tree is used by one thread at a time
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/json_types.h"
 #include "base/utf16_bytes.h"
 #include "platform/platform.h"
 
@@ -18,16 +21,7 @@ namespace ks {
 
 static_assert(sizeof(void*) == 4, "the engine's records are laid out for 32-bit pointers");
 
-// Kind code stored in each node. kindOf answers -1 for a null node; -1 is never stored.
-enum JsonKind : int32_t {
-  kJsonNull = 0,
-  kJsonDouble = 1,
-  kJsonInt64 = 2,
-  kJsonBool = 3,
-  kJsonString = 4,  // value: NUL-terminated UTF-16 heap text; null is the empty string
-  kJsonArray = 5,   // value: PtrList of items; null is an empty array
-  kJsonObject = 6,  // value: MemberMap; null is an empty object
-};
+// A node's kind is a JsonKind (base/json_types.h); kJsonNoKind is never stored.
 
 struct PtrList;
 struct MemberMap;
@@ -156,7 +150,7 @@ void freeNode(JsonNode* node);
 JsonNode* deepCopy(const JsonNode* node);
 
 // ---- queries ------------------------------------------------------------------------------
-int32_t kindOf(const JsonNode* node);  // -1 for null
+int32_t kindOf(const JsonNode* node);  // kJsonNoKind for null
 // The parent; for a null node the sentinel -1 (as a pointer value).
 JsonNode* parentOf(const JsonNode* node);
 inline JsonNode* const kNoParent = reinterpret_cast<JsonNode*>(-1);
@@ -172,28 +166,6 @@ bool truthOf(const JsonNode* node);
 // A copy of a String node's text with its NUL (2n + 2 bytes); otherwise 2 zero bytes.
 Utf16ByteString stringBytes(const JsonNode* node);
 
-// ---- object members -----------------------------------------------------------------------
-// The member of that name (hash, then case-sensitive lstrcmpW), or null.
-JsonNode* findMember(const MemberMap* map, const char16_t* name);
-// Same lookup for a name of n units that need not be NUL-terminated.
-JsonNode* findMemberUnits(const MemberMap* map, const char16_t* name, int32_t n);
-// Links node under the first n units of name. 1: an existing member was replaced in place
-// (same order slot, the old name text passes to node; the caller frees the old node);
-// 0: added at the end of the order (name copied from map->heap); -1: null map or a failed
-// rehash/copy/append (the map is unchanged).
-int32_t mapInsert(MemberMap* map, const char16_t* name, int32_t n, JsonNode* node);
-// Unlinks the member (its name text is freed); the caller frees the node. False when absent.
-bool mapRemove(MemberMap* map, const char16_t* name);
-// Makes node an Object if needed (losing its content), creates a null map, and returns the
-// member of the first n units of name, adding a Null member when missing. Null on failure.
-JsonNode* getOrAddMember(JsonNode* node, const char16_t* name, int32_t n);
-// Makes node an Object if needed, sets child->parent and inserts it under the first n units
-// of name; an old member of that name is replaced in its place and freed. False only when
-// the insert failed (the child is then not attached and still the caller's).
-bool putMember(JsonNode* node, const char16_t* name, int32_t n, JsonNode* child);
-// Unlinks and frees the member; false when node is not an Object holding it.
-bool removeMember(JsonNode* node, const char16_t* name);
-
 // ---- array items --------------------------------------------------------------------------
 // Makes node an Array if needed (losing its content), sets child->parent and appends. False
 // when the list cannot grow (the child is then still the caller's).
@@ -201,43 +173,5 @@ bool appendChild(JsonNode* node, JsonNode* child);
 // Makes node an Array if needed, appends Null items until item i exists and returns it. Null
 // when i < 0 or an allocation fails (items already appended stay).
 JsonNode* getOrExtendItem(JsonNode* node, int32_t i);
-
-// ---- PtrList --------------------------------------------------------------------------------
-// count = n zero slots; capacity = the given one (8 when 0), 2n when n >= it. Null when
-// n < 0, capacity < 0 or allocation fails. Free with listFree.
-PtrList* listCreate(plat::Handle heap, int32_t n, int32_t capacity = kDefaultListCapacity);
-int32_t listAppend(PtrList* list, void* item);               // new index, or -1; grows to 2n + 1
-void* listGet(const PtrList* list, int32_t i);               // null when out of range
-int32_t listInsertAt(PtrList* list, int32_t i, void* item);  // i, or -1
-bool listRemoveAt(PtrList* list, int32_t i);
-bool listRemoveItem(PtrList* list, const void* item);  // first slot holding item
-void listReplaceItem(PtrList* list, const void* oldItem, void* newItem);
-// The slots and the record, never the items. Not for a map's order list, which goes with its
-// map (a map and its first order slots and buckets are one block).
-void listFree(PtrList* list);
-inline JsonNode* nodeAt(const PtrList* list, int32_t i) {
-  return static_cast<JsonNode*>(listGet(list, i));
-}
-
-// ---- maps ---------------------------------------------------------------------------------
-// A new empty map with `buckets` buckets (11 when <= 0), load factor 0.75 and an order list of
-// capacity 8. Null when any part cannot be allocated. Freed with its node.
-MemberMap* mapCreate(plat::Handle heap, int32_t buckets);
-
-// ---- containers made on demand --------------------------------------------------------------
-// Makes node an Object if needed (losing its content) and gives it a map when it has none
-// (defaults); the map, or null when it cannot be made. node is not null.
-inline MemberMap* ensureMap(JsonNode* node) {
-  if (node->kind != kJsonObject) makeObject(node, 0);
-  if (node->value.ptr == nullptr) node->value.ptr = mapCreate(node->heap, kDefaultBuckets);
-  return node->map();
-}
-// Makes node an Array if needed (losing its content) and gives it a list when it has none
-// (capacity 8); the list, or null when it cannot be made. node is not null.
-inline PtrList* ensureList(JsonNode* node) {
-  if (node->kind != kJsonArray) makeArray(node, 0);
-  if (node->value.ptr == nullptr) node->value.ptr = listCreate(node->heap, 0, kDefaultListCapacity);
-  return node->list();
-}
 
 }  // namespace ks

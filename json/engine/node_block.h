@@ -27,8 +27,5 @@ struct NodeBlock {
 // units as numText (the caller sets the value). Parent and key are left to the caller.
 NodeBlock newNodeBlock(const JsonNode* owner, int32_t kind, const char16_t* text, int32_t n,
                        int32_t keyUnits);
-// putMember, storing a new member's name in keyRoom (keyUnits units) when it fits.
-bool putMemberKeyed(JsonNode* node, const char16_t* name, int32_t n, JsonNode* child,
-                    char16_t* keyRoom, int32_t keyUnits);
 
 }  // namespace ks

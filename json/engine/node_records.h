@@ -51,12 +51,4 @@ inline bool appendItem(JsonNode* array, JsonNode* child) {
   return true;
 }
 
-// A new empty map (defaults, `buckets` buckets) in the zeroed block at `at` of
-// mapBlockSize(buckets) bytes.
-MemberMap* initMap(void* at, plat::Handle heap, int32_t buckets);
-// A new list of count zero slots and room for capacity in the zeroed block at `at`.
-PtrList* initList(void* at, plat::Handle heap, int32_t count, int32_t capacity);
-// Frees a map's parts and record once its members are gone (their names already freed).
-void releaseMap(MemberMap* m);
-
 }  // namespace ks

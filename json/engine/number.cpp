@@ -133,67 +133,13 @@ void multiply(uint64_t digits, const Pow5& p, uint32_t z[6]) {
 
 // ---- the plain number of a whole text ------------------------------------------------------
 
-constexpr uint32_t kPow10Int[] = {1,      10,      100,      1000,      10000,
-                                  100000, 1000000, 10000000, 100000000, 1000000000};
-
-inline bool isDigitUnit(uint32_t u) {
-  return u - '0' <= 9;
-}
-
-// w followed by the digits at [p, e), nine at a time in 32 bits.
-template <typename Unit>
-inline uint64_t appendDigits(uint64_t w, const Unit* p, const Unit* e) {
-  while (p < e) {
-    const Unit* stop = e - p > 9 ? p + 9 : e;
-    const int32_t k = static_cast<int32_t>(stop - p);
-    uint32_t x = 0;
-    for (; p < stop; p++) x = x * 10 + static_cast<uint32_t>(*p - '0');
-    w = w * kPow10Int[k] + x;
-  }
-  return w;
-}
-
 template <typename Unit>
 bool quick(const Unit* t, int32_t n, double* v) {
-  const Unit* p = t;
-  const Unit* end = t + n;
-  bool negative = false;
-  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-  const Unit* whole = p;
-  while (p < end && isDigitUnit(*p)) p++;
-  const Unit* wholeEnd = p;
-  const Unit* frac = p;
-  if (p < end && *p == '.') {
-    frac = ++p;
-    while (p < end && isDigitUnit(*p)) p++;
-  }
-  const Unit* fracEnd = p;
-  if (wholeEnd == whole && fracEnd == frac) return false;
-  int32_t exp10 = -static_cast<int32_t>(fracEnd - frac);
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    p++;
-    bool down = false;
-    if (p < end && (*p == '-' || *p == '+')) down = *p++ == '-';
-    const Unit* from = p;
-    int32_t e = 0;
-    for (; p < end && isDigitUnit(*p); p++) {
-      if (p - from >= 4) return false;
-      e = e * 10 + static_cast<int32_t>(*p - '0');
-    }
-    if (p == from) return false;
-    exp10 += down ? -e : e;
-  }
-  if (p != end) return false;
-  // Leading zeros are not significant; at most 19 digits are.
-  while (whole < wholeEnd && *whole == '0') whole++;
-  if (whole == wholeEnd) {
-    while (frac < fracEnd && *frac == '0') frac++;
-  }
-  if ((wholeEnd - whole) + (fracEnd - frac) > 19) return false;
-  const uint64_t digits = appendDigits(appendDigits(0, whole, wholeEnd), frac, fracEnd);
-  double r = 0;
-  if (digits != 0 && !decimalToDouble(digits, exp10, &r)) return false;
-  *v = negative ? -r : r;
+  PlainNumber r;
+  if (readPlainNumber(t, 0, n, r) != n || !r.readable) return false;
+  double d = 0;
+  if (r.digits != 0 && !decimalToDouble(r.digits, r.exp10, &d)) return false;
+  *v = r.negative ? -d : d;
   return true;
 }
 
@@ -293,14 +239,13 @@ double readDecimal(const char* s, int32_t n) {
 
 // A numeric token holds only ASCII units, which code page 936 keeps as they are, so the
 // narrowing is done here when the general road is needed.
-double readDecimalUnits(const char16_t* t, int32_t n) {
-  double v;
-  if (quick(t, n, &v)) return v;
+bool readDecimalUnits(const char16_t* t, int32_t n, plat::Handle heap, double* v) {
+  if (quick(t, n, v)) return true;
   char small[64];
   char* buf = small;
   if (n >= static_cast<int32_t>(sizeof small)) {
-    buf = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
-    if (buf == nullptr) return 0;
+    buf = static_cast<char*>(plat::HeapAlloc(heap, 0, static_cast<size_t>(n) + 1));
+    if (buf == nullptr) return false;
   }
   int32_t i = 0;
 #ifdef __SSE2__
@@ -311,9 +256,9 @@ double readDecimalUnits(const char16_t* t, int32_t n) {
 #endif
   for (; i < n; i++) buf[i] = static_cast<char>(t[i]);
   buf[n] = 0;
-  v = readDecimalGeneral(buf, n);
-  if (buf != small) free(buf);
-  return v;
+  *v = readDecimalGeneral(buf, n);
+  if (buf != small) plat::HeapFree(heap, 0, buf);
+  return true;
 }
 
 }  // namespace ks

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "json/engine/member_map.h"
 #include "json/engine/node_block.h"
 #include "json/engine/node_records.h"
 #include "json/engine/number.h"
@@ -15,7 +16,7 @@ namespace ks {
 namespace {
 
 // What an open container expects next.
-enum class Expect : int32_t { Name, Value, AfterChild };
+enum class Expect : int32_t { kName, kValue, kAfterChild };
 
 constexpr int32_t kInitialStack = 1024;
 
@@ -28,18 +29,22 @@ struct Entry {
   Expect state;
 };
 
-int32_t kindOf(TokenClass cls) {
-  switch (cls) {
-    case TokenClass::Null:
-      return kJsonNull;
-    case TokenClass::Double:
-      return kJsonDouble;
-    case TokenClass::Int64:
-      return kJsonInt64;
-    default:
-      return kJsonBool;
-  }
+// The node kind a scalar token of that class makes: its own value.
+JsonKind nodeKindOf(TokenClass cls) {
+  return static_cast<JsonKind>(cls);
 }
+
+// What a value's units read as, found once: a String's text, or a scalar's class, value and
+// written text.
+struct ValueRead {
+  bool string = false;
+  TokenClass cls = TokenClass::kNone;  // a scalar's class
+  const char16_t* text = nullptr;      // a String's units inside its quotes, a number's units
+  int32_t n = 0;
+  double d = 0;
+  int64_t i = 0;
+  bool truth = false;
+};
 
 class Parser {
  public:
@@ -96,7 +101,7 @@ class Parser {
 
   void popTop() {
     count_--;
-    if (count_ > 0) stack_[count_ - 1].state = Expect::AfterChild;
+    if (count_ > 0) stack_[count_ - 1].state = Expect::kAfterChild;
   }
 
   // Copies n units at g into the token, NUL-terminated, decoding escapes when there are any;
@@ -112,8 +117,10 @@ class Parser {
   ParseStatus scanArray(int32_t& pos);
   ParseStatus scanObject(int32_t& pos);
   ParseStatus scanBare();
-  NodeBlock makeValue(int32_t g, int32_t n, bool escapes, const Token* scanned, ParseStatus* status,
-                      int32_t keyUnits, bool inBlock);
+  bool readValue(int32_t g, int32_t n, bool escapes, const Token* scanned, ValueRead* v,
+                 ParseStatus* status);
+  NodeBlock blockValue(const Token& t, int32_t keyUnits, ParseStatus* status);
+  JsonNode* bareValue(bool escapes, ParseStatus* status);
   ParseStatus putNamed(JsonNode* object, NodeBlock child, const Name& name);
 
   JsonNode* target_;
@@ -132,13 +139,13 @@ class Parser {
   // at a later unit gives the same value, so it is made once, at the first, and the target
   // takes it at the end unless a container opened on the target since.
   bool bareRead_ = false;
-  ParseStatus bareStatus_ = ParseOk;
+  ParseStatus bareStatus_ = kParseOk;
   JsonNode* bare_ = nullptr;
   bool barePending_ = false;
 };
 
 ParseStatus Parser::run(int32_t* errorPos) {
-  ParseStatus status = ParseOk;
+  ParseStatus status = kParseOk;
   for (int32_t pos = 0; pos <= len_; pos++) {
     pos = scan_.skipLayout(pos);
     if (pos >= len_) continue;
@@ -152,10 +159,10 @@ ParseStatus Parser::run(int32_t* errorPos) {
     } else {
       status = scanObject(pos);
     }
-    if (status != ParseOk) break;
+    if (status != kParseOk) break;
   }
-  if (status == ParseOk && count_ > 0) status = fail(ParseUnclosed, len_ + 1);
-  if (status == ParseOk && barePending_) {
+  if (status == kParseOk && count_ > 0) status = fail(kParseUnclosed, len_ + 1);
+  if (status == kParseOk && barePending_) {
     // The target becomes the bare value: cleared, then the node's kind, value and numText.
     clearContent(target_);
     target_->kind = bare_->kind;
@@ -164,7 +171,7 @@ ParseStatus Parser::run(int32_t* errorPos) {
     plat::HeapFree(bare_->heap, 0, bare_);
     bare_ = nullptr;
   }
-  if (status != ParseOk) {
+  if (status != kParseOk) {
     clearContent(target_);
   } else {
     errPos_ = 0;
@@ -179,18 +186,18 @@ ParseStatus Parser::putNamed(JsonNode* object, NodeBlock child, const Name& name
   int32_t n = units;
   if (name.escapes) {
     n = loadToken(name.start, units, true);
-    if (n < 0) return ParseNoMemory;
+    if (n < 0) return kParseNoMemory;
     text = tok_;
   }
-  return putMemberKeyed(object, text, n, child.node, child.keyRoom, units) ? ParseOk
-                                                                           : ParseNoMemory;
+  return putMemberKeyed(object, text, n, child.node, child.keyRoom, units) ? kParseOk
+                                                                           : kParseNoMemory;
 }
 
 // A container opening at pos: on the target (no container open yet), as an item of the array
 // on top, or as the value of the member named `name` of the object on top.
 ParseStatus Parser::openContainer(bool object, int32_t pos, const Name* name) {
   const int32_t kind = object ? kJsonObject : kJsonArray;
-  const Expect first = object ? Expect::Name : Expect::Value;
+  const Expect first = object ? Expect::kName : Expect::kValue;
   if (count_ == 0) {
     if (barePending_ || target_->kind != kind) {
       barePending_ = false;
@@ -200,251 +207,278 @@ ParseStatus Parser::openContainer(bool object, int32_t pos, const Name* name) {
         makeArray(target_, 0);
       }
     }
-    if (!push(target_, first)) return fail(ParseNoMemory, pos);
-    return ParseOk;
+    if (!push(target_, first)) return fail(kParseNoMemory, pos);
+    return kParseOk;
   }
   Entry& top = stack_[count_ - 1];
-  if (top.state != Expect::Value) return fail(ParseBadStructure, pos);
+  if (top.state != Expect::kValue) return fail(kParseBadStructure, pos);
   JsonNode* parent = top.node;
   if (parent->kind == kJsonArray) {
     JsonNode* c = newNodeBlock(target_, kind, nullptr, 0, 0).node;
-    if (c == nullptr) return fail(ParseNoMemory, pos);
+    if (c == nullptr) return fail(kParseNoMemory, pos);
     if (!appendItem(parent, c)) {
       freeNode(c);
-      return fail(ParseNoMemory, pos);
+      return fail(kParseNoMemory, pos);
     }
-    if (!push(c, first)) return fail(ParseNoMemory, pos);
-    return ParseOk;
+    if (!push(c, first)) return fail(kParseNoMemory, pos);
+    return kParseOk;
   }
-  if (name == nullptr || name->n <= 0) return fail(ParseBadStructure, pos);
+  if (name == nullptr || name->n <= 0) return fail(kParseBadStructure, pos);
   const NodeBlock c = newNodeBlock(target_, kind, nullptr, 0, name->n);
-  if (c.node == nullptr) return fail(ParseNoMemory, pos);
-  if (putNamed(parent, c, *name) != ParseOk) {
+  if (c.node == nullptr) return fail(kParseNoMemory, pos);
+  if (putNamed(parent, c, *name) != kParseOk) {
     freeNode(c.node);
-    return fail(ParseNoMemory, pos);
+    return fail(kParseNoMemory, pos);
   }
-  if (!push(c.node, first)) return fail(ParseNoMemory, pos);
-  return ParseOk;
+  if (!push(c.node, first)) return fail(kParseNoMemory, pos);
+  return kParseOk;
 }
 
 // An item of the array on top of the stack, from pos.
 ParseStatus Parser::scanArray(int32_t& pos) {
   Entry& e = stack_[count_ - 1];
   JsonNode* array = e.node;
-  if (e.state == Expect::AfterChild) {
-    e.state = Expect::Value;
-    if (s_[pos] == u',') return ParseOk;
+  if (e.state == Expect::kAfterChild) {
+    e.state = Expect::kValue;
+    if (s_[pos] == u',') return kParseOk;
   }
-  if (e.state != Expect::Value) return fail(ParseBadValue, pos);
+  if (e.state != Expect::kValue) return fail(kParseBadValue, pos);
   Token t;
   const Stop stop = scan_.value(pos, u']', t);
-  if (stop == Stop::Open) {
+  if (stop == Stop::kOpen) {
     if (t.n == 0) return openContainer(s_[pos] == u'{', pos, nullptr);
-    return fail(ParseBadValue, t.g);
+    return fail(kParseBadValue, t.g);
   }
-  if (stop == Stop::Close) {
+  if (stop == Stop::kClose) {
     popTop();
-    if (t.n == 0) return ParseOk;  // otherwise the item belongs to the popped array
+    if (t.n == 0) return kParseOk;  // otherwise the item belongs to the popped array
   }
-  if (t.q != 0) return fail(ParseOpenQuote, t.g);
-  if (t.n == 0) return ParseOk;
+  if (t.q != 0) return fail(kParseOpenQuote, t.g);
+  if (t.n == 0) return kParseOk;
   ParseStatus status;
-  JsonNode* node = makeValue(t.g, t.n, t.escapes, &t, &status, 0, true).node;
+  JsonNode* node = blockValue(t, 0, &status).node;
   if (node == nullptr) return fail(status, t.g);
   if (!appendItem(array, node)) {
     freeNode(node);
-    return fail(ParseNoMemory, t.g);
+    return fail(kParseNoMemory, t.g);
   }
-  return ParseOk;
+  return kParseOk;
 }
 
 // A member of the object on top of the stack, from pos: a name, a colon and a value.
 ParseStatus Parser::scanObject(int32_t& pos) {
   Entry& e = stack_[count_ - 1];
   JsonNode* object = e.node;
-  if (e.state == Expect::AfterChild) {
-    e.state = Expect::Name;
-    if (s_[pos] == u',') return ParseOk;
+  if (e.state == Expect::kAfterChild) {
+    e.state = Expect::kName;
+    if (s_[pos] == u',') return kParseOk;
   }
-  if (e.state != Expect::Name) return fail(ParseBadStructure, pos);
+  if (e.state != Expect::kName) return fail(kParseBadStructure, pos);
   Name name;
   bool popped = false;
   Token t;
   switch (scan_.name(pos, name)) {
-    case Stop::Bad:
-      return fail(ParseBadStructure, pos);
-    case Stop::Colon: {
-      if (name.n == 0) return fail(ParseBadStructure, pos);
+    case Stop::kBad:
+      return fail(kParseBadStructure, pos);
+    case Stop::kColon: {
+      if (name.n == 0) return fail(kParseBadStructure, pos);
       pos++;
-      e.state = Expect::Value;
+      e.state = Expect::kValue;
       // The value, after the colon.
       const Stop stop = scan_.value(pos, u'}', t);
-      if (stop == Stop::Open) {
+      if (stop == Stop::kOpen) {
         if (t.n == 0) return openContainer(s_[pos] == u'{', pos, &name);
-        return fail(ParseBadValue, t.g);
+        return fail(kParseBadValue, t.g);
       }
-      if (stop == Stop::Close) {
+      if (stop == Stop::kClose) {
         popTop();
         popped = true;  // the member belongs to the popped object
       }
       name.q = t.q;
       break;
     }
-    case Stop::Open:
+    case Stop::kOpen:
       return openContainer(s_[pos] == u'{', pos, &name);
-    case Stop::Close:
+    case Stop::kClose:
       popTop();
-      if (name.n == 0) return ParseOk;
+      if (name.n == 0) return kParseOk;
       popped = true;
       break;
     default:  // a comma or the end of the text
       break;
   }
-  if (name.n == 0 && t.n > 0) return fail(ParseBadStructure, name.start);
-  if (name.n > 0 && t.n == 0) return fail(ParseBadValue, t.g);
-  if (name.q != 0) return fail(ParseOpenQuote, name.n > 0 ? name.start : t.g);
-  if (!popped) e.state = Expect::Name;
+  if (name.n == 0 && t.n > 0) return fail(kParseBadStructure, name.start);
+  if (name.n > 0 && t.n == 0) return fail(kParseBadValue, t.g);
+  if (name.q != 0) return fail(kParseOpenQuote, name.n > 0 ? name.start : t.g);
+  if (!popped) e.state = Expect::kName;
   ParseStatus status;
-  const NodeBlock node = makeValue(t.g, t.n, t.escapes, &t, &status, name.n, true);
+  const NodeBlock node = blockValue(t, name.n, &status);
   if (node.node == nullptr) return fail(status, t.g);
-  if (putNamed(object, node, name) != ParseOk) {
+  if (putNamed(object, node, name) != kParseOk) {
     freeNode(node.node);
-    return fail(ParseNoMemory, t.g);
+    return fail(kParseNoMemory, t.g);
   }
-  return ParseOk;
+  return kParseOk;
 }
 
-// The node for the n units at g (clamped to the text), or none with *status set. scanned: what
-// the scanner saw of them, or null (the bare value). inBlock: one block holding the node, its
-// text and room for a name of keyUnits units; otherwise the plain constructors (the bare value
-// hands its parts over to the target).
-NodeBlock Parser::makeValue(int32_t g, int32_t n, bool escapes, const Token* scanned,
-                            ParseStatus* status, int32_t keyUnits, bool inBlock) {
-  NodeBlock none{nullptr, nullptr};
+// The n units at g (clamped to the text) read as a value, escapes decoded when there are any;
+// false with *status set when they are none or memory runs out. scanned: what the scanner saw
+// of them, or null (the bare value).
+// Inlined into both makers, so the read's parts stay in registers.
+[[gnu::always_inline]] inline bool Parser::readValue(int32_t g, int32_t n, bool escapes,
+                                                     const Token* scanned, ValueRead* v,
+                                                     ParseStatus* status) {
   if (n > len_ - g) n = len_ - g;
   const char16_t* t = s_ + g;
   const char16_t first = n > 0 ? t[0] : 0;
-  *status = ParseBadValue;
+  *status = kParseBadValue;
   if (first == u'"' || first == u'\'') {
-    if (n < 2 || t[n - 1] != first) return none;
+    if (n < 2 || t[n - 1] != first) return false;
     int32_t m = n;
     if (escapes) {
       m = loadToken(g, n, true);
       if (m < 0) {
-        *status = ParseNoMemory;
-        return none;
+        *status = kParseNoMemory;
+        return false;
       }
       t = tok_;
     }
-    const int32_t h = m - 2;
-    if (h < 0) return none;
-    NodeBlock b{nullptr, nullptr};
-    if (inBlock) {
-      b = newNodeBlock(target_, kJsonString, t + 1, h, keyUnits);
-    } else if (h <= kBlockUnitsMax) {
-      b.node = newString(target_, t + 1, h);
-      if (b.node != nullptr && h > 0 && b.node->text() == nullptr) {
-        freeNode(b.node);
-        b.node = nullptr;
-      }
-    }
-    if (b.node == nullptr) *status = ParseNoMemory;
-    return b;
+    if (m < 2) return false;
+    v->string = true;
+    v->text = t + 1;
+    v->n = m - 2;
+    return true;
   }
-  TokenClass cls = TokenClass::None;
+  TokenClass cls = TokenClass::kNone;
   if (scanned == nullptr || !scan_.classifyPlain(*scanned, &cls)) {
     if (loadToken(g, n, false) < 0) {
-      *status = ParseNoMemory;
-      return none;
+      *status = kParseNoMemory;
+      return false;
     }
     cls = classifyUnits(tok_, n);
   }
-  if (cls == TokenClass::None) return none;
+  if (cls == TokenClass::kNone) return false;
+  v->cls = cls;
+  v->text = t;
+  v->n = n;
+  v->truth = t[0] == u't';
   // A number is converted once, here, from its written units; _wtoi64 beyond the short plain
   // form reads a NUL-terminated copy.
-  double d = 0;
-  int64_t i = 0;
   const PlainNumber* read = scanned != nullptr && scanned->plain && scanned->number.end == g + n &&
                                     scanned->number.readable
                                 ? &scanned->number
                                 : nullptr;
-  if (cls == TokenClass::Double) {
-    if (read != nullptr && (read->digits == 0 || decimalToDouble(read->digits, read->exp10, &d))) {
-      if (read->negative) d = -d;
-    } else {
-      d = ks::readDecimalUnits(t, n);
+  if (cls == TokenClass::kDouble) {
+    if (read != nullptr &&
+        (read->digits == 0 || decimalToDouble(read->digits, read->exp10, &v->d))) {
+      if (read->negative) v->d = -v->d;
+    } else if (!readDecimalUnits(t, n, heap_, &v->d)) {
+      *status = kParseNoMemory;
+      return false;
+    }
+  } else if (cls == TokenClass::kInt64) {
+    if (read != nullptr && read->shortInt) {
+      v->i =
+          read->negative ? -static_cast<int64_t>(read->digits) : static_cast<int64_t>(read->digits);
+    } else if (!shortInteger(t, n, &v->i)) {
+      if (loadToken(g, n, false) < 0) {
+        *status = kParseNoMemory;
+        return false;
+      }
+      v->i = plat::wtoi64(tok_);
     }
   }
-  if (cls == TokenClass::Int64 && read != nullptr && read->shortInt) {
-    i = read->negative ? -static_cast<int64_t>(read->digits) : static_cast<int64_t>(read->digits);
-  } else if (cls == TokenClass::Int64 && !shortInteger(t, n, &i)) {
-    if (loadToken(g, n, false) < 0) {
-      *status = ParseNoMemory;
-      return none;
-    }
-    i = plat::wtoi64(tok_);
-  }
-  const bool truth = t[0] == u't';
+  return true;
+}
+
+// An item's or member's value: one block holding the node, its text and room for a name of
+// keyUnits units; none with *status set.
+NodeBlock Parser::blockValue(const Token& t, int32_t keyUnits, ParseStatus* status) {
   NodeBlock b{nullptr, nullptr};
-  if (inBlock) {
-    const char16_t* text = cls == TokenClass::Null   ? nullptr
-                           : cls == TokenClass::Bool ? (truth ? u"true" : u"false")
-                                                     : t;
-    const int32_t tn = cls == TokenClass::Null ? 0 : cls == TokenClass::Bool ? (truth ? 4 : 5) : n;
-    b = newNodeBlock(target_, kindOf(cls), text, tn, keyUnits);
+  ValueRead v;
+  if (!readValue(t.g, t.n, t.escapes, &t, &v, status)) return b;
+  if (v.string) {
+    b = newNodeBlock(target_, kJsonString, v.text, v.n, keyUnits);
+  } else {
+    const char16_t* text = v.cls == TokenClass::kNull   ? nullptr
+                           : v.cls == TokenClass::kBool ? (v.truth ? u"true" : u"false")
+                                                        : v.text;
+    const int32_t tn = v.cls == TokenClass::kNull   ? 0
+                       : v.cls == TokenClass::kBool ? (v.truth ? 4 : 5)
+                                                    : v.n;
+    b = newNodeBlock(target_, nodeKindOf(v.cls), text, tn, keyUnits);
     if (b.node != nullptr) {
-      if (cls == TokenClass::Double) b.node->setDouble(d);
-      if (cls == TokenClass::Int64) b.node->setInt64(i);
-      if (cls == TokenClass::Bool) b.node->value.halves[0] = truth ? 1 : 0;
-    }
-  } else if (n <= kBlockUnitsMax) {
-    switch (cls) {
-      case TokenClass::Null:
-        b.node = newNull(target_);
-        break;
-      case TokenClass::Double:
-        b.node = newDoubleUnits(target_, d, t, n);
-        break;
-      case TokenClass::Int64:
-        b.node = newInt64Units(target_, i, t, n);
-        break;
-      default:
-        b.node = newBool(target_, truth);
-        break;
-    }
-    if (b.node != nullptr && b.node->kind != kJsonNull && b.node->numText == nullptr) {
-      freeNode(b.node);
-      b.node = nullptr;
+      if (v.cls == TokenClass::kDouble) b.node->setDouble(v.d);
+      if (v.cls == TokenClass::kInt64) b.node->setInt64(v.i);
+      if (v.cls == TokenClass::kBool) b.node->value.halves[0] = v.truth ? 1 : 0;
     }
   }
-  if (b.node == nullptr) *status = ParseNoMemory;
+  if (b.node == nullptr) *status = kParseNoMemory;
   return b;
 }
 
+// The whole text as one value, made with the plain constructors (its parts are handed over to
+// the target); null with *status set.
+JsonNode* Parser::bareValue(bool escapes, ParseStatus* status) {
+  ValueRead v;
+  if (!readValue(0, len_, escapes, nullptr, &v, status)) return nullptr;
+  JsonNode* node = nullptr;
+  if (v.n <= kBlockUnitsMax) {
+    if (v.string) {
+      node = newString(target_, v.text, v.n);
+    } else {
+      switch (v.cls) {
+        case TokenClass::kNull:
+          node = newNull(target_);
+          break;
+        case TokenClass::kDouble:
+          node = newDoubleUnits(target_, v.d, v.text, v.n);
+          break;
+        case TokenClass::kInt64:
+          node = newInt64Units(target_, v.i, v.text, v.n);
+          break;
+        default:
+          node = newBool(target_, v.truth);
+          break;
+      }
+    }
+  }
+  // A node without the text it was given would read as another value.
+  const bool textLost =
+      node != nullptr && (v.string ? v.n > 0 && node->text() == nullptr
+                                   : node->kind != kJsonNull && node->numText == nullptr);
+  if (textLost) {
+    freeNode(node);
+    node = nullptr;
+  }
+  if (node == nullptr) *status = kParseNoMemory;
+  return node;
+}
+
 ParseStatus Parser::scanBare() {
-  if (options_ & kParseIgnoreOutside) return ParseOk;
+  if (options_ & kParseIgnoreOutside) return kParseOk;
   if (!bareRead_) {
     bareRead_ = true;
     bool escapes = false;
     for (int32_t i = 0; i < len_ && !escapes; i++) escapes = s_[i] == u'\\';
-    bare_ = makeValue(0, len_, escapes, nullptr, &bareStatus_, 0, false).node;
-    if (bare_ != nullptr) bareStatus_ = ParseOk;
+    bare_ = bareValue(escapes, &bareStatus_);
+    if (bare_ != nullptr) bareStatus_ = kParseOk;
   }
-  if (bareStatus_ != ParseOk) return fail(bareStatus_, 0);
+  if (bareStatus_ != kParseOk) return fail(bareStatus_, 0);
   barePending_ = true;
-  return ParseOk;
+  return kParseOk;
 }
 
 }  // namespace
 
 ParseStatus parseInto(JsonNode* target, Utf16ByteView text, uint32_t options, int32_t* errorPos) {
   if (errorPos != nullptr) *errorPos = 0;
-  if (target == nullptr || text.bytes == nullptr || text.size <= 0) return ParseNoText;
+  if (target == nullptr || text.bytes == nullptr || text.size <= 0) return kParseNoText;
   const int32_t len = textUnits(text);
   Parser p(target, reinterpret_cast<const char16_t*>(text.bytes), len, options);
   if (!p.init()) {
     if (errorPos != nullptr) *errorPos = 0;
-    return ParseNoMemory;
+    return kParseNoMemory;
   }
   clearContent(target);
   return p.run(errorPos);

@@ -1,5 +1,7 @@
 #include "json/engine/path.h"
 
+#include "json/engine/member_map.h"
+#include "json/engine/ptr_list.h"
 #include "json/engine/text.h"
 
 namespace ks {

@@ -16,14 +16,17 @@
 
 namespace ks {
 
-constexpr int32_t kSegMember = 1;
-constexpr int32_t kSegIndex = 2;
+// What one step of a path is.
+enum SegmentKind : int32_t {
+  kSegMember = 1,  // a member name
+  kSegIndex = 2,   // an index between brackets
+};
 
 // One step of a path. Byte map: [0] segKind | [4] name | [8] index.
 struct PathSegment {
-  int32_t segKind;  // kSegMember or kSegIndex
-  char16_t* name;   // member step: heap copy of the name (at least one unit); null otherwise
-  int32_t index;    // index step: the number between the brackets, -1 for []; 0 otherwise
+  SegmentKind segKind;
+  char16_t* name;  // member step: heap copy of the name (at least one unit); null otherwise
+  int32_t index;   // index step: the number between the brackets, -1 for []; 0 otherwise
 };
 static_assert(sizeof(PathSegment) == 12, "PathSegment layout");
 

@@ -1,7 +1,8 @@
 // Pointer lists: array items, member order and path segments.
+#include "json/engine/ptr_list.h"
+
 #include <cstring>
 
-#include "json/engine/node.h"
 #include "json/engine/node_records.h"
 
 namespace ks {

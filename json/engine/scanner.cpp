@@ -1,10 +1,5 @@
 #include "json/engine/scanner.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
-#include "json/engine/parser.h"
 #include "platform/platform.h"
 
 namespace ks {
@@ -32,112 +27,12 @@ inline bool isDigit(char16_t u) {
   return u >= u'0' && u <= u'9';
 }
 
-constexpr uint32_t kPow10u[] = {1,      10,      100,      1000,      10000,
-                                100000, 1000000, 10000000, 100000000, 1000000000};
-
-#ifdef __SSE2__
-// The inverse of 5^k modulo 2^32 (5^k is odd): dividing an exact multiple of 5^k by it is
-// multiplying by this.
-constexpr uint32_t inverseOf5Pow(int k) {
-  uint32_t x = 1;
-  for (int i = 0; i < k; i++) x *= 5;
-  uint32_t inv = x;  // right in the lowest 3 bits; each step doubles the right bits
-  for (int i = 0; i < 5; i++) inv *= 2 - x * inv;
-  return inv;
-}
-constexpr uint32_t kInverse5Pow[] = {inverseOf5Pow(0), inverseOf5Pow(1), inverseOf5Pow(2),
-                                     inverseOf5Pow(3), inverseOf5Pow(4), inverseOf5Pow(5),
-                                     inverseOf5Pow(6), inverseOf5Pow(7), inverseOf5Pow(8)};
-static_assert(kInverse5Pow[3] * 125u == 1u, "inverse of 125");
-
-// How many of the eight units at s are digits before the first other one (*count), and the
-// value of those digits.
-inline uint32_t leadingDigits8(const char16_t* s, int32_t* count) {
-  const __m128i v =
-      _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), _mm_set1_epi16(u'0'));
-  const __m128i digit = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(9)), _mm_setzero_si128());
-  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(digit));
-  const int32_t n = __builtin_ctz(~mask) / 2;  // mask has 16 bits, so ~mask has a 1 by bit 16
-  *count = n;
-  // The digits from n on become zeros: the eight give the value × 10^(8 - n).
-  const __m128i keep = _mm_cmplt_epi16(_mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0),
-                                       _mm_set1_epi16(static_cast<int16_t>(n)));
-  __m128i r = _mm_madd_epi16(_mm_and_si128(v, keep), _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10));
-  r = _mm_packs_epi32(r, r);  // four values of two digits
-  r = _mm_madd_epi16(r, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));  // two of four digits
-  const uint32_t all = static_cast<uint32_t>(_mm_cvtsi128_si32(r)) * 10000u +
-                       static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(r, 4)));
-  const int32_t zeros = 8 - n;
-  return (all >> zeros) * kInverse5Pow[zeros];
-}
-#endif
-
-// Moves p over a run of digits and appends them to w (as decimal digits; w is meaningless
-// once it has more than 19); returns how many there were.
-inline int32_t digitRun(const char16_t* s, int32_t& p, int32_t len, uint64_t& w) {
-  const int32_t from = p;
-#ifdef __SSE2__
-  while (p + 8 <= len) {
-    int32_t n;
-    const uint32_t v = leadingDigits8(s + p, &n);
-    w = w * kPow10u[n] + v;
-    p += n;
-    if (n < 8) return p - from;
-  }
-#endif
-  for (; p < len && isDigit(s[p]); p++) w = w * 10 + static_cast<uint32_t>(s[p] - u'0');
-  return p - from;
-}
-
-// Reads a plain number from its first unit at pos (a digit, sign or point) in the order
-// sign, digits, point, digits, exponent mark, sign, digits into r, then takes any further
-// number units into shape. Returns the position after the last number unit. Always inlined:
-// it is the body of the value scan, and with a second caller the compiler would call it.
+// Reads the plain number at pos (its first unit a digit, sign or point) into r, then takes
+// any further number units into shape; returns the position after the last number unit.
 [[gnu::always_inline]] inline int32_t readNumber(const char16_t* s, int32_t pos, int32_t len,
                                                  PlainNumber& r, NumberShape& shape) {
-  auto shapeAt = [&](int32_t p) { return p < len ? NumberShape::of(s[p]) : uint8_t{0}; };
-  int32_t p = pos;
-  const char16_t first = s[p];
-  if (shapeAt(p) == NumberShape::kSign) p++;
-  uint8_t seen = 0;
-  uint64_t w = 0;
-  int32_t count = digitRun(s, p, len, w);  // all digits before the exponent
-  int32_t frac = 0;                        // those after the point
-  if (shapeAt(p) == NumberShape::kPoint) {
-    seen = NumberShape::kPoint;
-    p++;
-    frac = digitRun(s, p, len, w);
-    count += frac;
-  }
-  if (count > 0) seen |= NumberShape::kDigit;
-  int32_t e = 0;
-  bool expOk = true;
-  if (shapeAt(p) == NumberShape::kExp) {
-    seen |= NumberShape::kExp;
-    p++;
-    bool down = false;
-    if (shapeAt(p) == NumberShape::kSign) {
-      seen |= NumberShape::kSign;
-      down = s[p] == u'-';
-      p++;
-    }
-    const int32_t from = p;
-    for (; p < len && isDigit(s[p]); p++) {
-      if (p - from < 4) e = e * 10 + (s[p] - u'0');
-    }
-    if (p > from) seen |= NumberShape::kDigit;
-    expOk = p > from && p - from <= 4;
-    if (down) e = -e;
-  }
-  r.end = p;
-  r.digits = w;
-  r.exp10 = e - frac;
-  // Leading zeros count here: a longer text is left to the number reader.
-  r.readable = count > 0 && count <= 19 && expOk;
-  r.negative = first == u'-';
-  r.shortInt = (seen & (NumberShape::kPoint | NumberShape::kExp)) == 0 && first != u'+' &&
-               count >= 1 && count <= 18;
-  shape.start(seen);
+  const int32_t p = readPlainNumber(s, pos, len, r);
+  shape.start(r.parts);
   return shape.run(s, p, len);
 }
 
@@ -226,9 +121,9 @@ Stop Scanner::value(int32_t& pos, char16_t closer, Token& t) const {
       t.n++;
       continue;
     }
-    if (u == u'{' || u == u'[') return Stop::Open;
-    if (u == closer) return Stop::Close;
-    if (u == u',') return Stop::Comma;
+    if (u == u'{' || u == u'[') return Stop::kOpen;
+    if (u == closer) return Stop::kClose;
+    if (u == u',') return Stop::kComma;
     // ':' and the other container's closer are ordinary units in a value.
     if (t.n == 0) {
       t.shape.first(u);
@@ -238,7 +133,7 @@ Stop Scanner::value(int32_t& pos, char16_t closer, Token& t) const {
     pos++;
     t.n++;
   }
-  return Stop::End;
+  return Stop::kEnd;
 }
 
 Stop Scanner::anyName(int32_t& pos, Name& nm) const {
@@ -269,14 +164,14 @@ Stop Scanner::anyName(int32_t& pos, Name& nm) const {
       if (u == nm.q) {
         nm.q = 0;
       } else {
-        if (cls != kQuote) return Stop::Bad;
+        if (cls != kQuote) return Stop::kBad;
         nm.n++;
       }
       pos++;
       continue;
     }
     if (cls == 0) {
-      if (closed) return Stop::Bad;
+      if (closed) return Stop::kBad;
       nm.n++;
       pos++;
       continue;
@@ -288,22 +183,22 @@ Stop Scanner::anyName(int32_t& pos, Name& nm) const {
     }
     if (cls == kQuote) {
       // A quote after unquoted name units is reported at the quote itself.
-      if (nm.n > 0) return Stop::Bad;
+      if (nm.n > 0) return Stop::kBad;
       pos++;
       nm.q = u;
       nm.start = pos;
       continue;
     }
-    if (u == u':') return Stop::Colon;
-    if (u == u'{' || u == u'[') return Stop::Open;
-    if (u == u'}') return Stop::Close;
-    if (u == u',') return Stop::Comma;
+    if (u == u':') return Stop::kColon;
+    if (u == u'{' || u == u'[') return Stop::kOpen;
+    if (u == u'}') return Stop::kClose;
+    if (u == u',') return Stop::kComma;
     // ']' is an ordinary unit in a name.
-    if (closed) return Stop::Bad;
+    if (closed) return Stop::kBad;
     nm.n++;
     pos++;
   }
-  return Stop::End;
+  return Stop::kEnd;
 }
 
 namespace {
@@ -344,16 +239,16 @@ TokenClass classifyUnits(const char16_t* t, int32_t n) {
   bool hasDigit = false;
   for (int32_t i = 0; i < n && !hasDigit; i++) hasDigit = isDigit(t[i]);
   if (!hasDigit) {
-    if (sameUnits(t, n, u"null", 4)) return TokenClass::Null;
-    if (sameUnits(t, n, u"true", 4) || sameUnits(t, n, u"false", 5)) return TokenClass::Bool;
-    if (plat::lstrcmpW(t, u"null") == 0) return TokenClass::Null;
+    if (sameUnits(t, n, u"null", 4)) return TokenClass::kNull;
+    if (sameUnits(t, n, u"true", 4) || sameUnits(t, n, u"false", 5)) return TokenClass::kBool;
+    if (plat::lstrcmpW(t, u"null") == 0) return TokenClass::kNull;
     if (plat::lstrcmpW(t, u"true") == 0 || plat::lstrcmpW(t, u"false") == 0) {
-      return TokenClass::Bool;
+      return TokenClass::kBool;
     }
   }
   bool floating = false;
-  if (!numericUnits(t, n, &floating)) return TokenClass::None;
-  return floating ? TokenClass::Double : TokenClass::Int64;
+  if (!numericUnits(t, n, &floating)) return TokenClass::kNone;
+  return floating ? TokenClass::kDouble : TokenClass::kInt64;
 }
 
 bool numericUnits(const char16_t* t, int32_t n, bool* floating) {
@@ -362,17 +257,15 @@ bool numericUnits(const char16_t* t, int32_t n, bool* floating) {
   shape.first(t[0]);
   for (int32_t i = 1; i < n; i++) shape.next(t[i]);
   const TokenClass c = shape.numberClass();
-  if (c == TokenClass::None) return false;
-  if (floating != nullptr) *floating = c == TokenClass::Double;
+  if (c == TokenClass::kNone) return false;
+  if (floating != nullptr) *floating = c == TokenClass::kDouble;
   return true;
 }
 
 bool shortInteger(const char16_t* t, int32_t n, int64_t* v) {
   if (n <= 0) return false;
   PlainNumber r;
-  NumberShape shape;
-  readNumber(t, 0, n, r, shape);
-  if (r.end != n || !r.shortInt) return false;
+  if (readPlainNumber(t, 0, n, r) != n || !r.shortInt) return false;
   *v = r.negative ? -static_cast<int64_t>(r.digits) : static_cast<int64_t>(r.digits);
   return true;
 }

@@ -1,6 +1,8 @@
 // The JSON text scanner: reads the units of a UTF-16 text (layout, quotes, escapes, the
 // structural units) into value tokens and member names for the tree builder (parser.cpp), and
-// holds the one number rule: which units make a number and the value a plain number reads as.
+// holds the one number rule: which units make a number (the value a plain number reads as is
+// number.h's readPlainNumber). Also the token rules on their own, for a token already cut out:
+// its class, whether it is numeric, and the decoding of its escapes (scanner.cpp).
 // A Scanner only reads the text it is given; it allocates nothing and takes no lock.
 #pragma once
 
@@ -11,17 +13,29 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/json_types.h"
+#include "json/engine/number.h"
+
 namespace ks {
 
-// What a token reads as; the values are classifyToken's codes.
-enum class TokenClass : int32_t { None = -1, Null = 0, Double = 1, Int64 = 2, Bool = 3 };
+// What a token reads as: the kind of node it makes (classifyToken answers these values).
+enum class TokenClass : int32_t {
+  kNone = kJsonNoKind,
+  kNull = kJsonNull,
+  kDouble = kJsonDouble,
+  kInt64 = kJsonInt64,
+  kBool = kJsonBool,
+};
 
 // The number rule, one unit at a time. A number is made of digits, one point, one exponent mark
 // and one sign after the first unit (a sign as the first unit is not counted); units of code 32
 // or less are passed over; any other unit makes the token not a number.
 class NumberShape {
  public:
-  static constexpr uint8_t kPoint = 1, kExp = 2, kSign = 4, kDigit = 8, kSkip = 16, kOther = 32;
+  // The marks and the digit are the plain number's parts (number.h), so a plain number read
+  // ahead hands its parts over as they are (start).
+  static constexpr uint8_t kPoint = kPartPoint, kExp = kPartExponent, kSign = kPartExponentSign,
+                           kDigit = kPartDigit, kSkip = 16, kOther = 32;
   static constexpr uint8_t kMarks = kPoint | kExp | kSign;
   static uint8_t of(char16_t u);
 
@@ -43,8 +57,8 @@ class NumberShape {
   bool hasDigit() const { return (seen_ & kDigit) != 0; }
   // Double or Int64 when the units seen make a number (with or without a digit), else None.
   TokenClass numberClass() const {
-    if ((seen_ & kOther) != 0 || twice_ != 0) return TokenClass::None;
-    return (seen_ & kMarks) != 0 ? TokenClass::Double : TokenClass::Int64;
+    if ((seen_ & kOther) != 0 || twice_ != 0) return TokenClass::kNone;
+    return (seen_ & kMarks) != 0 ? TokenClass::kDouble : TokenClass::kInt64;
   }
 
  private:
@@ -83,17 +97,6 @@ inline int32_t NumberShape::run(const char16_t* s, int32_t p, int32_t len) {
   return p;
 }
 
-// A plain number at a token's start (sign, digits, point, digits, exponent mark, sign,
-// digits), read while the token is scanned.
-struct PlainNumber {
-  int32_t end = -1;       // the position after it; it is the whole token when that is its end
-  uint64_t digits = 0;    // the digits before the exponent, as one integer when readable
-  int32_t exp10 = 0;      // the value is ±digits × 10^exp10
-  bool readable = false;  // 1 to 19 digits before the exponent, an exponent of 1 to 4 digits
-  bool negative = false;  // a leading minus
-  bool shortInt = false;  // an optional minus and 1 to 18 digits only
-};
-
 // One value token (an array item or a member's value): the n units counted from g and what the
 // scan saw of them. plain: the counted units are exactly the n units at g (no layout after the
 // start, no escape, no quote after the first unit), so shape and number describe the token.
@@ -117,7 +120,7 @@ struct Name {
 
 // Where a scan stopped: the unit it is left on, or the end of the text. Bad: a unit no name
 // may hold there.
-enum class Stop { Comma, Close, Open, Colon, End, Bad };
+enum class Stop { kComma, kClose, kOpen, kColon, kEnd, kBad };
 
 inline bool sameUnits(const char16_t* t, int32_t n, const char16_t* word, int32_t wn) {
   return n == wn && std::memcmp(t, word, 2 * static_cast<size_t>(n)) == 0;
@@ -164,7 +167,7 @@ class Scanner {
         nm.start = pos + 1;
         nm.n = e - pos - 1;
         pos = e + 1;
-        return Stop::Colon;
+        return Stop::kColon;
       }
     }
     return anyName(pos, nm);
@@ -180,9 +183,9 @@ class Scanner {
     }
     const char16_t* u = s_ + t.g;
     if (sameUnits(u, t.n, u"null", 4)) {
-      *cls = TokenClass::Null;
+      *cls = TokenClass::kNull;
     } else if (sameUnits(u, t.n, u"true", 4) || sameUnits(u, t.n, u"false", 5)) {
-      *cls = TokenClass::Bool;
+      *cls = TokenClass::kBool;
     } else {
       return false;
     }
@@ -223,5 +226,17 @@ TokenClass classifyUnits(const char16_t* t, int32_t n);
 bool numericUnits(const char16_t* t, int32_t n, bool* floating);
 // The value of n units that are an optional minus and 1 to 18 digits only; false otherwise.
 bool shortInteger(const char16_t* t, int32_t n, int64_t* v);
+
+// Rewrites a NUL-terminated text in place: \\ \/ \" drop the backslash; \b \t \r \f become
+// one unit; \n becomes LF after a CR or at the start, else CR LF; with decodeUnicode \uXXXX
+// becomes one unit (\u0000 is removed); other escapes stay. Freed units at the end are zeroed.
+// Returns the new length.
+int32_t unescapeText(char16_t* text, bool decodeUnicode);
+
+// The TokenClass of a NUL-terminated token as an integer: kJsonNull, kJsonDouble, kJsonInt64 or
+// kJsonBool, kJsonNoKind for none of these.
+int32_t classifyToken(const char16_t* token);
+// Whether the token reads as a number; *floating (may be null) tells a Double from an Int64.
+bool looksNumeric(const char16_t* token, bool* floating);
 
 }  // namespace ks

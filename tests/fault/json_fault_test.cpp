@@ -10,6 +10,7 @@
 
 #include "json/document.h"
 #include "json/engine/json_heap.h"
+#include "json/engine/member_map.h"
 #include "json/engine/node.h"
 #include "json/engine/parser.h"
 #include "json/engine/path.h"
@@ -49,6 +50,18 @@ std::string shape(const JsonNode* n) {
     return s;
   }
   return std::to_string(n->kind);
+}
+
+// The scalar values of a tree in order, as their bits (a written text may hide a value the
+// parse did not read).
+std::string values(const JsonNode* n) {
+  if (n == nullptr) return "-";
+  if (n->kind == kJsonObject || n->kind == kJsonArray) {
+    std::string s;
+    for (int32_t i = 0; i < childCount(n); i++) s += values(childAt(n, i)) + ' ';
+    return s;
+  }
+  return n->kind == kJsonString ? "s" : std::to_string(n->asInt64());
 }
 
 // Whether part is whole with some members and items left out (at any depth).
@@ -91,18 +104,21 @@ std::string bigTree() {
 
 class JsonHeapFaults : public DocumentTest {};
 
-// Parsing through the four load methods, in both text forms: the whole tree, or status -3 with
+// Parsing through the four load methods, in both text forms: the whole tree, or kParseNoMemory with
 // the target emptied; the old tree stays when a load cannot make its new root and when the
 // parse cannot make its stack, which are the first allocations of each.
 TEST_F(JsonHeapFaults, ParseGivesTheTreeOrNoMemory) {
   enum Form { kParseText, kParseUtf16, kLoadText, kLoadUtf16 };
   const std::string texts[] = {bigTree(), "[" + nested(1100) + "]", "{a:'it',b:\"\\u0041\"}",
-                               " 42 ", "\"a string\""};
+                               " 42 ", "\"a string\"",
+                               // read by the general number road, in a block of its own
+                               "[" + std::string(70, '7') + ".5]"};
   const std::string old = "{\"old\":[1,2]}";
   for (const std::string& text : texts) {
     JsonDocument want;
     ASSERT_TRUE(want.LoadText(text.c_str()));
     const std::string wantShape = shape(nodeOf(want));
+    const std::string wantValues = values(nodeOf(want));
     const std::u16string wide(text.begin(), text.end());
     for (Form form : {kParseText, kParseUtf16, kLoadText, kLoadUtf16}) {
       uint32_t n = 1;
@@ -129,11 +145,12 @@ TEST_F(JsonHeapFaults, ParseGivesTheTreeOrNoMemory) {
               break;
           }
         });
-        EXPECT_EQ(ok, status == ParseOk);
+        EXPECT_EQ(ok, status == kParseOk);
         if (ok) {
           EXPECT_EQ(shape(nodeOf(d)), wantShape);
+          EXPECT_EQ(values(nodeOf(d)), wantValues);  // every value read, none as 0
         } else {
-          EXPECT_EQ(status, ParseNoMemory);
+          EXPECT_EQ(status, kParseNoMemory);
           EXPECT_TRUE(hit);
           const std::string after = ks::json(d);
           if (n == 1) {

@@ -320,18 +320,22 @@ TEST_F(JsonEdit, MergeJson) {
   EXPECT_EQ(take(doc.GetText(KS_GBK("a.名"))), "\\u0041");
 }
 
+// One row per combination of the two flags. With case c goes before C; without it they are
+// equal and the sort (not stable) leaves them as its comparisons fall. The four orders all
+// differ, so a flag that is lost or a comparer that swaps its arguments gives another row's.
 TEST_F(JsonEdit, SortByName) {
   const struct {
     bool descending;
     bool ignoreCase;
     const char* json;
   } rows[] = {
-      {false, false, R"({"a":3,"b":1,"C":2})"},
-      {true, false, R"({"C":2,"b":1,"a":3})"},
-      {false, true, R"({"a":3,"b":1,"C":2})"},
+      {false, false, R"({"a":3,"b":1,"c":4,"C":2})"},
+      {true, false, R"({"C":2,"c":4,"b":1,"a":3})"},
+      {false, true, R"({"a":3,"b":1,"C":2,"c":4})"},
+      {true, true, R"({"c":4,"C":2,"b":1,"a":3})"},
   };
   for (const auto& r : rows) {
-    load(R"({"b":1,"C":2,"a":3})");
+    load(R"({"b":1,"C":2,"a":3,"c":4})");
     EXPECT_TRUE(doc.SortByName(nullptr, r.descending, r.ignoreCase));
     EXPECT_EQ(json(), r.json);
     EXPECT_EQ(doc.GetInt("C"), 2) << "lookups by name are unaffected";

@@ -177,6 +177,13 @@ TEST_F(JsonObject, ReleaseFreesTreeAndDeletesLock) {
 
 // ---- load methods -----------------------------------------------------------------------------
 
+// The names keep the numbers the host's plug-ins store and compare.
+static_assert(kJsonNoKind == -1 && kJsonNull == 0 && kJsonDouble == 1 && kJsonInt64 == 2 &&
+              kJsonBool == 3 && kJsonString == 4 && kJsonArray == 5 && kJsonObject == 6);
+static_assert(kParseOk == 0 && kParseNoText == -2 && kParseNoMemory == -3 &&
+              kParseBadStructure == -4 && kParseUnclosed == -5 && kParseBadValue == -6 &&
+              kParseOpenQuote == -7);
+
 struct LoadRow {
   const char* text;
   int32_t options;  // -1: omitted
@@ -188,9 +195,9 @@ struct LoadRow {
 TEST_F(JsonObject, LoadTextStatusAndTree) {
   const LoadRow rows[] = {
       {R"({"a":1,"b":[true,null]})", -1, 0, 0, R"({"a":1,"b":[true,null]})"},
-      {"[1,2", -1, -5, 5, "[]"},
-      {R"({"a":"x)", -1, -7, 2, "{}"},
-      {R"({"a"})", -1, -6, 0, "{}"},
+      {"[1,2", -1, kParseUnclosed, 5, "[]"},
+      {R"({"a":"x)", -1, kParseOpenQuote, 2, "{}"},
+      {R"({"a"})", -1, kParseBadValue, 0, "{}"},
       {"42", -1, 0, 0, "42"},
       {"42", 2, 0, 0, "{}"},
       {R"("\u0041")", -1, 0, 0, R"("A")"},
@@ -201,7 +208,7 @@ TEST_F(JsonObject, LoadTextStatusAndTree) {
     int32_t status = 99, pos = 99;
     std::optional<int32_t> options;
     if (r.options >= 0) options = r.options;
-    EXPECT_EQ(doc.LoadText(r.text, options, &status, &pos), r.status == 0) << r.text;
+    EXPECT_EQ(doc.LoadText(r.text, options, &status, &pos), r.status == kParseOk) << r.text;
     EXPECT_EQ(status, r.status) << r.text;
     EXPECT_EQ(pos, r.errorPos) << r.text;
     EXPECT_EQ(json(), r.json) << r.text;

@@ -36,7 +36,7 @@ TEST_F(EngineTest, MillionNestedArrays) {
   const std::u16string text = std::u16string(kDepth, u'[') + std::u16string(kDepth, u']');
   onHostSizedStack([&] {
     Tree t;
-    ASSERT_EQ(parse(t.get(), text), ParseOk);
+    ASSERT_EQ(parse(t.get(), text), kParseOk);
     EXPECT_TRUE(write(t.get()) == text);
     EXPECT_TRUE(write(t.get(), true) == text) << "arrays add no layout";
     JsonNode* copy = deepCopy(t.get());
@@ -45,7 +45,7 @@ TEST_F(EngineTest, MillionNestedArrays) {
     freeNode(copy);
     // A failed parse clears the deep tree it had built.
     int32_t pos = 0;
-    EXPECT_EQ(parse(t.get(), text.substr(0, kDepth + 10), 1, &pos), ParseUnclosed);
+    EXPECT_EQ(parse(t.get(), text.substr(0, kDepth + 10), 1, &pos), kParseUnclosed);
     EXPECT_EQ(pos, kDepth + 11);
     EXPECT_EQ(childCount(t.get()), 0);
   });
@@ -59,7 +59,7 @@ TEST_F(EngineTest, DeepObjectsAndLongSorts) {
   text += std::u16string(kDepth, u'}');
   onHostSizedStack([&] {
     Tree t;
-    ASSERT_EQ(parse(t.get(), text), ParseOk);
+    ASSERT_EQ(parse(t.get(), text), kParseOk);
     EXPECT_TRUE(write(t.get()) == text);
     JsonNode* copy = deepCopy(t.get());
     EXPECT_TRUE(write(copy) == text);
@@ -71,7 +71,7 @@ TEST_F(EngineTest, DeepObjectsAndLongSorts) {
     std::u16string items = u"[";
     for (int i = 0; i < 25000; i++) items += i ? u",7" : u"7";
     items += u"]";
-    ASSERT_EQ(parse(arr.get(), items), ParseOk);
+    ASSERT_EQ(parse(arr.get(), items), kParseOk);
     auto itemNodes = [&] {
       std::vector<const JsonNode*> nodes;
       for (int32_t i = 0; i < childCount(arr.get()); i++) nodes.push_back(childAt(arr.get(), i));

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "bench/bench_inputs.h"
 #include "engine_test_util.h"
+#include "json/engine/member_map.h"
 #include "suite_package.h"
 
 #ifndef KS_JSON_SUITE_PACKAGE
@@ -244,7 +245,7 @@ TEST_F(EngineTest, DifferentialBenchInputs) {
     const std::u16string u16 = utf8ToUtf16(utf8);
     checkRead(platformNarrow(u16), std::string(name) + (generated ? " (made)" : ""));
     Tree t;
-    ASSERT_EQ(parse(t.get(), u16), ParseOk) << name;
+    ASSERT_EQ(parse(t.get(), u16), kParseOk) << name;
     checkWrite(t.get(), name);
   }
 }
@@ -264,7 +265,7 @@ TEST_F(EngineTest, DifferentialTestSuiteFiles) {
     checkRead(f.bytes, f.name + " as code page 936");
     // ... and its UTF-8 read as UTF-16, written both ways.
     Tree t;
-    if (parse(t.get(), utf8ToUtf16(f.bytes)) == ParseOk) checkWrite(t.get(), f.name);
+    if (parse(t.get(), utf8ToUtf16(f.bytes)) == kParseOk) checkWrite(t.get(), f.name);
   }
   printf("test suite: %d inputs, %d not used (bytes not kept by the package)\n",
          static_cast<int>(files.size()) - notUsed, notUsed);

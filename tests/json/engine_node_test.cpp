@@ -9,7 +9,9 @@
 #include "base/gbk_literal.h"
 #include "base/text.h"
 #include "engine_test_util.h"
+#include "json/engine/member_map.h"
 #include "json/engine/node.h"
+#include "json/engine/ptr_list.h"
 #include "json/engine/text.h"
 
 namespace ks {
@@ -239,7 +241,7 @@ TEST_F(EngineTest, ListGrowsTo2nPlus1AndShifts) {
 
 TEST_F(EngineTest, RetypingLosesContentAndKeepsKind) {
   Tree t;
-  ASSERT_EQ(parse(t.get(), u"{\"s\":\"text\",\"o\":{\"x\":1}}"), ParseOk);
+  ASSERT_EQ(parse(t.get(), u"{\"s\":\"text\",\"o\":{\"x\":1}}"), kParseOk);
   JsonNode* s = memberNamed(t.get(), u"s");
   JsonNode* m = getOrAddMember(s, u"inner", 5);  // a String becomes an Object
   ASSERT_NE(m, nullptr);
@@ -330,7 +332,7 @@ TEST_F(EngineTest, DeepCopyRebuildsNumbersFromValues) {
   Tree t;
   ASSERT_EQ(parse(t.get(),
                   u"{\"d\":1.50,\"i\":007,\"b\":true,\"s\":\"x\",\"a\":[1,{\"k\":[]}],\"n\":null}"),
-            ParseOk);
+            kParseOk);
   EXPECT_EQ(textOf(memberNamed(t.get(), u"d")->numText), u"1.50");
   JsonNode* c = deepCopy(t.get());
   ASSERT_NE(c, nullptr);

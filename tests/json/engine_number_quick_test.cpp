@@ -141,7 +141,9 @@ bool agrees(const std::string& text, Road road = Road::Either, bool judge = fals
     EXPECT_TRUE(sameBits(quick, 12345.0)) << "[" << text << "] declined but wrote";
   }
   EXPECT_TRUE(sameBits(readDecimal(text.c_str(), n), expected)) << "[" << text << "]";
-  EXPECT_TRUE(sameBits(readDecimalUnits(u.c_str(), n), expected)) << "[" << text << "]";
+  double units = 0;
+  EXPECT_TRUE(readDecimalUnits(u.c_str(), n, plat::GetProcessHeap(), &units));
+  EXPECT_TRUE(sameBits(units, expected)) << "[" << text << "]";
   if (road == Road::Quick) {
     EXPECT_TRUE(took) << "[" << text << "] should be read quickly";
   } else if (road == Road::General) {

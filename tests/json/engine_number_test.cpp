@@ -97,7 +97,9 @@ TEST(JsonNumber, LeadingDecimalNumberAsAtofReadsIt) {
     EXPECT_TRUE(sameBits(got, r.value)) << "[" << r.text << "] gives " << got;
     // The parser's form: the same text as ASCII UTF-16 units.
     const std::u16string u(r.text.begin(), r.text.end());
-    const double units = ks::readDecimalUnits(u.c_str(), static_cast<int32_t>(u.size()));
+    double units = 0;
+    EXPECT_TRUE(ks::readDecimalUnits(u.c_str(), static_cast<int32_t>(u.size()),
+                                     ks::plat::GetProcessHeap(), &units));
     EXPECT_TRUE(sameBits(units, r.value)) << "[" << r.text << "] as units gives " << units;
   }
 }

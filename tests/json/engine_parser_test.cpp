@@ -7,6 +7,7 @@
 
 #include "engine_test_util.h"
 #include "json/engine/parser.h"
+#include "json/engine/scanner.h"
 
 namespace ks {
 
@@ -65,41 +66,41 @@ TEST_F(EngineTest, ParserAcceptsLenientText) {
 
 TEST_F(EngineTest, ParserStatusCodesAndPositions) {
   const Case cases[] = {
-      {uR"({"a":1,,"b":2})", 1, ParseBadValue, 0, uR"({})"},
-      {uR"({"a"})", 1, ParseBadValue, 0, uR"({})"},  // a name without a colon
-      {uR"({"a")", 1, ParseBadValue, 0, uR"({})"},   // the text ends after the name
-      {uR"({"a":)", 1, ParseBadValue, 5, uR"({})"},
-      {uR"({:1})", 1, ParseBadStructure, 1, uR"({})"},
-      {uR"({"":1})", 1, ParseBadStructure, 3, uR"({})"},
-      {uR"({"a":tru})", 1, ParseBadValue, 5, uR"({})"},
-      {uR"({"a":True})", 1, ParseBadValue, 5, uR"({})"},
-      {uR"({"a": 1x})", 1, ParseBadValue, 6, uR"({})"},
-      {uR"([tru])", 1, ParseBadValue, 1, uR"([])"},  // the target stays an empty array
-      {uR"([1,2)", 1, ParseUnclosed, 5, uR"([])"},
-      {uR"({"a":{)", 1, ParseUnclosed, 7, uR"({})"},
-      {uR"({"a":"x)", 1, ParseOpenQuote, 2, uR"({})"},
-      {uR"([1,"x)", 1, ParseOpenQuote, 3, uR"([])"},
-      {uR"({"a":1 {}})", 1, ParseBadValue, 5, uR"({})"},  // a container after value units
-      {uR"([1 [2]])", 1, ParseBadValue, 1, uR"([])"},
-      {uR"({{}})", 1, ParseBadStructure, 1, uR"({})"},  // a container with no name
-      {uR"([[1]{}])", 1, ParseBadStructure, 4, uR"([])"},
-      {uR"({"a"x:1})", 1, ParseBadStructure, 4, uR"({})"},  // units between name and colon
-      {uR"({a"b":1})", 1, ParseBadStructure, 2, uR"({})"},  // at the quote after name units
-      {uR"({"a"'b':1})", 1, ParseBadStructure, 4, uR"({})"},
-      {uR"({"a":1, b "c":2})", 1, ParseBadStructure, 10, uR"({})"},
-      {uR"({""  "a":1})", 1, ParseBadStructure, 6, uR"({})"},
-      {uR"({1})", 1, ParseBadValue, 0, uR"({})"},
-      {uR"({"a":1}x)", 1, ParseBadValue, 0, uR"({})"},
-      {uR"([1]])", 1, ParseBadValue, 0, uR"([])"},
-      {uR"({}x)", 1, ParseBadValue, 0, uR"({})"},
-      {uR"({"a":[1,2})", 1, ParseBadValue, 8, uR"({})"},  // '}' is part of the item 2}
-      {uR"(1.2.3)", 1, ParseBadValue, 0, uR"({})"},
-      {uR"(0x10)", 1, ParseBadValue, 0, uR"({})"},
-      {uR"( "abc")", 1, ParseBadValue, 0, uR"({})"},
-      {uR"([1e5e5])", 1, ParseBadValue, 1, uR"([])"},
-      {uR"(["a\)", 1, ParseOpenQuote, 1, uR"([])"},
-      {uR"({"a\)", 1, ParseBadValue, 0, uR"({})"},
-      {uR"([1\)", 1, ParseBadValue, 1, uR"([])"},
+      {uR"({"a":1,,"b":2})", 1, kParseBadValue, 0, uR"({})"},
+      {uR"({"a"})", 1, kParseBadValue, 0, uR"({})"},  // a name without a colon
+      {uR"({"a")", 1, kParseBadValue, 0, uR"({})"},   // the text ends after the name
+      {uR"({"a":)", 1, kParseBadValue, 5, uR"({})"},
+      {uR"({:1})", 1, kParseBadStructure, 1, uR"({})"},
+      {uR"({"":1})", 1, kParseBadStructure, 3, uR"({})"},
+      {uR"({"a":tru})", 1, kParseBadValue, 5, uR"({})"},
+      {uR"({"a":True})", 1, kParseBadValue, 5, uR"({})"},
+      {uR"({"a": 1x})", 1, kParseBadValue, 6, uR"({})"},
+      {uR"([tru])", 1, kParseBadValue, 1, uR"([])"},  // the target stays an empty array
+      {uR"([1,2)", 1, kParseUnclosed, 5, uR"([])"},
+      {uR"({"a":{)", 1, kParseUnclosed, 7, uR"({})"},
+      {uR"({"a":"x)", 1, kParseOpenQuote, 2, uR"({})"},
+      {uR"([1,"x)", 1, kParseOpenQuote, 3, uR"([])"},
+      {uR"({"a":1 {}})", 1, kParseBadValue, 5, uR"({})"},  // a container after value units
+      {uR"([1 [2]])", 1, kParseBadValue, 1, uR"([])"},
+      {uR"({{}})", 1, kParseBadStructure, 1, uR"({})"},  // a container with no name
+      {uR"([[1]{}])", 1, kParseBadStructure, 4, uR"([])"},
+      {uR"({"a"x:1})", 1, kParseBadStructure, 4, uR"({})"},  // units between name and colon
+      {uR"({a"b":1})", 1, kParseBadStructure, 2, uR"({})"},  // at the quote after name units
+      {uR"({"a"'b':1})", 1, kParseBadStructure, 4, uR"({})"},
+      {uR"({"a":1, b "c":2})", 1, kParseBadStructure, 10, uR"({})"},
+      {uR"({""  "a":1})", 1, kParseBadStructure, 6, uR"({})"},
+      {uR"({1})", 1, kParseBadValue, 0, uR"({})"},
+      {uR"({"a":1}x)", 1, kParseBadValue, 0, uR"({})"},
+      {uR"([1]])", 1, kParseBadValue, 0, uR"([])"},
+      {uR"({}x)", 1, kParseBadValue, 0, uR"({})"},
+      {uR"({"a":[1,2})", 1, kParseBadValue, 8, uR"({})"},  // '}' is part of the item 2}
+      {uR"(1.2.3)", 1, kParseBadValue, 0, uR"({})"},
+      {uR"(0x10)", 1, kParseBadValue, 0, uR"({})"},
+      {uR"( "abc")", 1, kParseBadValue, 0, uR"({})"},
+      {uR"([1e5e5])", 1, kParseBadValue, 1, uR"([])"},
+      {uR"(["a\)", 1, kParseOpenQuote, 1, uR"([])"},
+      {uR"({"a\)", 1, kParseBadValue, 0, uR"({})"},
+      {uR"([1\)", 1, kParseBadValue, 1, uR"([])"},
   };
   runCases(cases, std::size(cases));
 }
@@ -121,7 +122,7 @@ TEST_F(EngineTest, ParserBareValuesAndIgnoreOutside) {
   };
   runCases(cases, std::size(cases));
   Tree t;
-  ASSERT_EQ(parse(t.get(), u"42"), ParseOk);
+  ASSERT_EQ(parse(t.get(), u"42"), kParseOk);
   EXPECT_EQ(kindOf(t.get()), kJsonInt64);
   EXPECT_EQ(t->asInt64(), 42);
 }
@@ -134,7 +135,7 @@ TEST_F(EngineTest, ParserEscapes) {
       {uR"(["\u0041"])", 0, 0, 0, uR"(["\\u0041"])"},  // kept as written
       {uR"(["\u00e9\u4E2D"])", 1, 0, 0, u"[\"\u00e9\u4E2D\"]"},
       {uR"(["\uD83D\uDE00"])", 1, 0, 0, u"[\"\xD83D\xDE00\"]"},
-      {uR"(["\u12"])", 1, ParseOpenQuote, 1, u"[]"},  // \u always spans six units
+      {uR"(["\u12"])", 1, kParseOpenQuote, 1, u"[]"},  // \u always spans six units
       {uR"(["a\nb"])", 1, 0, 0, uR"(["a\r\nb"])"},
       {uR"(["a\r\nb"])", 1, 0, 0, uR"(["a\r\nb"])"},
       {uR"(["\nb"])", 1, 0, 0, uR"(["\r\nb"])"},    // after the opening quote
@@ -175,7 +176,7 @@ TEST_F(EngineTest, ParserNumbers) {
   };
   for (const NumCase& c : cases) {
     Tree t;
-    ASSERT_EQ(parse(t.get(), u"[" + c.token + u"]"), ParseOk) << ascii(c.token);
+    ASSERT_EQ(parse(t.get(), u"[" + c.token + u"]"), kParseOk) << ascii(c.token);
     JsonNode* n = childAt(t.get(), 0);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->kind, c.kind) << ascii(c.token);
@@ -187,7 +188,7 @@ TEST_F(EngineTest, ParserNumbers) {
     EXPECT_EQ(textOf(n->numText), c.token);
   }
   Tree big;
-  ASSERT_EQ(parse(big.get(), u"[9223372036854775807]"), ParseOk);
+  ASSERT_EQ(parse(big.get(), u"[9223372036854775807]"), kParseOk);
   EXPECT_EQ(childAt(big.get(), 0)->asInt64(), INT64_MAX);
 
   struct Kind {
@@ -255,10 +256,10 @@ TEST_F(EngineTest, ScannedTokensGetTheKindOfTheirText) {
       Tree t;
       const int32_t status = parse(t.get(), text);
       if (cls < 0) {
-        EXPECT_EQ(status, ParseBadValue) << ascii(text);
+        EXPECT_EQ(status, kParseBadValue) << ascii(text);
         continue;
       }
-      ASSERT_EQ(status, ParseOk) << ascii(text);
+      ASSERT_EQ(status, kParseOk) << ascii(text);
       const JsonNode* n = childAt(t.get(), 0);
       ASSERT_NE(n, nullptr) << ascii(text);
       EXPECT_EQ(n->kind, kKinds[cls]) << ascii(text);
@@ -271,7 +272,7 @@ TEST_F(EngineTest, ScannedTokensGetTheKindOfTheirText) {
   for (const std::u16string& text : {std::u16string(u"[1\\"), std::u16string(u"{\"k\":1\\u")}) {
     Tree t;
     int32_t pos = -1;
-    EXPECT_EQ(parse(t.get(), text, 1, &pos), ParseBadValue) << ascii(text);
+    EXPECT_EQ(parse(t.get(), text, 1, &pos), kParseBadValue) << ascii(text);
     EXPECT_EQ(pos, text[0] == u'[' ? 1 : 5) << ascii(text);
   }
 }
@@ -308,7 +309,7 @@ TEST_F(EngineTest, ParsedDoublesAreCorrectlyRounded) {
     }
     std::u16string u = u"[" + std::u16string(t.begin(), t.end()) + u"]";
     Tree tree;
-    ASSERT_EQ(parse(tree.get(), u), ParseOk) << t;
+    ASSERT_EQ(parse(tree.get(), u), kParseOk) << t;
     const JsonNode* n = childAt(tree.get(), 0);
     if (n->kind == kJsonInt64) {
       // Only a text of digits alone reads as an integer: its value modulo 2^64, as the
@@ -328,22 +329,22 @@ TEST_F(EngineTest, ParsedDoublesAreCorrectlyRounded) {
 
 TEST_F(EngineTest, ParseTargetKeepsItsPlaceAndFailureClearsIt) {
   Tree t;
-  ASSERT_EQ(parse(t.get(), uR"({"a":"old","b":2})"), ParseOk);
+  ASSERT_EQ(parse(t.get(), uR"({"a":"old","b":2})"), kParseOk);
   JsonNode* a = memberNamed(t.get(), u"a");
-  ASSERT_EQ(parse(a, uR"({"x":[1]})"), ParseOk);
+  ASSERT_EQ(parse(a, uR"({"x":[1]})"), kParseOk);
   EXPECT_EQ(memberNamed(t.get(), u"a"), a);
   EXPECT_EQ(a->parent, t.get());
   EXPECT_EQ(ascii(write(t.get())), ascii(uR"({"a":{"x":[1]},"b":2})"));
   EXPECT_EQ(childAt(memberNamed(a, u"x"), 0)->parent, memberNamed(a, u"x"));
 
   int32_t pos = 7;
-  EXPECT_EQ(parseInto(a, Utf16ByteView(), 1, &pos), ParseNoText);
+  EXPECT_EQ(parseInto(a, Utf16ByteView(), 1, &pos), kParseNoText);
   EXPECT_EQ(pos, 0);
-  EXPECT_EQ(parseInto(nullptr, view(u"{}"), 1, &pos), ParseNoText);
-  EXPECT_EQ(parseInto(a, Utf16ByteView(u"{}", 0), 1, nullptr), ParseNoText);
+  EXPECT_EQ(parseInto(nullptr, view(u"{}"), 1, &pos), kParseNoText);
+  EXPECT_EQ(parseInto(a, Utf16ByteView(u"{}", 0), 1, nullptr), kParseNoText);
   EXPECT_EQ(childCount(a), 1) << "no text: the target is untouched";
 
-  EXPECT_EQ(parse(a, u"[1,{\"k\":2}", 1, &pos), ParseUnclosed);
+  EXPECT_EQ(parse(a, u"[1,{\"k\":2}", 1, &pos), kParseUnclosed);
   EXPECT_EQ(kindOf(a), kJsonArray) << "the kind the parse gave it";
   EXPECT_EQ(childCount(a), 0);
   EXPECT_EQ(a->list(), nullptr);
@@ -352,7 +353,7 @@ TEST_F(EngineTest, ParseTargetKeepsItsPlaceAndFailureClearsIt) {
 
   // A text that stops at its byte count although it has no NUL unit.
   const char16_t raw[] = {u'[', u'7', u']', u'x'};
-  EXPECT_EQ(parseInto(a, Utf16ByteView(raw, 6), 1, &pos), ParseOk);
+  EXPECT_EQ(parseInto(a, Utf16ByteView(raw, 6), 1, &pos), kParseOk);
   EXPECT_EQ(ascii(write(a)), "[7]");
 }
 
@@ -366,12 +367,12 @@ TEST_F(EngineTest, ParserLongTexts) {
   }
   text += u"}";
   Tree t;
-  ASSERT_EQ(parse(t.get(), text), ParseOk);
+  ASSERT_EQ(parse(t.get(), text), kParseOk);
   EXPECT_EQ(childCount(t.get()), 2000);
   EXPECT_EQ(write(t.get()), text);
 
   std::u16string bare = u"\"" + std::u16string(1 << 20, u'y') + u"\"";
-  ASSERT_EQ(parse(t.get(), bare), ParseOk);
+  ASSERT_EQ(parse(t.get(), bare), kParseOk);
   EXPECT_EQ(plat::lstrlenW(t->text()), 1 << 20);
 }
 

@@ -64,7 +64,7 @@ TEST_F(EngineTest, ReadPaths) {
   ASSERT_EQ(parse(t.get(),
                   u"{\"a\":{\"x\":1,\"y\":2},\"b\":[10,[20,21]],\"a.b\":3,\"s\":\"t\","
                   u"\"n\":null,\"A\":4}"),
-            ParseOk);
+            kParseOk);
   struct Case {
     std::u16string path;
     std::u16string json;  // of the node found, or "-" when none
@@ -125,7 +125,7 @@ TEST_F(EngineTest, WritePaths) {
   };
   for (const Case& c : cases) {
     Tree t;
-    ASSERT_EQ(parse(t.get(), c.before), ParseOk);
+    ASSERT_EQ(parse(t.get(), c.before), kParseOk);
     // The dry run answers without changing anything.
     bool known = false;
     const JsonNode* retyped = firstRetypedForWrite(t.get(), view(c.path), &known);

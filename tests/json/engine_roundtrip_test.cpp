@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine_test_util.h"
+#include "json/engine/member_map.h"
 
 namespace ks {
 
@@ -87,7 +88,7 @@ TEST_F(EngineTest, WrittenTreesParseBackToTheSameText) {
       const std::u16string first = write(tree, pretty);
       Tree back;
       int32_t pos = 0;
-      ASSERT_EQ(parse(back.get(), first, 1, &pos), ParseOk)
+      ASSERT_EQ(parse(back.get(), first, 1, &pos), kParseOk)
           << "seed " << seed << " at " << pos << ": " << ascii(first);
       EXPECT_EQ(ascii(write(back.get(), pretty)), ascii(first)) << "seed " << seed;
     }

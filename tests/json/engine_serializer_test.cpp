@@ -5,6 +5,7 @@
 #include "base/gbk_literal.h"
 #include "base/text.h"
 #include "engine_test_util.h"
+#include "json/engine/member_map.h"
 #include "json/engine/path.h"
 #include "json/engine/sort.h"
 
@@ -27,7 +28,7 @@ TEST_F(EngineTest, PrettyLayout) {
   };
   for (const Case& c : cases) {
     Tree t;
-    ASSERT_EQ(parse(t.get(), c.text), ParseOk);
+    ASSERT_EQ(parse(t.get(), c.text), kParseOk);
     EXPECT_EQ(ascii(write(t.get(), true)), ascii(c.pretty)) << ascii(c.text);
     EXPECT_EQ(ascii(write(t.get(), false)), ascii(c.text));
   }
@@ -35,7 +36,7 @@ TEST_F(EngineTest, PrettyLayout) {
 
 TEST_F(EngineTest, EscapingNamesAndValues) {
   Tree t;
-  ASSERT_EQ(parse(t.get(), uR"({"a/b":"c/d"})"), ParseOk);
+  ASSERT_EQ(parse(t.get(), uR"({"a/b":"c/d"})"), kParseOk);
   EXPECT_EQ(ascii(write(t.get(), false, true)), ascii(uR"({"a\/b":"c/d"})"));
   EXPECT_EQ(ascii(write(t.get(), false, false)), ascii(uR"({"a/b":"c/d"})"));
 
@@ -55,7 +56,7 @@ TEST_F(EngineTest, EscapingNamesAndValues) {
 
 TEST_F(EngineTest, ScalarsAsWritten) {
   Tree t;
-  ASSERT_EQ(parse(t.get(), uR"([1.50,1e3,+5,007,true,false,null,""])"), ParseOk);
+  ASSERT_EQ(parse(t.get(), uR"([1.50,1e3,+5,007,true,false,null,""])"), kParseOk);
   appendChild(t.get(), newInt64(t.get(), -42));
   appendChild(t.get(), newDouble(t.get(), 0.1));
   JsonNode* b = newBool(t.get(), true);
@@ -78,7 +79,7 @@ TEST_F(EngineTest, NoNodeAndBufferGrowth) {
   std::u16string text = u"[";
   for (int i = 0; i < 3000; i++) text += i ? u",\"\x4E2D\x6587\"" : u"\"\x4E2D\x6587\"";
   text += u"]";
-  ASSERT_EQ(parse(t.get(), text), ParseOk);
+  ASSERT_EQ(parse(t.get(), text), kParseOk);
   for (int32_t initial : {0, 1, 5, 100000}) {
     Utf16ByteString s = toJsonUtf16(t.get(), false, true, initial);
     EXPECT_EQ(s.size(), static_cast<int32_t>(2 * text.size() + 2));
@@ -108,7 +109,7 @@ TEST_F(EngineTest, TextThatCannotGrowGivesTheEmptyResult) {
   std::u16string deep;
   for (int i = 0; i < 200; i++) deep += u"{\"a\":";
   deep += u"1" + std::u16string(200, u'}');
-  ASSERT_EQ(parse(t.get(), deep), ParseOk);
+  ASSERT_EQ(parse(t.get(), deep), kParseOk);
   struct Restore {
     int64_t old = ks::setTextBufferLimit(16 * 1024);
     ~Restore() { ks::setTextBufferLimit(old); }
@@ -142,7 +143,7 @@ int32_t byValue(const JsonNode* a, const JsonNode* b, int32_t flag, void*) {
 
 TEST_F(EngineTest, SortByKeyAndWithRoutine) {
   Tree t;
-  ASSERT_EQ(parse(t.get(), uR"({"b":1,"C":2,"a":3})"), ParseOk);
+  ASSERT_EQ(parse(t.get(), uR"({"b":1,"C":2,"a":3})"), kParseOk);
   ASSERT_TRUE(sortByKey(t.get(), false, false));
   EXPECT_EQ(ascii(write(t.get())), ascii(uR"({"a":3,"b":1,"C":2})"));
   ASSERT_TRUE(sortByKey(t.get(), true, false));
@@ -155,17 +156,34 @@ TEST_F(EngineTest, SortByKeyAndWithRoutine) {
   putMember(t.get(), u"0", 1, newNull(t.get()));
   EXPECT_EQ(textOf(childAt(t.get(), 3)->key), u"0");
 
-  // Without regard to case x and X are equal; with it they are not.
+  // The comparers on members a and b of one object, both ways round: the sign ascending
+  // gives (descending gives its opposite). Without regard to case x and X are equal; with it
+  // x goes first.
   Tree xs;
-  ASSERT_EQ(parse(xs.get(), uR"({"x":1,"X":2,"s":"text"})"), ParseOk);
-  EXPECT_EQ(keyAscending(childAt(xs.get(), 0), childAt(xs.get(), 1), 1, nullptr), 0);
-  EXPECT_EQ(keyDescending(childAt(xs.get(), 0), childAt(xs.get(), 1), 1, nullptr), 0);
-  EXPECT_NE(keyAscending(childAt(xs.get(), 0), childAt(xs.get(), 1), 0, nullptr), 0);
+  ASSERT_EQ(parse(xs.get(), uR"({"x":1,"X":2,"a":3,"B":4,"s":"text"})"), kParseOk);
+  const struct {
+    const char16_t* a;
+    const char16_t* b;
+    int32_t ignoreCase;
+    int sign;
+  } pairs[] = {
+      {u"a", u"x", 0, -1}, {u"x", u"a", 0, 1}, {u"x", u"X", 0, -1}, {u"X", u"x", 0, 1},
+      {u"x", u"X", 1, 0},  {u"X", u"x", 1, 0}, {u"a", u"B", 0, -1}, {u"B", u"a", 1, 1},
+  };
+  auto sign = [](int32_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+  for (const auto& p : pairs) {
+    const JsonNode* a = memberNamed(xs.get(), p.a);
+    const JsonNode* b = memberNamed(xs.get(), p.b);
+    EXPECT_EQ(sign(keyAscending(a, b, p.ignoreCase, nullptr)), p.sign)
+        << ascii(p.a) << " " << ascii(p.b) << " " << p.ignoreCase;
+    EXPECT_EQ(sign(keyDescending(a, b, p.ignoreCase, nullptr)), -p.sign)
+        << ascii(p.a) << " " << ascii(p.b) << " " << p.ignoreCase;
+  }
   EXPECT_FALSE(sortByKey(memberNamed(xs.get(), u"s"), false, false));
-  EXPECT_EQ(ascii(write(xs.get())), ascii(uR"({"x":1,"X":2,"s":"text"})"));
+  EXPECT_EQ(ascii(write(xs.get())), ascii(uR"({"x":1,"X":2,"a":3,"B":4,"s":"text"})"));
 
   Tree arr;
-  ASSERT_EQ(parse(arr.get(), u"[3,1.50,-2,10,0]"), ParseOk);
+  ASSERT_EQ(parse(arr.get(), u"[3,1.50,-2,10,0]"), kParseOk);
   EXPECT_FALSE(sortByKey(arr.get(), false, false));
   EXPECT_FALSE(sortByKey(nullptr, false, false));
   sortWith(arr.get(), byValue, 0);
@@ -174,9 +192,9 @@ TEST_F(EngineTest, SortByKeyAndWithRoutine) {
   EXPECT_EQ(ascii(write(arr.get())), "[10,3,1.50,0,-2]");
 
   Tree one;
-  ASSERT_EQ(parse(one.get(), u"{}"), ParseOk);
+  ASSERT_EQ(parse(one.get(), u"{}"), kParseOk);
   EXPECT_FALSE(sortByKey(one.get(), false, false)) << "an object without a member map";
-  ASSERT_EQ(parse(one.get(), uR"({"x":1})"), ParseOk);
+  ASSERT_EQ(parse(one.get(), uR"({"x":1})"), kParseOk);
   EXPECT_TRUE(sortByKey(one.get(), false, false));
 }
 
