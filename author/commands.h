@@ -28,6 +28,7 @@
 
 #include "author/events.h"
 #include "author/utf8.h"
+#include "base/identity_text.h"
 #include "host/records.h"
 
 namespace ks {
@@ -40,10 +41,11 @@ enum class Match : uint8_t {
 };
 
 // A host function a command calls, for the manifest: its permission index
-// (ks::permission::发送群消息) and the reason the host shows, a manifest text (GBK: KS_GBK).
+// (ks::permission::发送群消息) and the reason the host shows, a manifest text checked where it
+// is written (an ASCII literal or KS_GBK there: base/identity_text.h).
 struct CommandNeed {
   int32_t function = 0;
-  const char* reason = nullptr;
+  IdentityText<IdentityField::reason> reason = {};
 };
 // The needs one command can list.
 inline constexpr size_t kMaxCommandNeeds = 8;

@@ -2,8 +2,10 @@
 // array of the text's code page 936 bytes and a NUL, made by the compiler. Both compilers
 // of the project produce the same bytes (no execution character set is involved), and a
 // character that code page 936 cannot hold, or a text that is not valid UTF-8, stops the
-// build. The result is an lvalue of type const char[N]: it decays to a text pointer, and
-// sizeof gives the byte count plus one.
+// build. The result is an xvalue of type const char[N] (an rvalue, where a string literal is
+// an lvalue, so a parameter can tell the two apart: plugin/lifecycle.h, IdentityText): it
+// decays to a text pointer, binds to a const reference, and sizeof gives the byte count plus
+// one.
 //   constexpr auto& kTitle = KS_GBK("插件运行出错：");
 //   #define NAME_TEXT(name) KS_GBK(#name)   // a stringified identifier works too
 #pragma once
@@ -103,6 +105,12 @@ constexpr Bytes<M> encoded(const Utf8<N>& s) {
 template <Utf8 S>
 inline constexpr Bytes<encode(S, nullptr) + 1> kText = encoded<encode(S, nullptr) + 1>(S);
 
+// The text as an xvalue (what std::move does, without its header).
+template <class T>
+constexpr T&& asRvalue(T& object) {
+  return static_cast<T&&>(object);
+}
+
 }  // namespace ks::gbk_literal
 
-#define KS_GBK(text) (::ks::gbk_literal::kText<u8"" text>.bytes)
+#define KS_GBK(text) (::ks::gbk_literal::asRvalue(::ks::gbk_literal::kText<u8"" text>).bytes)

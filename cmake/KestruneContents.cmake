@@ -49,6 +49,7 @@ set(KESTRUNE_PUBLIC_HEADERS
   base/text.h
   base/json_types.h
   base/gbk_literal.h
+  base/identity_text.h
   base/gbk_literal_table.inc
   base/heap_block.h
   base/caller_array.h

@@ -102,7 +102,9 @@ endfunction()
 # A ctest test that runs the development host on the scenario script against the plug-in
 # library target: it passes when every expectation is met. On Windows the host runs under
 # Wine (the build's emulator, else a Wine prefix of this build's own) and its paths go
-# through drive Z:. Labels: host, plus wine on Windows, plus LABELS.
+# through drive Z:. Labels: host, plus wine on Windows, plus LABELS. The build target
+# test_watch prints the command that runs the same scenario again after every rebuild
+# (kestrune-host --watch).
 function(kestrune_add_scenario_test)
   cmake_parse_arguments(S "" "NAME;PLUGIN;SCRIPT" "LABELS" ${ARGN})
   if(NOT S_NAME OR NOT S_PLUGIN OR NOT S_SCRIPT)
@@ -133,4 +135,8 @@ function(kestrune_add_scenario_test)
   add_test(NAME ${S_NAME}
            COMMAND ${run} $<TARGET_FILE:Kestrune::devhost> --script ${script} ${plugin})
   set_tests_properties(${S_NAME} PROPERTIES LABELS "${labels}" TIMEOUT 300)
+  add_custom_target(${S_NAME}_watch
+    COMMAND ${CMAKE_COMMAND} -E echo ${run} $<TARGET_FILE:Kestrune::devhost> --watch --script
+            ${script} ${plugin}
+    VERBATIM)
 endfunction()

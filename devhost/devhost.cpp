@@ -10,6 +10,7 @@
 #include "devhost/run.h"
 #include "devhost/script.h"
 #include "devhost/text_convert.h"
+#include "devhost/watch.h"
 #include "platform/gbk.h"
 
 namespace ks {
@@ -28,6 +29,7 @@ int devhostMain(int argc, const char* const* argv) {
     writeText(stdout, gbkToUtf8(devhostUsage()));
     return exitCode(Exit::kDone);
   }
+  if (o.watch) return watchScenario(argc, argv, o);
   if (!o.scriptPath.empty() && !loadScript(&o, &error)) {
     print(stderr, "kestrune-host: %s\n", error.c_str());
     return exitCode(Exit::kBadScript);

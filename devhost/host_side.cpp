@@ -12,6 +12,7 @@
 #include "devhost/record_line.h"
 #include "devhost/stub_table.h"
 #include "devhost/text_convert.h"
+#include "host/permissions.h"
 #include "platform/gbk.h"
 #include "platform/platform.h"
 
@@ -32,6 +33,11 @@ struct HostState {
   int unansweredCalls = 0;
   std::unique_ptr<StubTable> stubs;
   std::vector<std::pair<std::string, uint32_t>> stubEntries;
+  bool manifestRead = false;        // the permission check applies from the first handshake
+  std::set<std::string> requested;  // the last manifest's permission names
+  std::string callSite;
+  std::set<std::string> refusalsShown;  // function and call site of each line printed
+  int refusedCalls = 0;
 };
 
 HostState& state() {
@@ -114,12 +120,44 @@ FILE* console() {
   return state().settings.console;
 }
 
+// The permission list's names in UTF-8.
+const std::set<std::string>& permissionList() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> out;
+    for (int32_t i = 1; i <= kPermissionCount; i++) out.insert(gbkToUtf8(permissionName(i)));
+    return out;
+  }();
+  return names;
+}
+
+// Whether the call of the function may go ahead (setRequestedPermissions); a refusal is
+// counted and, once per function and call site, explained.
+bool permitted(const std::string& nameUtf8) {
+  HostState& s = state();
+  if (!s.manifestRead || !needsPermission(nameUtf8) || s.requested.count(nameUtf8) > 0 ||
+      s.settings.allowUnrequested.count(nameUtf8) > 0) {
+    return true;
+  }
+  s.refusedCalls++;
+  if (!s.refusalsShown.insert(nameUtf8 + '\n' + s.callSite).second) return false;
+  const char* n = nameUtf8.c_str();
+  print(s.settings.errors,
+        "kestrune-host: REFUSED: the plug-in called %s %s, which its manifest does not ask "
+        "permission for; the host refuses the call (it answered as an absent function: 0 or an "
+        "empty text). The permission entry that allows it: {ks::permission::%s, KS_GBK(\"why "
+        "it calls %s\")} in the identity's permissions; a scenario may allow the call with the "
+        "script line \"allow-unrequested %s\" (--allow-unrequested %s)\n",
+        n, s.callSite.c_str(), n, n, n, n);
+  return false;
+}
+
 // ---- the host functions -------------------------------------------------------------
 // Each takes the raw stack words of its arguments, so the record shows what arrived.
 
 const char* KS_STDCALL hostLog(uint32_t key, uint32_t text, uint32_t color, uint32_t background) {
   const uint32_t w[] = {key, text, color, background};
   const RecordedCall& call = recordHostCall(KS_GBK("输出日志"), w, 4, {1});
+  if (!permitted(call.name)) return nullptr;
   print(console(), "host: log: %s\n", call.textAt(1).c_str());
   return answer(KS_GBK("输出日志"), "");
 }
@@ -129,23 +167,24 @@ const char* KS_STDCALL hostSendGroupMessage(uint32_t key, uint32_t fromLo, uint3
                                             uint32_t flag) {
   const uint32_t w[] = {key, fromLo, fromHi, groupLo, groupHi, text, flag};
   const RecordedCall& call = recordHostCall(KS_GBK("发送群消息"), w, 7, {5});
+  if (!permitted(call.name)) return nullptr;
   print(console(), "host: group message as %" PRId64 " to group %" PRId64 " (flag %u):\n%s\n",
         call.int64At(1), call.int64At(3), flag, call.textAt(5).c_str());
   return answer(KS_GBK("发送群消息"), "");
 }
 
 const char* KS_STDCALL hostFrameAccounts(uint32_t key) {
-  recordHostCall(KS_GBK("取框架QQ"), &key, 1, {});
+  if (!permitted(recordHostCall(KS_GBK("取框架QQ"), &key, 1, {}).name)) return nullptr;
   return answer(KS_GBK("取框架QQ"), frameAccountsJson());
 }
 
 const char* KS_STDCALL hostPluginDataDir(uint32_t key) {
-  recordHostCall(KS_GBK("取插件数据目录"), &key, 1, {});
+  if (!permitted(recordHostCall(KS_GBK("取插件数据目录"), &key, 1, {}).name)) return nullptr;
   return answer(KS_GBK("取插件数据目录"), "C:\\kestrune-host\\data\\Kestrune\\");
 }
 
 const char* KS_STDCALL hostPluginFileName(uint32_t key) {
-  recordHostCall(KS_GBK("取插件文件名"), &key, 1, {});
+  if (!permitted(recordHostCall(KS_GBK("取插件文件名"), &key, 1, {}).name)) return nullptr;
   return answer(KS_GBK("取插件文件名"), "Kestrune.dll");
 }
 
@@ -216,15 +255,18 @@ void addStubs(StubTable* table, std::vector<std::pair<std::string, uint32_t>>* e
     }
     std::string nameGbk = f.name;
     if (!stubbed) {
-      stub->onCall([nameGbk, nameUtf8, words, textWords](const uint32_t* w) {
+      stub->onCallAdmitting([nameGbk, nameUtf8, words, textWords](const uint32_t* w) {
         recordHostCall(nameGbk.c_str(), w, words, textWords);
+        if (!permitted(nameUtf8)) return false;
         noteUnanswered(nameUtf8);
+        return true;
       });
       entries->emplace_back(nameGbk, stub->address());
       continue;
     }
-    stub->onCall([nameGbk, words, textWords](const uint32_t* w) {
+    stub->onCallAdmitting([nameGbk, nameUtf8, words, textWords](const uint32_t* w) {
       recordHostCall(nameGbk.c_str(), w, words, textWords);
+      return permitted(nameUtf8);
     });
     auto it = settings.answers.find(nameUtf8);
     if (result == "t") {
@@ -261,6 +303,28 @@ void configureHost(const HostSettings& settings) {
   s.unansweredCalls = 0;
   s.stubs.reset();
   s.stubEntries.clear();
+  s.manifestRead = false;
+  s.requested.clear();
+  s.callSite.clear();
+  s.refusalsShown.clear();
+  s.refusedCalls = 0;
+}
+
+void setRequestedPermissions(const std::vector<std::string>& names) {
+  state().manifestRead = true;
+  state().requested = std::set<std::string>(names.begin(), names.end());
+}
+
+void setCallSite(const std::string& where) {
+  state().callSite = where;
+}
+
+bool needsPermission(const std::string& nameUtf8) {
+  return permissionList().count(nameUtf8) > 0;
+}
+
+int refusedCallCount() {
+  return state().refusedCalls;
 }
 
 std::string hostTableText() {

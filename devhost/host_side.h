@@ -46,6 +46,8 @@ struct HostSettings {
   // like a stub, answers 0 (what the plug-in gets for a function the table lacks) and names
   // the function and its stub line on `errors` the first time. false leaves them out.
   bool watchUnanswered = true;
+  // Functions of the permission list the plug-in may call without asking (UTF-8 names).
+  std::set<std::string> allowUnrequested;
   FILE* console = stdout;  // human-readable lines; null for none
   FILE* errors = stderr;   // the notes on unanswered functions; null for none
   FILE* record = nullptr;  // record lines; null for none
@@ -72,6 +74,20 @@ int wrongKeyCount();
 // their first call), and how many such calls there were.
 const std::vector<std::string>& unansweredFunctions();
 int unansweredCallCount();
+
+// The permission check, as the host applies it: once a manifest was read, a call of a
+// function that the permission list names (host/permissions.h) but the manifest does not
+// request, and allowUnrequested does not name, is refused: it answers as a function the
+// table lacks (0, a null text), the own functions do nothing, and the first such call of a
+// function in each call site prints the function, the call site and the permission entry
+// that would allow it. The requested names (UTF-8) are those of the last manifest.
+void setRequestedPermissions(const std::vector<std::string>& names);
+// Where the plug-in's next calls come from, for those lines: "in EXPORT, the event ..." (UTF-8).
+void setCallSite(const std::string& where);
+// Whether the function (UTF-8) needs a request in the manifest: the permission list names it.
+bool needsPermission(const std::string& nameUtf8);
+// The calls refused so far.
+int refusedCallCount();
 
 // Every host call the plug-in makes comes here, the host's own functions and the stubs
 // alike: counts the call, writes its record line (when recording) and checks its key word.

@@ -5,12 +5,21 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "json/document.h"
 
 namespace ks {
 
 namespace devhost {
+
+// What broke a manifest text (GBK) that is not JSON, for the FAULT line: the manifest key
+// whose value the parse position lies in or after (a path: "author", or
+// "data.needapilist.NAME.desc" for a permission's reason; UTF-8) and up to 16 bytes from
+// the position, in hex: "; the text of \"author\" breaks it (bytes at 36: 61 75 ...): ...".
+// Strings are read by GBK characters as the JSON reader reads them. "" when no key precedes
+// the position.
+std::string describeManifestFault(const std::string& gbk, int32_t position);
 
 class ManifestSummary {
  public:
@@ -30,6 +39,8 @@ class ManifestSummary {
   // The number of permission entries (members of data.needapilist). A name requested twice
   // counts once, as the host's JSON reader keeps one member per name.
   int32_t permissionCount() const;
+  // Their names (UTF-8), in the manifest's order.
+  std::vector<std::string> permissionNames() const;
 
  private:
   mutable JsonDocument doc_;

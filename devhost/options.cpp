@@ -39,11 +39,13 @@ const OptionInfo kOptions[] = {
     {"stub-all", 0, OptionUse::kSetUp},
     {"no-start", 0, OptionUse::kSetUp},
     {"fail-unanswered", 0, OptionUse::kSetUp},
+    {"allow-unrequested", 1, OptionUse::kSetUp},
     // The program's own input and output.
     {"script", 1, OptionUse::kCommandLine},
     {"record", 1, OptionUse::kCommandLine},
     {"manifest", 1, OptionUse::kCommandLine},
     {"quiet", 0, OptionUse::kCommandLine},
+    {"watch", 0, OptionUse::kCommandLine},
     {"help", 0, OptionUse::kCommandLine},
 };
 
@@ -209,6 +211,15 @@ bool applyOption(const OptionInfo& option, const std::vector<std::string>& args,
     o->start = false;
   } else if (name == "fail-unanswered") {
     o->failUnanswered = true;
+  } else if (name == "allow-unrequested") {
+    if (!knownName(name, v, error)) return false;
+    if (!needsPermission(v)) {
+      *error = "allow-unrequested: " + v +
+               " needs no permission (the permission list does not name it): the plug-in may "
+               "call it without asking";
+      return false;
+    }
+    o->host.allowUnrequested.insert(v);
   } else if (name == "script") {
     o->scriptPath = v;
   } else if (name == "record") {
@@ -217,6 +228,8 @@ bool applyOption(const OptionInfo& option, const std::vector<std::string>& args,
     o->manifestPath = v;
   } else if (name == "quiet") {
     o->quiet = true;
+  } else if (name == "watch") {
+    o->watch = true;
   }
   return true;
 }

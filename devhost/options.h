@@ -56,6 +56,7 @@ struct Options {
   bool failUnanswered = false;  // a call of a function the host does not answer fails the run
   std::string recordPath;
   std::string manifestPath;
+  bool watch = false;  // --watch: run again on every change (devhost/watch.h)
 };
 
 // Where an option may be given: set-up and events also as script lines.

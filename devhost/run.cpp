@@ -8,6 +8,7 @@
 
 #include "devhost/call_arguments.h"
 #include "devhost/console.h"
+#include "devhost/crash_origin.h"
 #include "devhost/exit_codes.h"
 #include "devhost/host_side.h"
 #include "devhost/manifest_summary.h"
@@ -40,17 +41,35 @@ std::string quotedOrNull(const std::optional<std::string>& reply) {
 }
 
 // What a run came to. exitStatus decides the exit status from it: a failed load, else the
-// first of crash, broken host rule, unanswered call and unmet expectation (the order
-// devhost/exit_codes.def states).
+// first outcome of kOutcomeOrder (devhost/exit_codes.h) the run has.
 struct Outcomes {
   LoadFailure loadFailure = LoadFailure::kNone;
-  bool crashed = false;         // the plug-in crashed where no expect-crash said it would
-  int hostRuleFaults = 0;       // the plug-in broke a host rule (FAULT lines)
-  bool failUnanswered = false;  // fail-unanswered was given
-  int unansweredCalls = 0;      // calls of functions this host does not answer
+  bool crashed = false;          // the plug-in crashed where no expect-crash said it would
+  int hostRuleFaults = 0;        // the plug-in broke a host rule (FAULT lines)
+  bool handshakeFailed = false;  // a manifest that is not JSON: no expectation counts as met
+  int refusedCalls = 0;          // calls the manifest does not ask permission for
+  bool failUnanswered = false;   // fail-unanswered was given
+  int unansweredCalls = 0;       // calls of functions this host does not answer
   int expectations = 0;
   int failedExpectations = 0;
 };
+
+bool has(const Outcomes& o, Exit outcome) {
+  switch (outcome) {
+    case Exit::kCrashed:
+      return o.crashed;
+    case Exit::kHostRuleBroken:
+      return o.hostRuleFaults > 0;
+    case Exit::kNotRequested:
+      return o.refusedCalls > 0;
+    case Exit::kUnanswered:
+      return o.failUnanswered && o.unansweredCalls > 0;
+    case Exit::kExpectationNotMet:
+      return o.failedExpectations > 0;
+    default:
+      return false;
+  }
+}
 
 Exit exitStatus(const Outcomes& o) {
   switch (o.loadFailure) {
@@ -63,10 +82,9 @@ Exit exitStatus(const Outcomes& o) {
     case LoadFailure::kNone:
       break;
   }
-  if (o.crashed) return Exit::kCrashed;
-  if (o.hostRuleFaults > 0) return Exit::kHostRuleBroken;
-  if (o.failUnanswered && o.unansweredCalls > 0) return Exit::kUnanswered;
-  if (o.failedExpectations > 0) return Exit::kExpectationNotMet;
+  for (Exit outcome : kOutcomeOrder) {
+    if (has(o, outcome)) return outcome;
+  }
   return Exit::kDone;
 }
 
@@ -148,7 +166,7 @@ class Run {
     const char* event = step_ != nullptr ? stepText_.c_str()
                         : ending_        ? "at the end of the run"
                                          : "while the plug-in starts";
-    char line[1024];
+    char line[2048];
     const Step* expected = expectedCrash(step_);
     if (expected != nullptr) {
       if (!o_.quiet) {
@@ -161,11 +179,13 @@ class Run {
     }
     outcomes_.crashed = true;
     const int status = exitCode(exitStatus(outcomes_));
+    char origin[1024];
     snprintf(line, sizeof line,
-             "kestrune-host: CRASH: the plug-in crashed in %s, %s: %s%s\nkestrune-host: the run "
+             "kestrune-host: CRASH: the plug-in crashed in %s, %s: %s%s\n%skestrune-host: the run "
              "ends here (exit status %d); a scenario that expects this crash writes expect-crash "
              "after the event line\n",
-             exportName_, event, r.kind, where, status);
+             exportName_, event, r.kind, where,
+             describeCrashOrigin(r.instruction, origin, sizeof origin), status);
     writeText(stderr, line);
     plat::ExitProcess(static_cast<uint32_t>(status));
   }
@@ -211,6 +231,13 @@ class Run {
   // The host's own checks at the end, their lines, and the exit status.
   int finish() {
     if (wrongKeyCount() > 0) fault("%d host call(s) without the plug-in key\n", wrongKeyCount());
+    outcomes_.refusedCalls = refusedCallCount();
+    if (outcomes_.refusedCalls > 0) {
+      print(stderr,
+            "kestrune-host: FAIL: %d call(s) of host functions the manifest does not ask "
+            "permission for (REFUSED above)\n",
+            outcomes_.refusedCalls);
+    }
     outcomes_.unansweredCalls = unansweredCallCount();
     if (outcomes_.unansweredCalls > 0 && o_.failUnanswered) {
       print(stderr,
@@ -219,7 +246,12 @@ class Run {
             outcomes_.unansweredCalls);
     }
     if (outcomes_.expectations > 0) {
-      if (outcomes_.failedExpectations > 0) {
+      if (outcomes_.handshakeFailed) {
+        print(stderr,
+              "kestrune-host: %s: the handshake failed (the manifest is not JSON), so none of "
+              "the %d expectation(s) counts as met\n",
+              o_.scriptPath.c_str(), outcomes_.expectations);
+      } else if (outcomes_.failedExpectations > 0) {
         print(stderr, "kestrune-host: %s: %d of %d expectation(s) not met\n", o_.scriptPath.c_str(),
               outcomes_.failedExpectations, outcomes_.expectations);
       } else {
@@ -264,6 +296,10 @@ class Run {
     exportName_ = exportName;
     step_ = step;
     if (step != nullptr) stepText_ = describeStep(*step);
+    setCallSite(std::string("in ") + exportName + ", " +
+                (step != nullptr ? stepText_
+                 : ending_       ? std::string("at the end of the run")
+                                 : std::string("while the plug-in starts")));
     auto result = call();
     lastExport_ = exportName;
     exportName_ = "(the host)";
@@ -301,9 +337,12 @@ class Run {
     checker_.setReply(replyText(m));
     saveManifest(m);
     if (!manifest_.read(m)) {
-      fault("the manifest is not a JSON object (parse status %d at %d)\n", manifest_.parseStatus(),
-            manifest_.parsePosition());
+      outcomes_.handshakeFailed = true;
+      fault("the manifest is not a JSON object (parse status %d at %d)%s\n",
+            manifest_.parseStatus(), manifest_.parsePosition(),
+            describeManifestFault(m ? m : "", manifest_.parsePosition()).c_str());
     }
+    setRequestedPermissions(manifest_.permissionNames());
     checkManifest();
   }
 
@@ -337,7 +376,9 @@ class Run {
         fault("manifest %s=%" PRId32 " is not an export\n", k, *address);
       }
     }
-    say("manifest: permissions=%d\n", manifest_.permissionCount());
+    std::string names;
+    for (const std::string& name : manifest_.permissionNames()) names += " " + name;
+    say("manifest: permissions=%d%s\n", manifest_.permissionCount(), names.c_str());
   }
 
   // A manifest value as expect-manifest compares it: the permission count, the export at an

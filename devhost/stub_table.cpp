@@ -124,6 +124,11 @@ void RecordingStub::onCall(std::function<void(const uint32_t*)> action) {
   action_ = std::move(action);
 }
 
+void RecordingStub::onCallAdmitting(std::function<bool(const uint32_t*)> action) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  admit_ = std::move(action);
+}
+
 std::vector<RecordedCall> RecordingStub::calls() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return calls_;
@@ -141,6 +146,7 @@ void RecordingStub::clearCalls() {
 
 uint64_t RecordingStub::dispatch(const uint32_t* words) {
   std::function<void(const uint32_t*)> action;
+  std::function<bool(const uint32_t*)> admit;
   uint64_t answer;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -151,9 +157,11 @@ uint64_t RecordingStub::dispatch(const uint32_t* words) {
       if (k >= 0 && k < words_) c.texts[k] = rawTextAt(words[k]);
     calls_.push_back(std::move(c));
     action = action_;
+    admit = admit_;
     answer = answer_;
   }
   if (action) action(words);
+  if (admit && !admit(words)) return 0;
   return answer;
 }
 

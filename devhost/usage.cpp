@@ -11,6 +11,7 @@ namespace {
 
 constexpr auto& kUsage = KS_GBK(R"(usage: kestrune-host [options] PLUGIN [events...]
        kestrune-host [options] --script FILE PLUGIN
+       kestrune-host --watch [options] --script FILE PLUGIN
 
 Plays the host for the Kestrune plug-in PLUGIN (Kestrune.dll, or Kestrune.so in the Linux
 build; a bare file name is the file in the current folder): loads it, calls 初始化 with an
@@ -53,12 +54,20 @@ Host:
   --stub-all                    offer every such host function as a stub
   --fail-unanswered             a call of a host function this host does not answer fails
                                 the run (exit status 8)
+  --allow-unrequested NAME      the plug-in may call host function NAME although its
+                                manifest does not ask permission for it (repeatable)
   --no-start                    do not call _AppStart
   --script FILE                 take the events from the scenario script FILE (below);
                                 events may then not be given on the command line
   --record FILE                 write one record line per host call to FILE (- = stdout)
   --manifest FILE               write the manifest text, converted to UTF-8, to FILE
   --quiet                       print only record lines sent to stdout and errors
+  --watch                       run again whenever PLUGIN or the script changes (a
+                                rebuild, an edit) or a line is typed, each run in a process
+                                of its own on a private copy of PLUGIN, with one summary
+                                line per run ("watch: TIME run N: passed" or what failed,
+                                the exit status, the time); Ctrl-C or the end of input ends
+                                it with the last run's exit status
   --help                        this text
 
 NAME is a host function's name as the host-function list writes it; a name the list does not
@@ -70,6 +79,14 @@ its calls and answers 0 or an empty text, as an absent function does, and its fi
 prints its name and the stub line that would answer it (with --fail-unanswered the run
 fails). --absent removes any function from the table.
 
+Permissions, as the host applies them: a call of a host function that the permission list
+names but the manifest (of the last 初始化) does not request is refused. It answers as an
+absent function does (0 or an empty text; the own functions do nothing), the host prints
+"kestrune-host: REFUSED:" with the function, the export and event it came from (with its
+script line) and the permission entry that allows it, {ks::permission::NAME, KS_GBK("...")},
+and the run ends with exit status 10. --allow-unrequested NAME allows such calls of NAME.
+Functions the permission list does not name need no request.
+
 Scenario scripts (--script FILE): plain text in UTF-8, one command per line. Words are
 separated by blanks (spaces, TABs); a word that holds blanks is written in double quotes,
 and a quote inside it as \". In every text \uXXXX, \r, \n, \t and \\ are replaced as on
@@ -77,7 +94,7 @@ the command line. A # at the start of a word begins a comment to the end of the 
 empty lines are skipped.
   Set-up lines: the host options without the leading --, with the same arguments:
     key TEXT, init-null, account NUMBER[=STATUS], answer NAME=TEXT, null-answer NAME,
-    absent NAME, stub NAME, stub-all, fail-unanswered, no-start
+    absent NAME, stub NAME, stub-all, fail-unanswered, allow-unrequested NAME, no-start
   for example  account "10001=3天4时5分6秒 收12条 发34条". They come before every other line.
   The plug-in is started after them: loaded, 初始化 and _AppStart called (not with no-start),
   at the line "start" or else at the first line of another kind.
@@ -133,25 +150,39 @@ points to a text and gives the text in UTF-8 with \ TAB LF CR written as \\ \t \
   发送群消息	0804c1a0 00002711 00000000 00004e21 00000000 0804d2b0 00000000	0=kestrune-dev-key	5=...
 
 Console lines: "manifest: KEY=VALUE" (appname, appv, sdkv, author, describe, each entry
-address with the export found there, permissions=COUNT: the permission names, a name
-requested twice counting once), "EXPORT: RESULT" for each call, and "host: ..." for what
+address with the export found there, permissions=COUNT and the permission names after it,
+a name requested twice counting once), "EXPORT: RESULT" for each call, and "host: ..." for what
 the plug-in sent (group messages, logs); with a script, "scenario: ..." at the end.
 Output is UTF-8 with the system's line ends (CR LF on Windows).
 
 A crash of the plug-in (an access violation, an illegal instruction, ...) is caught: the
 host prints "kestrune-host: CRASH:" with the export it called, the event and its script
-line, the fault and its address, and exits with status 9.
+line, the fault and its address, then the module and offset of the faulting instruction
+and the addr2line command that maps it to a source line, and exits with status 9.
 
-Exit status:
+A manifest that is not JSON is a broken host rule: the FAULT line names the manifest key
+whose text broke it and the bytes at the parse position, and none of the script's
+expectations counts as met.
+
+When a run has several of these outcomes, the first in this order decides its exit status
+(a failed run never ends with 0):
 )");
+
+// "  CODE  MEANING" lines.
+std::string statusLine(int code, const char* meaning) {
+  return (code < 10 ? "  " : " ") + std::to_string(code) + "  " + meaning + "\n";
+}
 
 }  // namespace
 
 std::string devhostUsage() {
   std::string text = kUsage;
-  for (const ExitInfo& e : kExitCodes) {
-    text += (e.code < 10 ? "  " : " ") + std::to_string(e.code) + "  " + e.meaning + "\n";
+  int rank = 0;
+  for (Exit e : kOutcomeOrder) {
+    text += "  " + std::to_string(++rank) + "." + statusLine(exitCode(e), exitMeaning(e));
   }
+  text += "\nExit status:\n";
+  for (const ExitInfo& e : kExitCodes) text += statusLine(e.code, e.meaning);
   return text;
 }
 

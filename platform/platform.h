@@ -227,6 +227,16 @@ unsigned char* ReadWholeFile(const char* path, size_t* size);
 // The calling program's command line as its parent gave it to CreateProcessA (the Linux
 // build passes it to the child in KS_CMDLINE; without it, the arguments joined). Static.
 const char* GetCommandLineA();
+// Copies the file from to the path to, replacing it unless failIfExists; false on failure.
+bool CopyFileA(const char* from, const char* to, bool failIfExists);
+// What tells one state of a file from the next: its size and its last write time (Windows,
+// 100 ns units; Linux, nanoseconds). False, *stamp untouched, for a missing file or a folder.
+struct FileStamp {
+  uint64_t size;
+  uint64_t writeTime;
+  bool operator==(const FileStamp&) const = default;
+};
+bool GetFileStamp(const char* path, FileStamp* stamp);
 
 // ---- libraries (development host) ---------------------------------------
 // Null on failure; LastLoadError then describes why.
@@ -266,5 +276,42 @@ using FaultHandler = void (*)(const FaultReport& report);
 // process (ExitProcess); if it returns, the process ends as it would have without it. One
 // handler per process; a later call replaces it.
 void SetFaultHandler(FaultHandler handler);
+
+// Ctrl-C at the console: handler runs instead of the process ending (Linux, a SIGINT
+// handler, so only async-signal-safe work: set a flag; Windows, the console's handler for
+// Ctrl-C and Ctrl-Break, on a thread of its own). A child program at the same console gets
+// the Ctrl-C as well. One handler per process; a later call replaces it.
+using InterruptHandler = void (*)();
+void SetInterruptHandler(InterruptHandler handler);
+
+// Runs the calling program's own executable again with args (argCount texts, UTF-8, the
+// program's name not among them; Windows: a command line quoted as CommandLineToArgvW splits
+// it, started wide so every character survives) and waits for its end. It has no standard
+// input; its standard output and standard error go together into one pipe, whose bytes are
+// handed to sink as they arrive. *exitCode gets its exit status (Linux: 128 + the signal for
+// a program a signal ended). False, nothing run, when it cannot start.
+using OutputSink = void (*)(void* context, const char* bytes, size_t n);
+bool RunSelf(const char* const* args, int argCount, OutputSink sink, void* context,
+             uint32_t* exitCode);
+
+// Where an address of the process lies, for a crash report.
+struct AddressOrigin {
+  char module[260];        // path of the module (the program or a library) whose image holds it
+  uintptr_t offset;        // the address less the module's load address
+  uintptr_t debugAddress;  // the address as the module's debug information and addr2line count
+                           // it: Linux, less the load bias (the offset in a shared library);
+                           // Windows, the image's preferred ImageBase plus the offset
+  char symbol[128];        // the nearest symbol as the image names it, or "" (bytes, cut short)
+  uintptr_t symbolOffset;  // the address less the symbol's
+  bool symbolHolds;        // the symbol's extent is known to hold the address
+};
+// Fills *origin for address; false (*origin empty) when no module holds it. The symbol is,
+// Linux, the dynamic symbol whose extent holds the address (dladdr), so symbolHolds; Windows,
+// the export nearest at or before it (the export table records no extent, so the address may
+// lie in code of the image's own after it). The module path: Linux, as
+// the loader has it ('/' kept, for a shell command), else the program's /proc/self/exe;
+// Windows, GetModuleFileNameA's. No allocation, and only the loader's own lock, so the fault
+// handler may call it.
+bool FindAddressOrigin(uintptr_t address, AddressOrigin* origin);
 
 }  // namespace ks::plat

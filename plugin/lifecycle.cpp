@@ -15,11 +15,6 @@ namespace ks {
 
 namespace {
 
-// Build settings: the author and the description shown in the manifest. They arrive as
-// string literals, so a \r\n written in the description setting is a real CR LF here.
-constexpr auto& kAuthorSetting = KS_GBK(KS_AUTHOR_TEXT);
-constexpr auto& kDescriptionSetting = KS_GBK(KS_DESCRIPTION_TEXT);
-
 // The texts handed to the host, each kept until the next one or unload.
 KeptText gPluginDataDir;
 KeptText gLastManifest;
@@ -39,8 +34,10 @@ constexpr PermissionRequest kKestrunePermissions[] = {
 }  // namespace
 
 const PluginIdentity& kestruneIdentity() {
-  static const PluginIdentity identity = {"Kestrune", kAuthorSetting, kDescriptionSetting, "1.0",
-                                          kKestrunePermissions};
+  // The author and the description are build settings. They arrive as string literals, so a
+  // \r\n written in the description setting is a real CR LF here.
+  static const PluginIdentity identity = {"Kestrune", KS_GBK(KS_AUTHOR_TEXT),
+                                          KS_GBK(KS_DESCRIPTION_TEXT), "1.0", kKestrunePermissions};
   return identity;
 }
 
@@ -74,20 +71,20 @@ const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText
 
   PluginManifest* m = createPluginManifest();
   hostApi().SetKeyAndTable(key.get(), table.get());
-  char* name = textCopy(identity.name);
+  char* name = textCopy(identity.name.bytes());
   m->SetName(&name);
   textFree(name);
-  m->SetAuthor(&identity.author);
-  m->SetDescription(&identity.description);
-  m->SetVersion(&identity.version);
+  m->SetAuthor(&identity.author.bytes());
+  m->SetDescription(&identity.description.bytes());
+  m->SetVersion(&identity.version.bytes());
   for (const ExportInfo& e : kExports) {
     if (e.manifest == ManifestEntry::kAddress) setManifestEntry(m, e.id, entries[e.id]);
   }
   for (const PermissionRequest& request : identity.permissions) {
     if (request.function == permission::kAll) {
-      m->RequestAllPermissions(&request.reason);
+      m->RequestAllPermissions(&request.reason.bytes());
     } else {
-      m->RequestPermission(request.function, &request.reason);
+      m->RequestPermission(request.function, &request.reason.bytes());
     }
   }
   char* manifest = m->BuildManifest();

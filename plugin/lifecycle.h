@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/identity_text.h"
 #include "host/exports.h"
 
 namespace ks {
@@ -28,17 +29,17 @@ struct EntryPoints {
 // drops the request, as the manifest does).
 struct PermissionRequest {
   int32_t function;
-  const char* reason;
+  IdentityText<IdentityField::reason> reason;
 };
 
 // What the manifest says about the plug-in: its name (SetName strips the characters a name
 // may not hold), author, description (a CR LF allowed) and version texts, and the permission
 // requests, listed in this order.
 struct PluginIdentity {
-  const char* name;
-  const char* author;
-  const char* description;
-  const char* version;
+  IdentityText<IdentityField::name> name;
+  IdentityText<IdentityField::author> author;
+  IdentityText<IdentityField::description> description;
+  IdentityText<IdentityField::version> version;
   std::span<const PermissionRequest> permissions;
 };
 // Kestrune's own: "Kestrune", the author and description build settings, "1.0", and every

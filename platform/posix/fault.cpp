@@ -1,10 +1,15 @@
 // Faults on POSIX: the development host's fault handler behind SIGSEGV, SIGBUS, SIGILL and
-// SIGFPE, run on an alternate stack so a stack overflow reaches it too. Standard output needs
-// no preparing: bytes go out as written.
+// SIGFPE, run on an alternate stack so a stack overflow reaches it too, and the module and
+// symbol of an address from the loader (dladdr). Standard output needs no preparing: bytes go
+// out as written.
+#include <dlfcn.h>
+#include <link.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "platform/platform.h"
@@ -14,6 +19,7 @@ namespace ks::plat {
 namespace {
 
 FaultHandler gHandler = nullptr;
+InterruptHandler gInterrupt = nullptr;
 
 const char* kindOf(int signal, int code) {
   switch (signal) {
@@ -56,6 +62,10 @@ void onSignal(int signal, siginfo_t* info, void* context) {
   raise(signal);
 }
 
+void onInterrupt(int /*signal*/) {
+  if (gInterrupt != nullptr) gInterrupt();
+}
+
 }  // namespace
 
 void PrepareStandardOutput() {}
@@ -78,6 +88,41 @@ void SetFaultHandler(FaultHandler handler) {
   a.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&a.sa_mask);
   for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(s, &a, nullptr);
+}
+
+// No SA_RESTART: a read or wait the signal interrupts returns, so the caller sees it.
+void SetInterruptHandler(InterruptHandler handler) {
+  gInterrupt = handler;
+  struct sigaction a {};
+  a.sa_handler = onInterrupt;
+  sigemptyset(&a.sa_mask);
+  sigaction(SIGINT, &a, nullptr);
+}
+
+bool FindAddressOrigin(uintptr_t address, AddressOrigin* origin) {
+  *origin = AddressOrigin{};
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (dladdr1(reinterpret_cast<void*>(address), &info, reinterpret_cast<void**>(&map),
+              RTLD_DL_LINKMAP) == 0 ||
+      map == nullptr) {
+    return false;
+  }
+  if (info.dli_fname != nullptr && *info.dli_fname != 0) {
+    strncpy(origin->module, info.dli_fname, sizeof origin->module - 1);
+  } else {
+    // The program itself: the loader keeps no path for it.
+    const ssize_t n = readlink("/proc/self/exe", origin->module, sizeof origin->module - 1);
+    origin->module[n > 0 ? n : 0] = 0;
+  }
+  origin->offset = address - reinterpret_cast<uintptr_t>(info.dli_fbase);
+  origin->debugAddress = address - static_cast<uintptr_t>(map->l_addr);
+  if (info.dli_sname != nullptr && info.dli_saddr != nullptr) {
+    strncpy(origin->symbol, info.dli_sname, sizeof origin->symbol - 1);
+    origin->symbolOffset = address - reinterpret_cast<uintptr_t>(info.dli_saddr);
+    origin->symbolHolds = true;
+  }
+  return true;
 }
 
 }  // namespace ks::plat

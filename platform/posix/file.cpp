@@ -83,4 +83,51 @@ unsigned char* ReadWholeFile(const char* path, size_t* size) {
   return buf;
 }
 
+bool CopyFileA(const char* from, const char* to, bool failIfExists) {
+  if (from == nullptr || to == nullptr || *from == 0 || *to == 0) return false;
+  int in = open(posixPath(from).c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(in);
+    return false;
+  }
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
+  int out = open(posixPath(to).c_str(), flags, st.st_mode & 0777);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool ok = true;
+  char buf[65536];
+  for (;;) {
+    ssize_t got = read(in, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    for (ssize_t done = 0; done < got && ok;) {
+      ssize_t put = write(out, buf + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      ok = put > 0;
+      done += put > 0 ? put : 0;
+    }
+    if (!ok) break;
+  }
+  close(in);
+  if (close(out) != 0) ok = false;
+  return ok;
+}
+
+bool GetFileStamp(const char* path, FileStamp* stamp) {
+  if (path == nullptr || *path == 0 || stamp == nullptr) return false;
+  struct stat st;
+  if (stat(posixPath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  stamp->size = static_cast<uint64_t>(st.st_size);
+  stamp->writeTime = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                     static_cast<uint64_t>(st.st_mtim.tv_nsec);
+  return true;
+}
+
 }  // namespace ks::plat

@@ -2,7 +2,8 @@
 // start-up code splits its own, its first word is found as Windows finds a program (a
 // Windows path, ".exe" added when the name has none, relative to the current directory),
 // and the program is started with posix_spawn. The child gets the whole command line in
-// KS_CMDLINE, which GetCommandLineA reads back, so a tool sees the line it was given.
+// KS_CMDLINE, which GetCommandLineA reads back, so a tool sees the line it was given. The
+// program itself runs again (RunSelf) from its argument list, its output through a pipe.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -230,6 +231,57 @@ bool CreateProcessA(const char* cmdLine, bool /*hideWindow: no windows here*/,
   pi->hThread = thread;
   pi->dwProcessId = static_cast<uint32_t>(pid);
   pi->dwThreadId = static_cast<uint32_t>(pid);
+  return true;
+}
+
+bool RunSelf(const char* const* args, int argCount, OutputSink sink, void* context,
+             uint32_t* exitCode) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return false;
+  self[n] = 0;
+  std::vector<char*> argv;
+  argv.push_back(self);
+  for (int i = 0; i < argCount; i++) argv.push_back(const_cast<char*>(args[i]));
+  argv.push_back(nullptr);
+  // The child reads its own command line from its arguments, not from ours.
+  std::vector<char*> envp;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    if (strncmp(*e, kCmdLineVar, sizeof kCmdLineVar - 1) != 0) envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, self, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    return false;
+  }
+  char buf[4096];
+  for (;;) {
+    const ssize_t got = read(out[0], buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (sink != nullptr) sink(context, buf, static_cast<size_t>(got));
+  }
+  close(out[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (exitCode != nullptr) {
+    *exitCode = WIFEXITED(status)     ? static_cast<uint32_t>(WEXITSTATUS(status))
+                : WIFSIGNALED(status) ? 128u + static_cast<uint32_t>(WTERMSIG(status))
+                                      : 255u;
+  }
   return true;
 }
 

@@ -70,4 +70,22 @@ unsigned char* ReadWholeFile(const char* path, size_t* size) {
   return buf;
 }
 
+bool CopyFileA(const char* from, const char* to, bool failIfExists) {
+  if (from == nullptr || to == nullptr || *from == 0 || *to == 0) return false;
+  return ::CopyFileA(from, to, failIfExists ? TRUE : FALSE) != 0;
+}
+
+bool GetFileStamp(const char* path, FileStamp* stamp) {
+  if (path == nullptr || *path == 0 || stamp == nullptr) return false;
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &a) ||
+      (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  stamp->size = (static_cast<uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+  stamp->writeTime = (static_cast<uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32) |
+                     a.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
 }  // namespace ks::plat

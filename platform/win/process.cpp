@@ -1,7 +1,9 @@
-// Programs on Windows: the system's own CreateProcessA and WaitForSingleObject.
+// Programs on Windows: the system's own CreateProcessA and WaitForSingleObject, and the
+// program itself run again with its output through a pipe.
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -36,6 +38,87 @@ bool CreateProcessA(const char* cmdLine, bool hideWindow, ProcessInformation* pi
   pi->hThread = info.hThread;
   pi->dwProcessId = info.dwProcessId;
   pi->dwThreadId = info.dwThreadId;
+  return true;
+}
+
+namespace {
+
+// One argument of a command line as CommandLineToArgvW splits it back: quoted when it is
+// empty or holds a blank or a quote; backslashes doubled where a quote follows them.
+void appendArgument(std::wstring* line, const std::wstring& arg) {
+  if (!line->empty()) line->push_back(L' ');
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) {
+    line->append(arg);
+    return;
+  }
+  line->push_back(L'"');
+  size_t slashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      slashes++;
+      continue;
+    }
+    line->append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+    slashes = 0;
+    line->push_back(c);
+  }
+  line->append(slashes * 2, L'\\');
+  line->push_back(L'"');
+}
+
+std::wstring wide(const char* utf8) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+}  // namespace
+
+bool RunSelf(const char* const* args, int argCount, OutputSink sink, void* context,
+             uint32_t* exitCode) {
+  wchar_t self[MAX_PATH * 4];
+  const DWORD n = ::GetModuleFileNameW(nullptr, self, sizeof self / sizeof self[0]);
+  if (n == 0 || n >= sizeof self / sizeof self[0]) return false;
+  std::wstring line;
+  appendArgument(&line, self);
+  for (int i = 0; i < argCount; i++) appendArgument(&line, wide(args[i]));
+
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  if (!::CreatePipe(&read, &write, &inherit, 0)) return false;
+  ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si;
+  memset(&si, 0, sizeof si);
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = nullptr;
+  si.hStdOutput = write;
+  si.hStdError = write;
+  PROCESS_INFORMATION info;
+  memset(&info, 0, sizeof info);
+  const BOOL started =
+      ::CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &info);
+  ::CloseHandle(write);
+  if (!started) {
+    ::CloseHandle(read);
+    return false;
+  }
+  char buf[4096];
+  DWORD got = 0;
+  while (::ReadFile(read, buf, sizeof buf, &got, nullptr) && got > 0) {
+    if (sink != nullptr) sink(context, buf, got);
+  }
+  ::CloseHandle(read);
+  ::WaitForSingleObject(info.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(info.hProcess, &code);
+  ::CloseHandle(info.hProcess);
+  ::CloseHandle(info.hThread);
+  if (exitCode != nullptr) *exitCode = code;
   return true;
 }
 

@@ -1,6 +1,8 @@
 // A deliberately faulty plug-in for the development host's own tests: a group message "crash"
-// makes its group handler write through a bad pointer, and a private message asks the host for
-// a nickname (取昵称_从缓存), which the host answers only when a stub is set up for it.
+// makes its group handler write through a bad pointer (in writeThroughBadPointer), "unasked"
+// makes it call 输出日志 and 发送好友消息, which its manifest does not ask for, and a private
+// message asks the host for a nickname (取昵称_从缓存), which the host answers only when a stub
+// is set up for it.
 #include <cstdint>
 #include <cstring>
 
@@ -21,10 +23,21 @@ int32_t askForNickname(const ks::PrivateMessageRecord*) {
   return nickname.get() != nullptr && *nickname.get() != 0 ? 1 : 0;
 }
 
+// The crash, in a function of its own that the crash report's command must find.
+[[gnu::noinline]] void writeThroughBadPointer() {
+  *gBadPointer = 1;  // the crashing line
+}
+
+// Two host functions of the permission list the manifest does not ask for.
+void callUnasked(const ks::GroupMessageRecord* record) {
+  ks::HeapText logged = ks::hostApi().输出日志("unasked");
+  ks::HeapText sent = ks::hostApi().发送好友消息(record->selfAccount, record->fromAccount, "hi");
+}
+
 int32_t crashOnRequest(const ks::GroupMessageRecord* record) {
-  if (record->messageText != nullptr && std::strcmp(record->messageText, "crash") == 0) {
-    *gBadPointer = 1;
-  }
+  if (record->messageText == nullptr) return 0;
+  if (std::strcmp(record->messageText, "crash") == 0) writeThroughBadPointer();
+  if (std::strcmp(record->messageText, "unasked") == 0) callUnasked(record);
   return 0;
 }
 
