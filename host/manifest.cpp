@@ -16,10 +16,10 @@ namespace ks {
 namespace {
 
 constexpr int32_t kEntryCount = kManifestEntryCount;
-constexpr int32_t kTextCount = 3;
 
-// Member names of the manifest: the three texts, then the entry addresses' keys.
-constexpr const char* kTextKeys[kTextCount] = {"author", "appv", "describe"};
+// Member names of the manifest: its texts, then the entry addresses' keys.
+constexpr const char* kTextKeys[] = {"author", "appv", "describe"};
+constexpr int32_t kTextCount = std::size(kTextKeys);
 
 // Characters a plug-in name must not hold: those a file name cannot hold, then the
 // apostrophe, then the line breaks.
@@ -113,14 +113,15 @@ PluginManifest* KS_STDCALL manifestCopy(const PluginManifest* self) {
   return copy;
 }
 
-// The slot numbers of the list run 2 to 22 without a gap.
+// The slot numbers of the list run from 2 without a gap, to the last slot.
 constexpr int kListedSlots[] = {
 #define KS_MANIFEST_SLOT_NUMBER(n, m) n,
     KS_PLUGIN_MANIFEST_SLOTS(KS_MANIFEST_SLOT_NUMBER)
 #undef KS_MANIFEST_SLOT_NUMBER
 };
 static_assert(ks::slotsRunFrom(kListedSlots, 2), "manifest slots in order");
-static_assert(2 + std::size(kListedSlots) == PluginManifest::kSlotCount, "23 manifest slots");
+static_assert(2 + std::size(kListedSlots) == PluginManifest::kSlotCount,
+              "kSlotCount is the slot list's length");
 
 const void* const kMethods[PluginManifest::kSlotCount] = {
     ks::slot(&manifestDestroy), ks::slot(&manifestCopy),

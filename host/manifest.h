@@ -49,13 +49,18 @@ struct PluginManifest;
 // Slot 0, destroy (object): frees every field and the object. Slot 1, copy (object) → a new
 // object with copies of every field.
 struct PluginManifest {
-  static constexpr int kSlotCount = 23;
+  // Destroy and copy, then one slot per method of the list.
+  static constexpr int kSlotCount = 2
+#define KS_MANIFEST_COUNT_SLOT(n, m) +1
+      KS_PLUGIN_MANIFEST_SLOTS(KS_MANIFEST_COUNT_SLOT)
+#undef KS_MANIFEST_COUNT_SLOT
+      ;
 
   const void* const* methods;
   int32_t entryCount;         // kManifestEntryCount (host/exports.h)
-  int32_t* entryAddresses;    // entryCount values; entry i is written under keyNames[3 + i]
+  int32_t* entryAddresses;    // entryCount values; entry i is written under keyNames[textCount + i]
   char** keyNames;            // textCount + entryCount member names
-  int32_t textCount;          // 3
+  int32_t textCount;          // the texts below
   char** textValues;          // author, appv, describe, stored already escaped
   int32_t permissionCount;    // kPermissionCount
   char** permissionNames;     // index i (1-based) of a request names entry i - 1
