@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "base/gbk_literal.h"
 #include "devhost/plugin_library.h"
 
 namespace ks::devhost {
@@ -32,18 +31,10 @@ bool PluginLibrary::load(const std::string& path, std::string* error) {
     member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(dlsym(module_, name));
     if (member == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
   };
-  find(KS_GBK("初始化"), exports_.initialize);
-  find("_AppStart", exports_.appStart);
-  find("_AppEnd", exports_.appEnd);
-  find("_AppUnload", exports_.appUnload);
-  find("_ControlPanel", exports_.controlPanel);
-  find("_OnPrivate", exports_.onPrivate);
-  find("_OnGroup", exports_.onGroup);
-  find("_OnGuildPush", exports_.onGuildPush);
-  find("_OnEvent", exports_.onEvent);
-  find("_OnPluginMessage", exports_.onPluginMessage);
-  find("_GetTicket", exports_.getTicket);
-  find("_GetPhoneVefCode", exports_.getPhoneVefCode);
+#define KS_FIND_EXPORT(Id, member, symbol, hostName, label, bytes, key, entry, manifest, Fn) \
+  find(hostName, exports_.member);
+  KS_PLUGIN_EXPORTS(KS_FIND_EXPORT)
+#undef KS_FIND_EXPORT
   if (!missing.empty()) {
     *error = "not a Kestrune plug-in: " + path + " lacks the exports " + missing;
     unload();
