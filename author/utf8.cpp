@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "author/utf16_units.h"
 #include "base/error_report.h"
 #include "base/text.h"
 #include "platform/platform.h"
@@ -21,20 +22,33 @@ std::u16string decode(unsigned codePage, const char* bytes, size_t n) {
   return out;
 }
 
-// The bytes of the units in the code page (for 936 with best fits and '?').
-std::string encode(unsigned codePage, const std::u16string& units) {
-  if (units.empty()) return std::string();
-  const int len = static_cast<int>(units.size());
-  const int n =
-      plat::WideCharToMultiByte(codePage, 0, units.data(), len, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  if (n > 0) {
-    plat::WideCharToMultiByte(codePage, 0, units.data(), len, out.data(), n, nullptr, nullptr);
+// The bytes of n units in the code page (for 936 with best fits and '?').
+std::string encode(unsigned codePage, const char16_t* units, size_t n) {
+  if (n == 0) return std::string();
+  if (n > static_cast<size_t>(std::numeric_limits<int>::max())) fatalOutOfMemory(n);
+  const int len = static_cast<int>(n);
+  const int bytes =
+      plat::WideCharToMultiByte(codePage, 0, units, len, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes), '\0');
+  if (bytes > 0) {
+    plat::WideCharToMultiByte(codePage, 0, units, len, out.data(), bytes, nullptr, nullptr);
   }
   return out;
 }
 
+std::string encode(unsigned codePage, const std::u16string& units) {
+  return encode(codePage, units.data(), units.size());
+}
+
 }  // namespace
+
+std::u16string utf16Of(std::string_view utf8) {
+  return decode(plat::kCodePageUtf8, utf8.data(), utf8.size());
+}
+
+std::string utf8Of(const char16_t* units, size_t n) {
+  return encode(plat::kCodePageUtf8, units, n);
+}
 
 std::string_view Utf8View::view() const {
   if (wide_ != nullptr) return std::string_view(reinterpret_cast<const char*>(wide_), size_);

@@ -9,7 +9,8 @@
 // two UTF-16 units, becomes "??"). Bytes that are not valid UTF-8 become '?' too. Going the
 // other way, bytes that are not valid GBK become '?'. Each conversion can tell that this
 // happened: its `lossy` flag is true when converting the result back would not give the
-// original text.
+// original text. The JSON reader (author/json.h) goes through UTF-16 and keeps such a
+// character; the rule applies once a text goes to the host.
 //
 // Literals: a narrow literal stays ASCII in this tree, so UTF-8 texts are written u8"…";
 // every function here takes either kind (Utf8View).

@@ -32,6 +32,7 @@ set(KESTRUNE_PUBLIC_HEADERS
   author/events.h
   author/commands.h
   author/host_calls.h
+  author/json.h
   api/host_api.h
   api/host_functions.h
   api/host_functions.def

@@ -21,7 +21,7 @@ ALLOWED = {
     "json": {"json/engine", "base", "platform"},
     "host": {"base", "platform"},
     "api": {"host", "base", "platform"},
-    "author": {"api", "host", "base", "platform"},
+    "author": {"api", "json", "host", "base", "platform"},
     "status": {"api", "json", "host", "base", "platform"},
     "plugin": {"status", "author", "api", "json", "host", "base", "platform"},
 }
