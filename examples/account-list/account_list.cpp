@@ -1,4 +1,4 @@
-#include "examples/account-list/account_list.h"
+#include "account_list.h"
 
 #include <string>
 #include <vector>

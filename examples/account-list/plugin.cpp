@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "author/author.h"
-#include "examples/account-list/account_list.h"
+#include "account_list.h"
 #include "status/status_command.h"
 
 namespace {

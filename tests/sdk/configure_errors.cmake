@@ -2,7 +2,7 @@
 # the sources, in ways that must fail, and checks that each stops with a message naming the cause, written out
 # (no list separators in it).
 #   AUTHOR the project; SOURCE this tree; PLATFORM linux32 or win32; WORK, TOOLCHAIN,
-#   GENERATOR as template.cmake
+#   GENERATOR as example.cmake
 cmake_minimum_required(VERSION 3.25)
 set(package ${WORK}/sdk/lib/cmake/Kestrune)
 set(toolchain -DCMAKE_TOOLCHAIN_FILE=${package}/toolchains/${TOOLCHAIN})

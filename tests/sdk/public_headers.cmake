@@ -2,7 +2,7 @@
 # alone, and every other header of the tree fails to include, not found.
 #   ROUTE installed (the package in WORK/sdk) or fetchcontent (the sources SOURCE);
 #   HEADERS the project; SOURCE this tree; WORK, TOOLCHAIN, GENERATOR, BUILD_TYPE as
-#   template.cmake
+#   example.cmake
 cmake_minimum_required(VERSION 3.25)
 set(build ${WORK}/headers-${ROUTE})
 file(REMOVE_RECURSE ${build})

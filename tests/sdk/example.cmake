@@ -1,5 +1,6 @@
-# Builds the template plug-in (examples/template) as its author would, outside the tree, and
-# runs its scenario test.
+# Builds an example plug-in (EXAMPLE, a folder of examples/: template by default, whose
+# plug-in is PLUGIN, PingPong by default) as its author would, outside the tree, and runs its
+# scenario test.
 #   MODE       installed: against the package installed in WORK/sdk (sdk_install);
 #              fetchcontent: Kestrune's sources from SOURCE through FetchContent
 #   SOURCE     this tree; WORK a scratch folder; TOOLCHAIN the toolchain file's name;
@@ -8,11 +9,15 @@
 # toolchain's options stay, and the plug-in comes stripped, its debug information beside it.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/stripped.cmake)
-set(project ${WORK}/template-${MODE}/PingPong)
-set(build ${WORK}/template-${MODE}/build)
-file(REMOVE_RECURSE ${WORK}/template-${MODE})
-# The author's repository: the template's files and nothing else of the tree.
-file(COPY ${SOURCE}/examples/template/ DESTINATION ${project})
+if(NOT EXAMPLE)
+  set(EXAMPLE template)
+  set(PLUGIN PingPong)
+endif()
+set(project ${WORK}/${EXAMPLE}-${MODE}/${PLUGIN})
+set(build ${WORK}/${EXAMPLE}-${MODE}/build)
+file(REMOVE_RECURSE ${WORK}/${EXAMPLE}-${MODE})
+# The author's repository: the example's files and nothing else of the tree.
+file(COPY ${SOURCE}/examples/${EXAMPLE}/ DESTINATION ${project})
 
 # No network either way: the package is found, or the sources are the ones given.
 set(args -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-DPINGPONG_AUTHOR_FLAG
@@ -31,16 +36,16 @@ string(TIMESTAMP start "%s")
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${project} -B ${build} -G ${GENERATOR} ${args}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "configuring the template failed:\n${out}")
+  message(FATAL_ERROR "configuring ${EXAMPLE} failed:\n${out}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --parallel 4
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "building the template failed:\n${out}")
+  message(FATAL_ERROR "building ${EXAMPLE} failed:\n${out}")
 endif()
 string(TIMESTAMP end "%s")
 math(EXPR seconds "${end} - ${start}")
-message("template (${MODE}): configured and built in ${seconds} s")
+message("${EXAMPLE} (${MODE}): configured and built in ${seconds} s")
 
 set(failed "")
 if(MODE STREQUAL "installed")
@@ -49,7 +54,7 @@ if(MODE STREQUAL "installed")
   else()
     file(STRINGS ${build}/CMakeCache.txt dir REGEX "^Kestrune_DIR:")
     if(NOT dir MATCHES "${WORK}/sdk/")
-      string(APPEND failed "the template did not use the installed package: ${dir}\n")
+      string(APPEND failed "${EXAMPLE} did not use the installed package: ${dir}\n")
     endif()
   endif()
 else()
@@ -61,19 +66,19 @@ else()
 endif()
 
 # The release plug-in: no debug sections, a debug link to the file beside it.
-file(GLOB plugin ${build}/PingPong.so ${build}/PingPong.dll)
+file(GLOB plugin ${build}/${PLUGIN}.so ${build}/${PLUGIN}.dll)
 ks_check_stripped(${OBJDUMP} "${plugin}" failed DEBUG_LINK)
 
-# The author's tests are the template's one scenario test, and it passes.
+# The author's tests are the example's one scenario test, and it passes.
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${build} --output-on-failure
                         --no-tests=error
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 message("${out}")
 if(NOT status EQUAL 0)
-  string(APPEND failed "the template's tests failed\n")
+  string(APPEND failed "the tests of ${EXAMPLE} failed\n")
 endif()
 if(NOT out MATCHES "100% tests passed, 0 tests failed out of 1\n")
-  string(APPEND failed "the template's build has other tests than its scenario test\n")
+  string(APPEND failed "the build of ${EXAMPLE} has other tests than its scenario test\n")
 endif()
 if(failed)
   message(FATAL_ERROR "${failed}")
