@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "author/author.h"
 #include "account_list.h"
+#include "author/author.h"
 #include "status/status_command.h"
 
 namespace {
