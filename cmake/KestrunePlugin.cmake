@@ -62,8 +62,9 @@ endfunction()
 # (default: the project's), AUTHOR, the first line of DESCRIPTION and COPYRIGHT, which are
 # best the identity's texts. Link more of Kestrune's libraries to it as needed.
 # Built in any configuration but Debug and RelWithDebInfo (Release, MinSizeRel, none), the
-# library is stripped after each link and its debug information kept beside it in
-# name.dll.debug / name.so.debug, which the library names in its debug link.
+# library is stripped after each link and its debug information (its own sources are compiled
+# with -g for it) kept beside it in name.dll.debug / name.so.debug, which the library names
+# in its debug link.
 function(kestrune_add_plugin)
   cmake_parse_arguments(P "" "NAME;VERSION;AUTHOR;DESCRIPTION;COPYRIGHT" "SOURCES" ${ARGN})
   if(NOT P_NAME OR NOT P_SOURCES)
@@ -91,6 +92,10 @@ function(kestrune_add_plugin)
     # inside.
     target_link_options(${P_NAME} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   endif()
+  # The plug-in's own sources carry debug information in the stripped configurations too
+  # (it changes no code), so the file kept beside the library maps a crash's offset to their
+  # source line.
+  target_compile_options(${P_NAME} PRIVATE $<$<NOT:$<CONFIG:Debug,RelWithDebInfo>>:-g>)
   get_property(dir GLOBAL PROPERTY KESTRUNE_CMAKE_DIR)
   add_custom_command(TARGET ${P_NAME} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DSKIP=$<CONFIG:Debug,RelWithDebInfo> -DFILE=$<TARGET_FILE:${P_NAME}>

@@ -68,6 +68,18 @@ endif()
 # The release plug-in: no debug sections, a debug link to the file beside it.
 file(GLOB plugin ${build}/${PLUGIN}.so ${build}/${PLUGIN}.dll)
 ks_check_stripped(${OBJDUMP} "${plugin}" failed DEBUG_LINK)
+# The debug file maps addresses to the example's own lines too: its sources are in the line
+# tables.
+file(GLOB own RELATIVE ${project} ${project}/*.cpp)
+if(plugin AND EXISTS ${plugin}.debug)
+  execute_process(COMMAND ${OBJDUMP} --dwarf=rawline ${plugin}.debug OUTPUT_VARIABLE lines
+                  ERROR_QUIET)
+  foreach(source IN LISTS own)
+    if(NOT lines MATCHES "${source}")
+      string(APPEND failed "${plugin}.debug has no line table of ${source}\n")
+    endif()
+  endforeach()
+endif()
 
 # The author's tests are the example's one scenario test, and it passes.
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${build} --output-on-failure
