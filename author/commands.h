@@ -28,25 +28,20 @@
 
 #include "author/events.h"
 #include "author/utf8.h"
-#include "base/identity_text.h"
+#include "host/permissions.h"
 #include "host/records.h"
 
 namespace ks {
-
-struct PermissionRequest;  // plugin/lifecycle.h: include plugin/plugin.h to use permissionsOf
 
 enum class Match : uint8_t {
   kExact,   // the whole message text
   kPrefix,  // the start of the message text; the rest is the argument
 };
 
-// A host function a command calls, for the manifest: its permission index
-// (ks::permission::发送群消息) and the reason the host shows, a manifest text checked where it
-// is written (an ASCII literal or KS_GBK there: base/identity_text.h).
-struct CommandNeed {
-  int32_t function = 0;
-  IdentityText<IdentityField::reason> reason = {};
-};
+// A host function a command calls: the manifest's permission request for it
+// (host/permissions.h), its index (ks::permission::发送群消息) and the reason the host shows, a
+// manifest text checked where it is written (an ASCII literal or KS_GBK there).
+using CommandNeed = PermissionRequest;
 // The needs one command can list.
 inline constexpr size_t kMaxCommandNeeds = 8;
 
@@ -108,14 +103,12 @@ constexpr size_t distinctNeeds(std::span<const Command> commands) {
 
 // The permission requests of the table's needs, each host function once, in the order the
 // table first names it, with the reason given there. A constant for ks::PluginIdentity.
-template <const auto& kCommands, class Request = PermissionRequest>
+template <const auto& kCommands>
 constexpr auto permissionsOf() {
   constexpr size_t n = commands_detail::distinctNeeds(kCommands);
-  std::array<Request, n> out{};
+  std::array<PermissionRequest, n> out{};
   size_t i = 0;
-  commands_detail::eachFirstNeed(kCommands, [&](const CommandNeed& need) {
-    out[i++] = Request{need.function, need.reason};
-  });
+  commands_detail::eachFirstNeed(kCommands, [&](const CommandNeed& need) { out[i++] = need; });
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/identity_text.h"
 #include "host/exports.h"
+#include "host/permissions.h"
 
 namespace ks {
 
@@ -23,18 +24,9 @@ struct EntryPoints {
   int32_t operator[](ExportId id) const { return address[exportIndex(id)]; }
 };
 
-// One permission request of the manifest: the host function asked for, by its index in the
-// permission list (ks::permission::发送群消息, host/permissions_by_name.h; ks::permission::kAll
-// asks for every one, in index order), and the reason shown for it (GBK; a blank reason
-// drops the request, as the manifest does).
-struct PermissionRequest {
-  int32_t function;
-  IdentityText<IdentityField::reason> reason;
-};
-
 // What the manifest says about the plug-in: its name (SetName strips the characters a name
 // may not hold), author, description (a CR LF allowed) and version texts, and the permission
-// requests, listed in this order.
+// requests (host/permissions.h), listed in this order.
 struct PluginIdentity {
   IdentityText<IdentityField::name> name;
   IdentityText<IdentityField::author> author;
