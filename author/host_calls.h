@@ -39,19 +39,19 @@ struct Param {
 
 template <>
 struct Param<const char*> {
-  HostText text;
-  explicit Param(Utf8View s) : text(toHostText(s)) {}
+  std::string text;  // the host form
+  explicit Param(Utf8View s) : text(utf8_detail::hostBytes(s)) {}
   const char* pass() const { return text.c_str(); }
   void finish() {}
 };
 
 template <>
 struct Param<Opt<const char*>> {
-  HostText text;
+  std::string text;  // the host form
   bool given = false;
   Param() = default;
   explicit Param(Omitted) {}
-  explicit Param(Utf8View s) : text(toHostText(s)), given(true) {}
+  explicit Param(Utf8View s) : text(utf8_detail::hostBytes(s)), given(true) {}
   Opt<const char*> pass() const { return given ? Opt<const char*>(text.c_str()) : omit; }
   void finish() {}
 };

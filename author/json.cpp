@@ -2,10 +2,11 @@
 
 #include <utility>
 
-#include "author/utf16_units.h"
+#include "base/code_page.h"
 #include "base/utf16_bytes.h"
 #include "json/document.h"
 #include "json/node_ref.h"
+#include "platform/platform.h"
 
 namespace ks {
 
@@ -15,7 +16,7 @@ namespace {
 // the plain methods hand theirs on.
 class Units {
  public:
-  explicit Units(Utf8View text) : units_(utf16Of(text.view())) {}
+  explicit Units(Utf8View text) : units_(fromCodePage(plat::kCodePageUtf8, text.view())) {}
   Utf16ByteView view() const {
     return Utf16ByteView(units_.c_str(), static_cast<int32_t>(2 * (units_.size() + 1)));
   }
@@ -27,7 +28,8 @@ class Units {
 };
 
 std::string utf8Of(const Utf16ByteString& s) {
-  return ks::utf8Of(s.units(), static_cast<size_t>(s.length()));
+  return toCodePage(plat::kCodePageUtf8,
+                    std::u16string_view(s.units(), static_cast<size_t>(s.length())));
 }
 
 // A member's reference, held with the value it was found in so the document stays.

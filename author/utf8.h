@@ -98,18 +98,19 @@ concept Utf8Piece = std::convertible_to<const T&, Utf8View> ||
      !std::same_as<T, char8_t>);
 
 namespace utf8_detail {
-void appendDecimal(std::string& out, int64_t v);
-void appendDecimal(std::string& out, uint64_t v);
 template <class T>
 void append(std::string& out, const T& piece) {
   if constexpr (std::convertible_to<const T&, Utf8View>) {
     out += Utf8View(piece).view();
   } else if constexpr (std::is_signed_v<T>) {
-    appendDecimal(out, static_cast<int64_t>(piece));
+    out += std::to_string(static_cast<int64_t>(piece));
   } else {
-    appendDecimal(out, static_cast<uint64_t>(piece));
+    out += std::to_string(static_cast<uint64_t>(piece));
   }
 }
+// The bytes toHostText makes, without telling whether the rule applied: for the layer's own
+// calls, which do not ask.
+std::string hostBytes(Utf8View utf8);
 }  // namespace utf8_detail
 
 template <Utf8Piece... Pieces>

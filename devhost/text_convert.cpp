@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/code_page.h"
 #include "platform/platform.h"
 
 namespace ks {
@@ -12,17 +13,7 @@ namespace devhost {
 namespace {
 
 std::string convert(unsigned from, unsigned to, std::string_view s) {
-  if (s.empty()) return std::string();
-  int len = static_cast<int>(s.size());
-  int units = plat::MultiByteToWideChar(from, 0, s.data(), len, nullptr, 0);
-  if (units <= 0) return std::string();
-  std::vector<char16_t> wide(static_cast<size_t>(units));
-  plat::MultiByteToWideChar(from, 0, s.data(), len, wide.data(), units);
-  int bytes = plat::WideCharToMultiByte(to, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return std::string();
-  std::string out(static_cast<size_t>(bytes), '\0');
-  plat::WideCharToMultiByte(to, 0, wide.data(), units, out.data(), bytes, nullptr, nullptr);
-  return out;
+  return toCodePage(to, fromCodePage(from, s));
 }
 
 void appendUtf8(std::string& out, uint32_t c) {
