@@ -12,10 +12,6 @@ namespace ks {
 
 namespace {
 
-bool isDecimalDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // ---- powers of five ------------------------------------------------------------------------
 // 5^q for every q a double's decimal exponent can need, each as 128 bits with the top bit set
 // (hi:lo) and a binary scale: 5^q = (hi:lo + f) × 2^scale with 0 <= f < 1, and f = 0 for
@@ -136,11 +132,7 @@ void multiply(uint64_t digits, const Pow5& p, uint32_t z[6]) {
 template <typename Unit>
 bool quick(const Unit* t, int32_t n, double* v) {
   PlainNumber r;
-  if (readPlainNumber(t, 0, n, r) != n || !r.readable) return false;
-  double d = 0;
-  if (r.digits != 0 && !decimalToDouble(r.digits, r.exp10, &d)) return false;
-  *v = r.negative ? -d : d;
-  return true;
+  return readPlainNumber(t, 0, n, r) == n && r.readable && r.toDouble(v);
 }
 
 }  // namespace
@@ -221,7 +213,7 @@ double readDecimalGeneral(const char* s, int32_t n) {
   while (p < end && (*p == ' ' || (*p >= 9 && *p <= 13))) p++;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  if (p == end || !(isDecimalDigit(*p) || *p == '.')) return 0;
+  if (p == end || !(number_detail::isDigit(static_cast<unsigned char>(*p)) || *p == '.')) return 0;
   double v = 0;
   auto r = std::from_chars(p, end, v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {

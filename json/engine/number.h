@@ -56,6 +56,19 @@ struct PlainNumber {
   bool negative = false;  // a leading minus
   bool shortInt = false;  // an optional minus and 1 to 18 digits only
   uint8_t parts = 0;      // kPart bits: a point, an exponent mark, its sign, any digit
+
+  // The value of a readable number as a double (-0 for a negative zero); false, *v
+  // untouched, when decimalToDouble cannot make it and the full conversion must.
+  bool toDouble(double* v) const {
+    double d = 0;
+    if (digits != 0 && !decimalToDouble(digits, exp10, &d)) return false;
+    *v = negative ? -d : d;
+    return true;
+  }
+  // The value of a shortInt number.
+  int64_t shortValue() const {
+    return negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
+  }
 };
 
 namespace number_detail {

@@ -369,18 +369,17 @@ ParseStatus Parser::scanObject(int32_t& pos) {
                                 ? &scanned->number
                                 : nullptr;
   if (cls == TokenClass::kDouble) {
-    if (read != nullptr &&
-        (read->digits == 0 || decimalToDouble(read->digits, read->exp10, &v->d))) {
-      if (read->negative) v->d = -v->d;
-    } else if (!readDecimalUnits(t, n, heap_, &v->d)) {
-      *status = kParseNoMemory;
-      return false;
+    if (read == nullptr || !read->toDouble(&v->d)) {
+      if (!readDecimalUnits(t, n, heap_, &v->d)) {
+        *status = kParseNoMemory;
+        return false;
+      }
     }
   } else if (cls == TokenClass::kInt64) {
     if (read != nullptr && read->shortInt) {
-      v->i =
-          read->negative ? -static_cast<int64_t>(read->digits) : static_cast<int64_t>(read->digits);
-    } else if (!shortInteger(t, n, &v->i)) {
+      v->i = read->shortValue();
+    } else if (read != nullptr || !shortInteger(t, n, &v->i)) {
+      // (When the scanner read the whole token, it found no short integer there.)
       if (loadToken(g, n, false) < 0) {
         *status = kParseNoMemory;
         return false;

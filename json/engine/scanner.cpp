@@ -23,9 +23,6 @@ constexpr ClassTable kClass;
 inline uint8_t classOf(char16_t u) {
   return u < 128 ? kClass.c[u] : 0;
 }
-inline bool isDigit(char16_t u) {
-  return u >= u'0' && u <= u'9';
-}
 
 // Reads the plain number at pos (its first unit a digit, sign or point) into r, then takes
 // any further number units into shape; returns the position after the last number unit.
@@ -237,7 +234,7 @@ constexpr OneUnitEscapes kOneUnitEscapes;
 // comparison.
 TokenClass classifyUnits(const char16_t* t, int32_t n) {
   bool hasDigit = false;
-  for (int32_t i = 0; i < n && !hasDigit; i++) hasDigit = isDigit(t[i]);
+  for (int32_t i = 0; i < n && !hasDigit; i++) hasDigit = number_detail::isDigit(t[i]);
   if (!hasDigit) {
     if (sameUnits(t, n, u"null", 4)) return TokenClass::kNull;
     if (sameUnits(t, n, u"true", 4) || sameUnits(t, n, u"false", 5)) return TokenClass::kBool;
@@ -266,7 +263,7 @@ bool shortInteger(const char16_t* t, int32_t n, int64_t* v) {
   if (n <= 0) return false;
   PlainNumber r;
   if (readPlainNumber(t, 0, n, r) != n || !r.shortInt) return false;
-  *v = r.negative ? -static_cast<int64_t>(r.digits) : static_cast<int64_t>(r.digits);
+  *v = r.shortValue();
   return true;
 }
 
