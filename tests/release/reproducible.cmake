@@ -7,18 +7,13 @@
 #   WORK             a scratch folder for the second build
 #   SETTINGS         the cache settings (-D...) of this build; VERSION the project version
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/tree_copy.cmake)
 set(source ${WORK}/elsewhere/kestrune-source)
 set(build ${source}/build/release)
 file(REMOVE_RECURSE ${WORK}/elsewhere)
-file(MAKE_DIRECTORY ${source})
 
 # The tree without its build folders and version-control data.
-file(GLOB entries RELATIVE ${SOURCE} ${SOURCE}/* ${SOURCE}/.clang-format)
-foreach(e IN LISTS entries)
-  if(NOT e MATCHES "^(build|out|node_modules|\\.git)$")
-    file(COPY ${SOURCE}/${e} DESTINATION ${source})
-  endif()
-endforeach()
+ks_copy_tree(${SOURCE} ${source})
 
 # GoogleTest is made impossible to find: the package build must not look for it.
 execute_process(COMMAND ${CMAKE_COMMAND} --preset release ${SETTINGS}
@@ -73,15 +68,10 @@ endforeach()
 
 # No folder of either build appears in either library, nor in either debug file.
 foreach(lib ${LIBRARY} ${LIBRARY}.debug ${second} ${second}.debug)
-  file(STRINGS ${lib} paths REGEX "/")
-  foreach(folder ${SOURCE} ${BINARY} ${source} ${build} ${WORK})
-    string(FIND "${paths}" "${folder}" at)
-    if(at GREATER_EQUAL 0)
-      string(APPEND failed "${lib} holds the build path ${folder}\n")
-    endif()
-  endforeach()
+  ks_check_no_build_paths(${lib} failed ${SOURCE} ${BINARY} ${source} ${build} ${WORK})
 endforeach()
 if(failed)
   message(FATAL_ERROR "${failed}")
 endif()
 file(REMOVE_RECURSE ${WORK}/elsewhere)
+

@@ -4,21 +4,17 @@
 #   SOURCE this tree; NAME the archive's name, SUFFIX its suffix; WORK a scratch folder;
 #   TOOLCHAIN, GENERATOR, BUILD_TYPE those of this build
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../release/tree_copy.cmake)
 set(root ${WORK}/two-folders)
 file(REMOVE_RECURSE ${root})
 set(sources ${root}/a/kestrune ${root}/second-checkout/src/kestrune-copy)
 set(builds ${root}/a/kestrune/build/sdk ${root}/second-checkout/out)
 
-file(GLOB entries RELATIVE ${SOURCE} ${SOURCE}/* ${SOURCE}/.clang-format)
-list(FILTER entries EXCLUDE REGEX "^(build|out|node_modules|\\.git)$")
 set(archives "")
 foreach(i 0 1)
   list(GET sources ${i} source)
   list(GET builds ${i} build)
-  file(MAKE_DIRECTORY ${source})
-  foreach(e IN LISTS entries)
-    file(COPY ${SOURCE}/${e} DESTINATION ${source})
-  endforeach()
+  ks_copy_tree(${SOURCE} ${source})
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR}
                           -DCMAKE_TOOLCHAIN_FILE=${source}/cmake/${TOOLCHAIN}
                           -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DKS_BUILD_TESTS=OFF
@@ -59,13 +55,7 @@ foreach(f IN LISTS files)
   if(NOT x STREQUAL y)
     string(APPEND failed "${f} differs between the two builds\n")
   endif()
-  file(STRINGS ${top}/${f} paths REGEX "/")
-  foreach(folder ${root} ${SOURCE})
-    string(FIND "${paths}" "${folder}" at)
-    if(at GREATER_EQUAL 0)
-      string(APPEND failed "${f} holds the build path ${folder}\n")
-    endif()
-  endforeach()
+  ks_check_no_build_paths(${top}/${f} failed ${root} ${SOURCE})
 endforeach()
 if(NOT sum_a STREQUAL sum_b)
   string(APPEND failed "the two archives differ\n")
