@@ -74,4 +74,3 @@ if(failed)
   message(FATAL_ERROR "${failed}")
 endif()
 file(REMOVE_RECURSE ${WORK}/elsewhere)
-
