@@ -92,10 +92,19 @@ bool CopyFileA(const char* from, const char* to, bool failIfExists) {
     close(in);
     return false;
   }
-  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
+  // Emptied only once it is known not to be the source, which Windows refuses to copy onto
+  // itself.
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
   int out = open(posixPath(to).c_str(), flags, st.st_mode & 0777);
   if (out < 0) {
     close(in);
+    return false;
+  }
+  struct stat target;
+  if (fstat(out, &target) != 0 || (target.st_dev == st.st_dev && target.st_ino == st.st_ino) ||
+      ftruncate(out, 0) != 0) {
+    close(in);
+    close(out);
     return false;
   }
   bool ok = true;
