@@ -163,9 +163,7 @@ class Run {
     } else {
       snprintf(where, sizeof where, " at 0x%08" PRIxPTR, r.instruction);
     }
-    const char* event = step_ != nullptr ? stepText_.c_str()
-                        : ending_        ? "at the end of the run"
-                                         : "while the plug-in starts";
+    const char* event = eventText();
     char line[2048];
     const Step* expected = expectedCrash(step_);
     if (expected != nullptr) {
@@ -290,16 +288,21 @@ class Run {
            commandLineArguments(s);
   }
 
+  // The event the plug-in is in, for a report: the step's text, or when it runs outside one.
+  // Allocates nothing: the crash report uses it too.
+  const char* eventText() const {
+    return step_ != nullptr ? stepText_.c_str()
+           : ending_        ? "at the end of the run"
+                            : "while the plug-in starts";
+  }
+
   // Calls the plug-in: a fault inside is blamed on exportName (UTF-8) and the step.
   template <class F>
   std::invoke_result_t<F> guarded(const char* exportName, const Step* step, F call) {
     exportName_ = exportName;
     step_ = step;
     if (step != nullptr) stepText_ = describeStep(*step);
-    setCallSite(std::string("in ") + exportName + ", " +
-                (step != nullptr ? stepText_
-                 : ending_       ? std::string("at the end of the run")
-                                 : std::string("while the plug-in starts")));
+    setCallSite(std::string("in ") + exportName + ", " + eventText());
     auto result = call();
     lastExport_ = exportName;
     exportName_ = "(the host)";

@@ -120,13 +120,15 @@ void RecordingStub::captureTexts(std::vector<int> wordIndices) {
 }
 
 void RecordingStub::onCall(std::function<void(const uint32_t*)> action) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  action_ = std::move(action);
+  onCallAdmitting([action = std::move(action)](const uint32_t* words) {
+    if (action) action(words);
+    return true;
+  });
 }
 
 void RecordingStub::onCallAdmitting(std::function<bool(const uint32_t*)> action) {
   std::lock_guard<std::mutex> lock(mutex_);
-  admit_ = std::move(action);
+  action_ = std::move(action);
 }
 
 std::vector<RecordedCall> RecordingStub::calls() const {
@@ -145,8 +147,7 @@ void RecordingStub::clearCalls() {
 }
 
 uint64_t RecordingStub::dispatch(const uint32_t* words) {
-  std::function<void(const uint32_t*)> action;
-  std::function<bool(const uint32_t*)> admit;
+  std::function<bool(const uint32_t*)> action;
   uint64_t answer;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -157,11 +158,9 @@ uint64_t RecordingStub::dispatch(const uint32_t* words) {
       if (k >= 0 && k < words_) c.texts[k] = rawTextAt(words[k]);
     calls_.push_back(std::move(c));
     action = action_;
-    admit = admit_;
     answer = answer_;
   }
-  if (action) action(words);
-  if (admit && !admit(words)) return 0;
+  if (action && !action(words)) return 0;
   return answer;
 }
 

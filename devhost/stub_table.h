@@ -43,8 +43,9 @@ class RecordingStub {
   // Runs during each call after the words were recorded, before the answer: may read or
   // write through by-address arguments (see the store helpers below).
   void onCall(std::function<void(const uint32_t* words)> action);
-  // The same, the action also admitting the call: false makes this call answer 0, as a
-  // function the table lacks would (the configured answer stays for the next calls).
+  // The same (it replaces the other), the action also admitting the call: false makes this
+  // call answer 0, as a function the table lacks would (the configured answer stays for the
+  // next calls).
   void onCallAdmitting(std::function<bool(const uint32_t* words)> action);
 
   // The calls received: the name is the stub's, the texts the captured words' bytes.
@@ -67,8 +68,7 @@ class RecordingStub {
   mutable std::mutex mutex_;
   std::vector<RecordedCall> calls_;
   std::vector<int> textWords_;
-  std::function<void(const uint32_t*)> action_;
-  std::function<bool(const uint32_t*)> admit_;
+  std::function<bool(const uint32_t*)> action_;  // false: the call answers 0
   uint64_t answer_ = 0;
   std::unique_ptr<std::string> answerText_;
 };

@@ -175,12 +175,9 @@ std::string outcome(int status, const std::string& output, const std::string& sc
     const std::string failed = failedExpectations(output, script);
     if (!failed.empty()) return "failed: " + failed;
   }
-  for (const ExitInfo& e : kExitCodes) {
-    if (e.code != status) continue;
-    // The meaning without its parenthesis: the run's own lines gave the details.
-    const std::string meaning = e.meaning;
-    return "failed: " + meaning.substr(0, meaning.find(" ("));
-  }
+  // The meaning without its parenthesis: the run's own lines gave the details.
+  const std::string meaning = exitMeaning(static_cast<Exit>(status));
+  if (!meaning.empty()) return "failed: " + meaning.substr(0, meaning.find(" ("));
   return "failed: the run ended with status " + std::to_string(status);
 }
 
@@ -240,8 +237,8 @@ int watchScenario(int argc, const char* const* argv, const Options& o) {
   for (Watched& w : files) w.changed();
   settle(&files);
   int runs = 0;
+  int typed = gLinesTyped;  // a line typed during the first run starts the next one
   int status = runOnce(argc, argv, o, copy, ++runs);
-  int typed = gLinesTyped;
   while (!ending()) {
     std::this_thread::sleep_for(kPoll);
     bool changed = false;

@@ -27,12 +27,14 @@ bool PluginLibrary::load(const std::string& path, std::string* error) {
     return false;
   }
   std::string missing;
-  auto find = [&](const char* name, auto& member) {
-    member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(dlsym(module_, name));
+  auto find = [&](ExportId id, const char* name, auto& member) {
+    void* f = dlsym(module_, name);
+    addresses_[exportIndex(id)] = f;
+    member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(f);
     if (member == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
   };
 #define KS_FIND_EXPORT(Id, member, symbol, hostName, label, bytes, key, entry, manifest, Fn) \
-  find(hostName, exports_.member);
+  find(ExportId::Id, hostName, exports_.member);
   KS_PLUGIN_EXPORTS(KS_FIND_EXPORT)
 #undef KS_FIND_EXPORT
   if (!missing.empty()) {
@@ -49,6 +51,7 @@ void PluginLibrary::unload() {
   if (module_ != nullptr) dlclose(module_);
   module_ = nullptr;
   exports_ = PluginExports();
+  for (const void*& f : addresses_) f = nullptr;
 }
 
 }  // namespace ks::devhost
