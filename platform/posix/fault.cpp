@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 #include "platform/platform.h"
+#include "platform/posix/path.h"
 
 namespace ks::plat {
 
@@ -112,8 +113,7 @@ bool FindAddressOrigin(uintptr_t address, AddressOrigin* origin) {
     strncpy(origin->module, info.dli_fname, sizeof origin->module - 1);
   } else {
     // The program itself: the loader keeps no path for it.
-    const ssize_t n = readlink("/proc/self/exe", origin->module, sizeof origin->module - 1);
-    origin->module[n > 0 ? n : 0] = 0;
+    posix::selfExecutable(origin->module, sizeof origin->module);
   }
   origin->offset = address - reinterpret_cast<uintptr_t>(info.dli_fbase);
   origin->debugAddress = address - static_cast<uintptr_t>(map->l_addr);

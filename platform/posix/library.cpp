@@ -30,9 +30,8 @@ uint32_t GetModuleFileNameA(Handle module, char* buf, uint32_t size) {
   char path[PATH_MAX];
   ssize_t n;
   if (module == nullptr) {
-    n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n < 0) return 0;
-    path[n] = 0;
+    n = static_cast<ssize_t>(posix::selfExecutable(path, sizeof path));
+    if (n == 0) return 0;
   } else {
     link_map* map = nullptr;  // a handle from LoadLibraryA
     if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr)

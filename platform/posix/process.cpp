@@ -150,6 +150,29 @@ struct ChildProcess : posix::ProcessObject {
   bool ended = false;
 };
 
+// Our environment for a child, without our command line; extra (when given) added.
+std::vector<char*> childEnvironment(char* extra) {
+  std::vector<char*> envp;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    if (strncmp(*e, kCmdLineVar, sizeof kCmdLineVar - 1) != 0) envp.push_back(*e);
+  }
+  if (extra != nullptr) envp.push_back(extra);
+  envp.push_back(nullptr);
+  return envp;
+}
+
+// Like a Windows child started without inherited handles: no input, nothing of ours open but
+// the standard output and error, both going to output when it is not -1.
+void childFiles(posix_spawn_file_actions_t* actions, int output) {
+  posix_spawn_file_actions_init(actions);
+  posix_spawn_file_actions_addopen(actions, 0, "/dev/null", O_RDONLY, 0);
+  if (output != -1) {
+    posix_spawn_file_actions_adddup2(actions, output, 1);
+    posix_spawn_file_actions_adddup2(actions, output, 2);
+  }
+  posix_spawn_file_actions_addclosefrom_np(actions, 3);
+}
+
 bool closeChild(posix::HandleObject* self) {
   auto* child = static_cast<ChildProcess*>(self);
   // A child still running goes on, as it would on Windows; one that has ended is reaped.
@@ -202,19 +225,9 @@ bool CreateProcessA(const char* cmdLine, bool /*hideWindow: no windows here*/,
   argv.push_back(nullptr);
 
   std::string lineVar = std::string(kCmdLineVar) + cmdLine;
-  std::vector<char*> envp;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    if (strncmp(*e, kCmdLineVar, sizeof kCmdLineVar - 1) != 0) envp.push_back(*e);
-  }
-  envp.push_back(lineVar.data());
-  envp.push_back(nullptr);
-
-  // Like a Windows child started without inherited handles: no input, nothing of ours
-  // open but the standard output and error.
+  std::vector<char*> envp = childEnvironment(lineVar.data());
   posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  childFiles(&actions, -1);
   pid_t pid = 0;
   int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -237,27 +250,17 @@ bool CreateProcessA(const char* cmdLine, bool /*hideWindow: no windows here*/,
 bool RunSelf(const char* const* args, int argCount, OutputSink sink, void* context,
              uint32_t* exitCode) {
   char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return false;
-  self[n] = 0;
+  if (posix::selfExecutable(self, sizeof self) == 0) return false;
   std::vector<char*> argv;
   argv.push_back(self);
   for (int i = 0; i < argCount; i++) argv.push_back(const_cast<char*>(args[i]));
   argv.push_back(nullptr);
   // The child reads its own command line from its arguments, not from ours.
-  std::vector<char*> envp;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    if (strncmp(*e, kCmdLineVar, sizeof kCmdLineVar - 1) != 0) envp.push_back(*e);
-  }
-  envp.push_back(nullptr);
+  std::vector<char*> envp = childEnvironment(nullptr);
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  childFiles(&actions, out[1]);
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, self, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
