@@ -33,6 +33,7 @@ set(KESTRUNE_PUBLIC_HEADERS
   author/commands.h
   author/host_calls.h
   author/json.h
+  author/clock.h
   api/host_api.h
   api/host_functions.h
   api/host_functions.def
@@ -42,6 +43,7 @@ set(KESTRUNE_PUBLIC_HEADERS
   host/records.h
   host/exports.h
   host/byte_block.h
+  host/clock_link.h
   host/permissions.h
   host/permissions_by_name.h
   json/document.h
