@@ -56,10 +56,10 @@ int32_t KS_STDCALL _AppStart() noexcept {
   return ks::pluginStart();
 }
 int32_t KS_STDCALL _AppEnd() noexcept {
-  return 0;
+  return ks::pluginStop();
 }
 int32_t KS_STDCALL _AppUnload() noexcept {
-  return 0;
+  return ks::pluginUnloading();
 }
 int32_t KS_STDCALL _ControlPanel() noexcept {
   return 0;

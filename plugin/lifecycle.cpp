@@ -4,6 +4,7 @@
 #include "base/gbk_literal.h"
 #include "base/host_folder.h"
 #include "base/kept_text.h"
+#include "base/plugin_parts.h"
 #include "base/text.h"
 #include "host/manifest.h"
 #include "host/permissions_by_name.h"
@@ -21,6 +22,8 @@ KeptText gLastManifest;
 KeptText gLastTicketReply;
 KeptText gLastPhoneCodeReply;
 KeptText gLastPluginMessageReply;
+// Whether _AppUnload has ended the kit's parts (base/plugin_parts.h) since the last start.
+bool gPartsUnloaded = false;
 
 // Kestrune asks for every permission: one alone, two together, then all of them, each with
 // its reason; the three asked for twice keep the reason of the later request.
@@ -52,6 +55,8 @@ void pluginLoad() {
 }
 
 void pluginUnload() {
+  // A host that unloads the library without _AppUnload still ends the parts first.
+  if (!gPartsUnloaded) unloadPluginParts();
   destroyHostApi();
   gPluginDataDir.release();
   gLastManifest.release();
@@ -94,6 +99,19 @@ const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText
 
 int32_t pluginStart() {
   gPluginDataDir.keep(hostApi().取插件数据目录().release());
+  gPartsUnloaded = false;
+  startPluginParts(gPluginDataDir.get());
+  return 0;
+}
+
+int32_t pluginStop() {
+  stopPluginParts();
+  return 0;
+}
+
+int32_t pluginUnloading() {
+  gPartsUnloaded = true;
+  unloadPluginParts();
   return 0;
 }
 
