@@ -79,8 +79,17 @@ bool setKey(const GivenLine& g, Options* o, std::string*) {
   return true;
 }
 
-bool setInitNull(const GivenLine&, Options* o, std::string*) {
-  o->initNull = true;
+// A flag option: sets its flag of the options to value.
+template <bool Options::*flag, bool value = true>
+bool setFlag(const GivenLine&, Options* o, std::string*) {
+  o->*flag = value;
+  return true;
+}
+
+// A file option: keeps its path as written.
+template <std::string Options::*path>
+bool setPath(const GivenLine& g, Options* o, std::string*) {
+  o->*path = first(g);
   return true;
 }
 
@@ -139,11 +148,6 @@ bool stubAll(const GivenLine&, Options* o, std::string*) {
   return true;
 }
 
-bool setFailUnanswered(const GivenLine&, Options* o, std::string*) {
-  o->failUnanswered = true;
-  return true;
-}
-
 bool allowUnrequested(const GivenLine& g, Options* o, std::string* error) {
   const std::string& v = first(g);
   if (!knownName(g.option.name, v, error)) return false;
@@ -154,36 +158,6 @@ bool allowUnrequested(const GivenLine& g, Options* o, std::string* error) {
     return false;
   }
   o->host.allowUnrequested.insert(v);
-  return true;
-}
-
-bool setNoStart(const GivenLine&, Options* o, std::string*) {
-  o->start = false;
-  return true;
-}
-
-bool setScript(const GivenLine& g, Options* o, std::string*) {
-  o->scriptPath = first(g);
-  return true;
-}
-
-bool setRecord(const GivenLine& g, Options* o, std::string*) {
-  o->recordPath = first(g);
-  return true;
-}
-
-bool setManifest(const GivenLine& g, Options* o, std::string*) {
-  o->manifestPath = first(g);
-  return true;
-}
-
-bool setQuiet(const GivenLine&, Options* o, std::string*) {
-  o->quiet = true;
-  return true;
-}
-
-bool setWatch(const GivenLine&, Options* o, std::string*) {
-  o->watch = true;
   return true;
 }
 
@@ -287,7 +261,8 @@ constexpr OptionInfo kOptions[] = {
      &setKey,
      u8"plug-in key given to 初始化 (default kestrune-dev-key)",
      {kText}},
-    {"init-null", OptionUse::kSetUp, &setInitNull, u8"call 初始化 with two null pointers instead"},
+    {"init-null", OptionUse::kSetUp, &setFlag<&Options::initNull>,
+     u8"call 初始化 with two null pointers instead"},
     {"account",
      OptionUse::kSetUp,
      &addAccount,
@@ -319,7 +294,7 @@ constexpr OptionInfo kOptions[] = {
      u8"argument kinds)",
      {kName}},
     {"stub-all", OptionUse::kSetUp, &stubAll, u8"offer every such host function as a stub"},
-    {"fail-unanswered", OptionUse::kSetUp, &setFailUnanswered,
+    {"fail-unanswered", OptionUse::kSetUp, &setFlag<&Options::failUnanswered>,
      u8"a call of a host function this host does not answer fails\nthe run (exit status 8)"},
     {"allow-unrequested",
      OptionUse::kSetUp,
@@ -327,27 +302,27 @@ constexpr OptionInfo kOptions[] = {
      u8"the plug-in may call host function NAME although its\nmanifest does not ask permission "
      u8"for it (repeatable)",
      {kName}},
-    {"no-start", OptionUse::kSetUp, &setNoStart, u8"do not call _AppStart"},
+    {"no-start", OptionUse::kSetUp, &setFlag<&Options::start, false>, u8"do not call _AppStart"},
 
     {"script",
      OptionUse::kCommandLine,
-     &setScript,
+     &setPath<&Options::scriptPath>,
      u8"take the events from the scenario script FILE (below);\nevents may then not be given on "
      u8"the command line",
      {kFile}},
     {"record",
      OptionUse::kCommandLine,
-     &setRecord,
+     &setPath<&Options::recordPath>,
      u8"write one record line per host call to FILE (- = stdout)",
      {kFile}},
     {"manifest",
      OptionUse::kCommandLine,
-     &setManifest,
+     &setPath<&Options::manifestPath>,
      u8"write the manifest text, converted to UTF-8, to FILE",
      {kFile}},
-    {"quiet", OptionUse::kCommandLine, &setQuiet,
+    {"quiet", OptionUse::kCommandLine, &setFlag<&Options::quiet>,
      u8"print only record lines sent to stdout and errors"},
-    {"watch", OptionUse::kCommandLine, &setWatch,
+    {"watch", OptionUse::kCommandLine, &setFlag<&Options::watch>,
      u8"run again whenever PLUGIN or the script changes (a\nrebuild, an edit) or a line is typed, "
      u8"each run in a process\nof its own on a private copy of PLUGIN, with one summary\nline per "
      u8"run (\"watch: TIME run N: passed\" or what failed,\nthe exit status, the time); Ctrl-C or "
