@@ -358,6 +358,12 @@ NumberRead readNumber(const std::string& s, int64_t least, int64_t most, int64_t
   return NumberRead::kOk;
 }
 
+int64_t stepNumber(const Step& s, size_t i) {
+  int64_t v = 0;
+  parseInt64(s.args[i], &v);
+  return v;
+}
+
 bool parseInt64(const std::string& s, int64_t* v) {
   return readNumber(s, kInt64Least, kInt64Most, v) == NumberRead::kOk;
 }

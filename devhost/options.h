@@ -45,6 +45,9 @@ struct Step {
   std::string source;  // that line as written
 };
 
+// A step's number argument i; the numbers were checked when the step was read.
+int64_t stepNumber(const Step& s, size_t i);
+
 struct Options {
   HostSettings host;
   std::string pluginPath;
