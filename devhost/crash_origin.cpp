@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
-
 namespace ks {
 
 namespace devhost {
@@ -46,6 +44,10 @@ const char* describeCrashOrigin(uintptr_t instruction, char* buf, size_t size) {
     snprintf(buf, size, "kestrune-host: no module holds the faulting instruction\n");
     return buf;
   }
+  return describeCrashOrigin(o, buf, size);
+}
+
+const char* describeCrashOrigin(const plat::AddressOrigin& o, char* buf, size_t size) {
   char name[sizeof o.symbol * 4];
   char symbol[sizeof name + 48];
   symbol[0] = 0;

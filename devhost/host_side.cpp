@@ -36,7 +36,7 @@ struct HostState {
   bool manifestRead = false;        // the permission check applies from the first handshake
   std::set<std::string> requested;  // the last manifest's permission names
   std::string callSite;
-  std::set<std::string> refusalsShown;  // function and call site of each line printed
+  std::set<std::string> refusalsShown;  // the functions refused at the call site, shown
   int refusedCalls = 0;
 };
 
@@ -139,7 +139,7 @@ bool permitted(const std::string& nameUtf8) {
     return true;
   }
   s.refusedCalls++;
-  if (!s.refusalsShown.insert(nameUtf8 + '\n' + s.callSite).second) return false;
+  if (!s.refusalsShown.insert(nameUtf8).second) return false;
   const char* n = nameUtf8.c_str();
   print(s.settings.errors,
         "kestrune-host: REFUSED: the plug-in called %s %s, which its manifest does not ask "
@@ -317,6 +317,7 @@ void setRequestedPermissions(const std::vector<std::string>& names) {
 
 void setCallSite(const std::string& where) {
   state().callSite = where;
+  state().refusalsShown.clear();  // a place of its own, even where it reads as an earlier one
 }
 
 bool needsPermission(const std::string& nameUtf8) {

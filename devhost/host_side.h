@@ -83,6 +83,7 @@ int unansweredCallCount();
 // that would allow it. The requested names (UTF-8) are those of the last manifest.
 void setRequestedPermissions(const std::vector<std::string>& names);
 // Where the plug-in's next calls come from, for those lines: "in EXPORT, the event ..." (UTF-8).
+// Each call begins a place of its own: two events that read alike are two places.
 void setCallSite(const std::string& where);
 // Whether the function (UTF-8) needs a request in the manifest: the permission list names it.
 bool needsPermission(const std::string& nameUtf8);

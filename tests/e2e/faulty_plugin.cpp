@@ -1,6 +1,7 @@
 // A deliberately faulty plug-in for the development host's own tests: a group message "crash"
 // makes its group handler write through a bad pointer (in writeThroughBadPointer), "unasked"
-// makes it call 输出日志 and 发送好友消息, which its manifest does not ask for, and a private
+// makes it call 输出日志 and 发送好友消息, which its manifest does not ask for, "scribble"
+// makes it write into the host's record (a broken host rule), and a private
 // message asks the host for a nickname (取昵称_从缓存), which the host answers only when a stub
 // is set up for it.
 #include <cstdint>
@@ -38,6 +39,8 @@ int32_t crashOnRequest(const ks::GroupMessageRecord* record) {
   if (record->messageText == nullptr) return 0;
   if (std::strcmp(record->messageText, "crash") == 0) writeThroughBadPointer();
   if (std::strcmp(record->messageText, "unasked") == 0) callUnasked(record);
+  if (std::strcmp(record->messageText, "scribble") == 0)
+    const_cast<char*>(record->messageText)[0] = 'S';
   return 0;
 }
 
