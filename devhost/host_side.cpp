@@ -180,12 +180,12 @@ const char* KS_STDCALL hostFrameAccounts(uint32_t key) {
 
 const char* KS_STDCALL hostPluginDataDir(uint32_t key) {
   if (!permitted(recordHostCall(KS_GBK("取插件数据目录"), &key, 1, {}).name)) return nullptr;
-  return answer(KS_GBK("取插件数据目录"), "C:\\kestrune-host\\data\\Kestrune\\");
+  return answer(KS_GBK("取插件数据目录"), state().settings.dataFolderGbk);
 }
 
 const char* KS_STDCALL hostPluginFileName(uint32_t key) {
   if (!permitted(recordHostCall(KS_GBK("取插件文件名"), &key, 1, {}).name)) return nullptr;
-  return answer(KS_GBK("取插件文件名"), "Kestrune.dll");
+  return answer(KS_GBK("取插件文件名"), state().settings.fileNameGbk);
 }
 
 struct OwnFunction {

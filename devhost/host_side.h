@@ -46,6 +46,11 @@ struct HostSettings {
   // like a stub, answers 0 (what the plug-in gets for a function the table lacks) and names
   // the function and its stub line on `errors` the first time. false leaves them out.
   bool watchUnanswered = true;
+  // What 取插件数据目录 and 取插件文件名 answer unless answers says otherwise (GBK): the
+  // run's data folder with its trailing separator and the library's file name
+  // (devhost/data_folder.h).
+  std::string dataFolderGbk;
+  std::string fileNameGbk;
   // Functions of the permission list the plug-in may call without asking (UTF-8 names).
   std::set<std::string> allowUnrequested;
   FILE* console = stdout;  // human-readable lines; null for none

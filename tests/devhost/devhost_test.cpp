@@ -74,7 +74,10 @@ TEST(DevhostText, CommandLineEscapes) {
 // The plug-in's HostApi pointed at the development host's table.
 class DevhostAsHost : public ::testing::Test {
  protected:
-  void SetUp() override { settings_.console = nullptr; }
+  void SetUp() override {
+    settings_.console = nullptr;
+    settings_.fileNameGbk = KS_GBK("自己.dll");
+  }
   void TearDown() override { hostApi().SetKeyAndTable(nullptr, nullptr); }
   void start() {
     configureHost(settings_);
@@ -117,7 +120,7 @@ TEST_F(DevhostAsHost, OwnFunctionsReceiveTheWordsOfEachKind) {
   EXPECT_EQ(lastCall().words[2], 0x008000u);
   EXPECT_EQ(lastCall().words[3], 0xFFFFFFu);
 
-  EXPECT_EQ(std::string(hostApi().取插件文件名().get()), "Kestrune.dll");
+  EXPECT_EQ(std::string(hostApi().取插件文件名().get()), settings_.fileNameGbk);
   EXPECT_EQ(lastCall().words.size(), 1u);
   EXPECT_EQ(wrongKeyCount(), 0);
 }

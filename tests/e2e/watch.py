@@ -10,7 +10,11 @@ change, on a copy of the library in a folder of its own:
   5. the crashing plug-in and a script edited to crash it: the run reports the crash under
      the library's own name (status 9), watching goes on;
   6. the first plug-in and script back: the run passes again;
-and the end of input ends the loop with the last run's status, no private copy left behind.
+  7. the end of its input, which is no terminal (a pipe): the loop keeps watching, and the
+     faulty plug-in with a script that makes it hang: the run ends at its time limit
+     (status 11), watching goes on;
+and Ctrl-C (SIGINT) ends the loop with the last run's status, no private copy left behind.
+Every run answers 取插件文件名 with the library's own name, not its private copy's.
 
 usage: watch.py [--emulator PROGRAM] [--windows-paths] HOST FOLDER ONE TWO CRASHING
 """
@@ -19,6 +23,7 @@ import os
 import queue
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -28,8 +33,10 @@ TIMEOUT = 60  # seconds for each expected line
 PIECES = 8  # the rebuilt library's pieces, written PIECE_GAP s apart: longer than the
 PIECE_GAP = 0.15  # loop's settle time (0.4 s) in all, each gap well within it
 
-SCRIPT = "plugin-message hi\nexpect-reply one\n"
+SCRIPT = "plugin-message file-name\nexpect-reply {name}\nplugin-message hi\nexpect-reply one\n"
 CRASHING_SCRIPT = "group 10001 10001 20001 crash\n"
+HANGING_SCRIPT = "group 10001 10001 20001 hang\n"
+TIME_LIMIT = 2  # seconds
 
 
 def main():
@@ -49,13 +56,15 @@ def main():
     library = os.path.join(a.folder, "plugin" + suffix)
     script = os.path.join(a.folder, "watch.scenario")
     shutil.copyfile(a.one, library)
+    script_text = SCRIPT.format(name=os.path.basename(library))
     with open(script, "w", newline="\n") as f:
-        f.write(SCRIPT)
+        f.write(script_text)
 
     def arg(path):
         return "Z:" + path if a.windows_paths else path
 
-    command = a.emulator + [a.host, "--watch", "--script", arg(script), arg(library)]
+    command = a.emulator + [a.host, "--watch", "--time-limit", str(TIME_LIMIT), "--script",
+                            arg(script), arg(library)]
     child = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT)
     lines = queue.Queue()
@@ -101,7 +110,7 @@ def main():
     child.stdin.flush()
     expect(r"^watch: .* run 2: passed; exit status 0,", "run of a typed line")
     replace(a.two, pieces=PIECES)
-    on_the_way = expect(r"^watch: .* run 3: failed: line 2 \(expect-reply one\); exit status 4,",
+    on_the_way = expect(r"^watch: .* run 3: failed: line 4 \(expect-reply one\); exit status 4,",
                         "run of the rebuilt library")
     if len(on_the_way) != 1:
         fail("the half-written library was run: " + "; ".join(on_the_way[:-1]), seen)
@@ -116,17 +125,26 @@ def main():
     expect(r"^watch: .* run 5: failed: the plug-in crashed; exit status 9,", "run that crashed")
     replace(a.one)
     with open(script, "w", newline="\n") as f:
-        f.write(SCRIPT)
+        f.write(script_text)
     expect(r"^watch: .* run 6: passed; exit status 0,", "run after the crash")
     child.stdin.close()
-    expect(r"^watch: ended after 6 run\(s\)$", "end of the loop")
+    replace(a.crashing)
+    with open(script, "w", newline="\n") as f:
+        f.write(HANGING_SCRIPT)
+    expect(rf"TIME LIMIT: the run took longer than {TIME_LIMIT} s, in _OnGroup", "time limit")
+    on_the_way = expect(r"^watch: .* run 7: failed: the run took longer than its time limit; "
+                        r"exit status 11,", "run that hung, after the end of input")
+    if any("ended after" in line for line in seen):
+        fail("the loop ended at the end of input that is no terminal", seen)
+    child.send_signal(signal.SIGINT)
+    expect(r"^watch: ended after 7 run\(s\) \(Ctrl-C\)$", "end of the loop at Ctrl-C")
     try:
         status = child.wait(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         child.kill()
-        fail("the loop did not end at the end of its input", seen)
-    if status != 0:
-        fail(f"exit status {status}, expected the last run's 0", seen)
+        fail("the loop did not end at Ctrl-C", seen)
+    if status != 11:
+        fail(f"exit status {status}, expected the last run's 11", seen)
     left = [n for n in os.listdir(a.folder) if ".watch-" in n]
     if left:
         fail("private copies left behind: " + ", ".join(left), seen)
