@@ -50,11 +50,6 @@ std::string temporaryFolder() {
 
 }  // namespace
 
-std::string fileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool makeDataFolder(const std::string& keptUtf8, const std::string& fileNameUtf8,
                     std::string* folderGbk, std::string* error) {
   if (!keptUtf8.empty()) {

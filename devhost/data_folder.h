@@ -9,9 +9,6 @@ namespace ks {
 
 namespace devhost {
 
-// The file name of a path: what follows its last '/' or '\'.
-std::string fileNameOf(const std::string& path);
-
 // Makes the run's data folder and gives it as the host answers it (*folderGbk). With kept
 // (UTF-8, from --data DIR) that folder, made with its parents when missing; what it holds
 // stays, so runs that name it share it. Else a folder of the run's own, made new: in the

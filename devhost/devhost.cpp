@@ -6,6 +6,7 @@
 #include "devhost/console.h"
 #include "devhost/data_folder.h"
 #include "devhost/exit_codes.h"
+#include "devhost/file_name.h"
 #include "devhost/host_side.h"
 #include "devhost/options.h"
 #include "devhost/run.h"
@@ -49,7 +50,8 @@ int devhostMain(int argc, const char* const* argv) {
       return exitCode(Exit::kBadCommandLine);
     }
   }
-  o.host.fileNameGbk = utf8ToGbk(o.fileName.empty() ? fileNameOf(o.pluginPath) : o.fileName);
+  o.host.fileNameGbk =
+      utf8ToGbk(o.fileName.empty() ? std::string(fileName(o.pluginPath.c_str())) : o.fileName);
   if (!makeDataFolder(o.dataFolder, gbkToUtf8(o.host.fileNameGbk), &o.host.dataFolderGbk, &error)) {
     print(stderr, "kestrune-host: %s\n", error.c_str());
     if (record != nullptr && record != stdout) fclose(record);

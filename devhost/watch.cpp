@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "devhost/console.h"
-#include "devhost/data_folder.h"
 #include "devhost/exit_codes.h"
+#include "devhost/file_name.h"
 #include "devhost/options.h"
 #include "platform/platform.h"
 
@@ -85,7 +85,7 @@ std::vector<std::string> childArguments(int argc, const char* const* argv, const
   }
   if (!o.quiet) args.emplace_back("--quiet");
   // The copy answers as the library itself, and a run that hangs ends.
-  if (o.fileName.empty()) args.insert(args.end(), {"--file-name", fileNameOf(o.pluginPath)});
+  if (o.fileName.empty()) args.insert(args.end(), {"--file-name", fileName(o.pluginPath.c_str())});
   if (o.timeLimit < 0) args.insert(args.end(), {"--time-limit", std::to_string(kWatchTimeLimit)});
   return args;
 }
@@ -190,7 +190,8 @@ int runOnce(int argc, const char* const* argv, const Options& o, const std::stri
   plat::SystemTime now{};
   plat::GetLocalTime(&now);
   int status;
-  RunOutput output{copy, fileNameOf(copy), o.pluginPath, fileNameOf(o.pluginPath), {}, {}};
+  RunOutput output{copy, fileName(copy.c_str()), o.pluginPath, fileName(o.pluginPath.c_str()), {},
+                   {}};
   if (!plat::FileExists(o.pluginPath.c_str())) {
     status = exitCode(Exit::kLibraryMissing);
   } else if (!plat::CopyFileA(o.pluginPath.c_str(), copy.c_str(), false)) {
