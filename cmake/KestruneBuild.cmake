@@ -99,12 +99,9 @@ endif()
 
 if(WIN32)
   target_link_options(ks_options INTERFACE -static -static-libgcc -static-libstdc++)
-  # ctest runs the test programs under Wine, in a prefix of the build's own.
-  set(KS_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
-                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                  WORLD_READ WORLD_EXECUTE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+  # ctest runs the test programs under Wine, through the runner the scenario tests use.
+  include(${CMAKE_CURRENT_LIST_DIR}/KestrunePlugin.cmake)
+  kestrune_wine_run(CMAKE_CROSSCOMPILING_EMULATOR)
 else()
   # What the Linux platform layer links, found as the package's configuration finds it.
   find_package(Threads REQUIRED)

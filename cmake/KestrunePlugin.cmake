@@ -103,12 +103,28 @@ function(kestrune_add_plugin)
     VERBATIM)
 endfunction()
 
+# kestrune_wine_run(out): the program that runs a Windows program under Wine (Windows builds),
+# made once per build as wine-run in the top build folder: in the Wine prefix this user's
+# builds share (made on first use, under a lock), or the one the environment variable
+# KS_WINEPREFIX names.
+function(kestrune_wine_run out)
+  get_property(run GLOBAL PROPERTY KESTRUNE_WINE_RUN)
+  if(NOT run)
+    get_property(dir GLOBAL PROPERTY KESTRUNE_CMAKE_DIR)
+    set(run ${CMAKE_BINARY_DIR}/wine-run)
+    configure_file(${dir}/wine-run.in ${run} COPYONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set_property(GLOBAL PROPERTY KESTRUNE_WINE_RUN ${run})
+  endif()
+  set(${out} ${run} PARENT_SCOPE)
+endfunction()
+
 # kestrune_add_scenario_test(NAME test PLUGIN target SCRIPT file [LABELS label...])
 # A ctest test that runs the development host on the scenario script against the plug-in
 # library target: it passes when every expectation is met. On Windows the host runs under
-# Wine (the build's emulator, else a Wine prefix of this build's own) and its paths go
-# through drive Z:. Labels: host, plus wine on Windows, plus LABELS. The build target
-# test_watch prints the command that runs the same scenario again after every rebuild
+# Wine (kestrune_wine_run) and its paths go through drive Z:. Labels: host, plus wine on
+# Windows, plus LABELS. The build target test_watch prints the command that runs the same scenario again after every rebuild
 # (kestrune-host --watch).
 function(kestrune_add_scenario_test)
   cmake_parse_arguments(S "" "NAME;PLUGIN;SCRIPT" "LABELS" ${ARGN})
@@ -120,19 +136,7 @@ function(kestrune_add_scenario_test)
   set(labels host ${S_LABELS})
   set(run "")
   if(WIN32)
-    set(run ${CMAKE_CROSSCOMPILING_EMULATOR})
-    if(NOT run)
-      get_property(run GLOBAL PROPERTY KESTRUNE_WINE_RUN)
-    endif()
-    if(NOT run)
-      get_property(dir GLOBAL PROPERTY KESTRUNE_CMAKE_DIR)
-      set(KS_WINEPREFIX ${CMAKE_BINARY_DIR}/kestrune-wineprefix)
-      set(run ${CMAKE_BINARY_DIR}/kestrune-wine-run)
-      configure_file(${dir}/wine-run.in ${run} @ONLY
-                     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-                                      GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-      set_property(GLOBAL PROPERTY KESTRUNE_WINE_RUN ${run})
-    endif()
+    kestrune_wine_run(run)
     set(script Z:${script})
     set(plugin Z:${plugin})
     list(APPEND labels wine)

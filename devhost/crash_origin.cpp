@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "devhost/file_name.h"
-#include "platform/platform.h"
 
 namespace ks {
 
@@ -38,6 +37,10 @@ const char* describeCrashOrigin(uintptr_t instruction, char* buf, size_t size) {
     snprintf(buf, size, "kestrune-host: no module holds the faulting instruction\n");
     return buf;
   }
+  return describeCrashOrigin(o, buf, size);
+}
+
+const char* describeCrashOrigin(const plat::AddressOrigin& o, char* buf, size_t size) {
   char name[sizeof o.symbol * 4];
   char symbol[sizeof name + 48];
   symbol[0] = 0;

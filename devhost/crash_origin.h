@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace ks {
 
 namespace devhost {
@@ -15,6 +17,9 @@ namespace devhost {
 // ends with LF; cut short to size, always NUL-terminated) and returns buf. No allocation: the
 // fault handler calls it.
 const char* describeCrashOrigin(uintptr_t instruction, char* buf, size_t size);
+// The same lines for an origin found: the symbol named "in SYMBOL+0xN" when its extent is
+// known to hold the address, else "after the export SYMBOL (+0xN)".
+const char* describeCrashOrigin(const plat::AddressOrigin& origin, char* buf, size_t size);
 
 }  // namespace devhost
 

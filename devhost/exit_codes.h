@@ -25,7 +25,8 @@ inline constexpr ExitInfo kExitCodes[] = {
 // The outcomes a run can have at once, in the order they decide its exit status: the first
 // one the run has wins (devhost/run.cpp, exitStatus), and a run with none is done (0), so a
 // run with any of them never ends with 0. A library that could not be loaded ends the run
-// before any of them. --help prints this table.
+// before any of them; a run past its time limit ends at once with its own status
+// (devhost/time_limit.h). --help prints this table.
 inline constexpr Exit kOutcomeOrder[] = {
     Exit::kCrashed,         // a crash no expect-crash line asked for
     Exit::kHostRuleBroken,  // a FAULT line: a broken manifest, a changed record, a wrong key

@@ -17,6 +17,7 @@
 #include "devhost/options.h"
 #include "devhost/outcomes.h"
 #include "devhost/plugin_library.h"
+#include "devhost/time_limit.h"
 #include "platform/platform.h"
 
 namespace ks {
@@ -64,8 +65,11 @@ class HostRun {
     exportName_ = exportName;
     step_ = step;
     if (step != nullptr) stepText_ = describeStep(*step);
-    setCallSite(std::string("in ") + exportName + ", " + eventText());
+    const std::string place = std::string("in ") + exportName + ", " + eventText();
+    setCallSite(place);
+    noteTimeLimitPlace(place);
     auto result = call();
+    noteTimeLimitPlace("");
     lastExport_ = exportName;
     exportName_ = "(the host)";
     step_ = nullptr;

@@ -36,7 +36,7 @@ struct HostState {
   bool manifestRead = false;        // the permission check applies from the first handshake
   std::set<std::string> requested;  // the last manifest's permission names
   std::string callSite;
-  std::set<std::string> refusalsShown;  // function and call site of each line printed
+  std::set<std::string> refusalsShown;  // the functions refused at the call site, shown
   int refusedCalls = 0;
 };
 
@@ -140,7 +140,7 @@ bool permitted(const std::string& nameUtf8) {
     return true;
   }
   s.refusedCalls++;
-  if (!s.refusalsShown.insert(nameUtf8 + '\n' + s.callSite).second) return false;
+  if (!s.refusalsShown.insert(nameUtf8).second) return false;
   const char* n = nameUtf8.c_str();
   print(s.settings.errors,
         "kestrune-host: REFUSED: the plug-in called %s %s, which its manifest does not ask "
@@ -181,12 +181,12 @@ const char* KS_STDCALL hostFrameAccounts(uint32_t key) {
 
 const char* KS_STDCALL hostPluginDataDir(uint32_t key) {
   if (!permitted(recordHostCall(KS_GBK("取插件数据目录"), &key, 1, {}).name)) return nullptr;
-  return answer(KS_GBK("取插件数据目录"), "C:\\kestrune-host\\data\\Kestrune\\");
+  return answer(KS_GBK("取插件数据目录"), state().settings.dataFolderGbk);
 }
 
 const char* KS_STDCALL hostPluginFileName(uint32_t key) {
   if (!permitted(recordHostCall(KS_GBK("取插件文件名"), &key, 1, {}).name)) return nullptr;
-  return answer(KS_GBK("取插件文件名"), "Kestrune.dll");
+  return answer(KS_GBK("取插件文件名"), state().settings.fileNameGbk);
 }
 
 struct AnsweredFunction {
@@ -324,6 +324,7 @@ void setRequestedPermissions(const std::vector<std::string>& names) {
 
 void setCallSite(const std::string& where) {
   state().callSite = where;
+  state().refusalsShown.clear();  // a place of its own, even where it reads as an earlier one
 }
 
 bool needsPermission(const std::string& nameUtf8) {

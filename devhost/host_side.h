@@ -40,6 +40,11 @@ struct HostSettings {
   // like a stub, answers 0 (what the plug-in gets for a function the table lacks) and names
   // the function and its stub line on `errors` the first time. false leaves them out.
   bool recordUnanswered = true;
+  // What 取插件数据目录 and 取插件文件名 answer unless answers says otherwise (GBK): the
+  // run's data folder with its trailing separator and the library's file name
+  // (devhost/data_folder.h).
+  std::string dataFolderGbk;
+  std::string fileNameGbk;
   // Functions of the permission list the plug-in may call without asking (UTF-8 names).
   std::set<std::string> allowUnrequested;
   FILE* console = stdout;  // human-readable lines; null for none
@@ -80,6 +85,7 @@ int unansweredCallCount();
 // that would allow it. The requested names (UTF-8) are those of the last manifest.
 void setRequestedPermissions(const std::vector<std::string>& names);
 // Where the plug-in's next calls come from, for those lines: "in EXPORT, the event ..." (UTF-8).
+// Each call begins a place of its own: two events that read alike are two places.
 void setCallSite(const std::string& where);
 // Whether the function (UTF-8) needs a request in the manifest: the permission list names it.
 bool needsPermission(const std::string& nameUtf8);

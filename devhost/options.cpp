@@ -161,6 +161,32 @@ bool allowUnrequested(const GivenLine& g, Options* o, std::string* error) {
   return true;
 }
 
+// The data folder to keep, as written: a relative one from the current folder, as the
+// plug-in's own file calls take it.
+bool keepDataFolder(const GivenLine& g, Options* o, std::string* error) {
+  if (first(g).empty()) {
+    *error = "data: DIR is empty";
+    return false;
+  }
+  o->dataFolder = first(g);
+  return true;
+}
+
+bool setFileName(const GivenLine& g, Options* o, std::string* error) {
+  const std::string name = unescapeArgument(first(g));
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos) {
+    *error = "file-name: NAME is a file name without a folder, not " + first(g);
+    return false;
+  }
+  o->fileName = name;
+  return true;
+}
+
+bool setTimeLimit(const GivenLine& g, Options* o, std::string*) {
+  parseInt64(unescapeArgument(first(g)), &o->timeLimit);  // checked against its bounds
+  return true;
+}
+
 // --help is answered before any other option is read (parseCommandLine).
 bool askHelp(const GivenLine&, Options*, std::string*) {
   return true;
@@ -303,6 +329,24 @@ constexpr OptionInfo kOptions[] = {
      u8"for it (repeatable)",
      {kName}},
     {"no-start", OptionUse::kSetUp, &setFlag<&Options::start, false>, u8"do not call _AppStart"},
+    {"data",
+     OptionUse::kSetUp,
+     &keepDataFolder,
+     u8"the plug-in's data folder (取插件数据目录), kept between runs:\nmade when missing, what "
+     u8"it holds stays (default: a new\nfolder of the run's own, printed)",
+     {{"DIR", ValueKind::kFile}}},
+    {"file-name",
+     OptionUse::kSetUp,
+     &setFileName,
+     u8"the plug-in's file name the host answers (取插件文件名) and\nnames the data folder after "
+     u8"(default: PLUGIN's)",
+     {{"NAME", ValueKind::kText}}},
+    {"time-limit",
+     OptionUse::kSetUp,
+     &setTimeLimit,
+     u8"end a run that takes longer than SECONDS (exit status 11),\nnaming where the plug-in "
+     u8"was; 0 for none (default: none,\n60 for each --watch run)",
+     {{"SECONDS", ValueKind::kNumber, 0, kLongestWait}}},
 
     {"script",
      OptionUse::kCommandLine,
@@ -320,13 +364,18 @@ constexpr OptionInfo kOptions[] = {
      &setPath<&Options::manifestPath>,
      u8"write the manifest text, converted to UTF-8, to FILE",
      {kFile}},
+    {"permission-names", OptionUse::kCommandLine, &setFlag<&Options::permissionNames>,
+     u8"list every permission name on the manifest line (a list\nlonger than 8 names is a count "
+     u8"without it)"},
     {"quiet", OptionUse::kCommandLine, &setFlag<&Options::quiet>,
      u8"print only record lines sent to stdout and errors"},
     {"watch", OptionUse::kCommandLine, &setFlag<&Options::watch>,
      u8"run again whenever PLUGIN or the script changes (a\nrebuild, an edit) or a line is typed, "
      u8"each run in a process\nof its own on a private copy of PLUGIN, with one summary\nline per "
-     u8"run (\"watch: TIME run N: passed\" or what failed,\nthe exit status, the time); Ctrl-C or "
-     u8"the end of input ends\nit with the last run's exit status"},
+     u8"run (\"watch: TIME run N: passed\" or what failed,\nthe exit status, the time); Ctrl-C "
+     u8"ends it\nwith the last run's exit status, and so "
+     u8"does the end of\ninput typed at a terminal (other input may end: watching\ngoes on); "
+     u8"each run has a time limit (--time-limit)"},
     {"help", OptionUse::kCommandLine, &askHelp, u8"this text"},
 };
 

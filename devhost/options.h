@@ -61,7 +61,17 @@ struct Options {
   std::string recordPath;
   std::string manifestPath;
   bool watch = false;  // --watch: run again on every change (devhost/watch.h)
+  // The data folder to keep between runs (UTF-8; "": one of the run's own) and the file name
+  // the host answers ("": the library's), devhost/data_folder.h.
+  std::string dataFolder;
+  std::string fileName;
+  // Seconds a run may take (devhost/time_limit.h); 0 for no limit, -1 when not given (no
+  // limit, a --watch run kWatchTimeLimit).
+  int64_t timeLimit = -1;
+  bool permissionNames = false;  // the manifest line lists the permission names
 };
+// The time limit of each --watch run unless one is given.
+constexpr int64_t kWatchTimeLimit = 60;
 
 // Where an option may be given: set-up and events also as script lines; the script's own
 // lines (start, the expectations) only there.

@@ -34,11 +34,16 @@ HostRun::~HostRun() {
 int HostRun::play() {
   gRunning = this;
   plat::SetFaultHandler(&onFault);
-  if (!load()) return exitCode(exitStatus(outcomes_));
+  startTimeLimit(o_.timeLimit);
+  if (!load()) {
+    stopTimeLimit();
+    return exitCode(exitStatus(outcomes_));
+  }
   handshake(nullptr);
   if (o_.start) deliver(nullptr);
   for (const Step& s : o_.steps) take(s);
   unload();
+  stopTimeLimit();
   return finish();
 }
 

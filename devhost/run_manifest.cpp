@@ -11,6 +11,13 @@ namespace ks {
 
 namespace devhost {
 
+namespace {
+
+// The longest list of permission names the manifest line shows without --permission-names.
+constexpr size_t kPermissionNamesShown = 8;
+
+}  // namespace
+
 void HostRun::handshake(const Step* step) {
   std::string table = hostTableText();
   std::string key = utf8ToGbk(o_.host.pluginKey);
@@ -59,8 +66,13 @@ void HostRun::checkManifest() {
       fault("manifest %s=%" PRId32 " is not an export\n", k, *address);
     }
   }
+  // The names as a person reads them: a short list on the line, a long one (Kestrune's own
+  // asks for every function) only when asked for.
+  const std::vector<std::string> permissions = manifest_.permissionNames();
   std::string names;
-  for (const std::string& name : manifest_.permissionNames()) names += " " + name;
+  for (const std::string& name : permissions) names += " " + name;
+  if (permissions.size() > kPermissionNamesShown && !o_.permissionNames)
+    names = " (the names: --permission-names)";
   say("manifest: permissions=%d%s\n", manifest_.permissionCount(), names.c_str());
 }
 

@@ -35,14 +35,17 @@ void onInterrupt() {
   gInterrupted = true;
 }
 
-// Standard input: each line asks for a run, its end ends the loop. The thread is left
-// blocked in its read when the loop ends; the process ends it.
-void readInput() {
+// Standard input: each line asks for a run; the end of a terminal's input (Ctrl-D, Ctrl-Z)
+// ends the loop. Other input (an editor's task, a background job, nohup: a pipe, a file, the
+// null device) may end at once or whenever its writer goes, so its end leaves the loop
+// watching until it is signalled. The thread is left blocked in its read when the loop
+// ends; the process ends it.
+void readInput(bool terminal) {
   char line[256];
   while (fgets(line, sizeof line, stdin) != nullptr) {
     if (strchr(line, '\n') != nullptr) gLinesTyped++;
   }
-  gInputEnded = true;
+  if (terminal) gInputEnded = true;
 }
 
 bool ending() {
@@ -81,6 +84,9 @@ std::vector<std::string> childArguments(int argc, const char* const* argv, const
     }
   }
   if (!o.quiet) args.emplace_back("--quiet");
+  // The copy answers as the library itself, and a run that hangs ends.
+  if (o.fileName.empty()) args.insert(args.end(), {"--file-name", fileName(o.pluginPath.c_str())});
+  if (o.timeLimit < 0) args.insert(args.end(), {"--time-limit", std::to_string(kWatchTimeLimit)});
   return args;
 }
 
@@ -226,11 +232,12 @@ int watchScenario(int argc, const char* const* argv, const Options& o) {
   if (!o.scriptPath.empty()) files.push_back({o.scriptPath});
   const std::string copy = privateCopyPath(o.pluginPath);
   plat::SetInterruptHandler(&onInterrupt);
-  std::thread(readInput).detach();
-  print(stdout,
-        "watch: runs the scenario again when %s%s%s changes or a line is typed; Ctrl-C or the "
-        "end of input (Ctrl-D, Ctrl-Z) ends\n",
-        o.pluginPath.c_str(), o.scriptPath.empty() ? "" : " or ", o.scriptPath.c_str());
+  const bool terminal = plat::InputIsTerminal();
+  std::thread(readInput, terminal).detach();
+  print(stdout, "watch: runs the scenario again when %s%s%s changes or a line is typed; %s\n",
+        o.pluginPath.c_str(), o.scriptPath.empty() ? "" : " or ", o.scriptPath.c_str(),
+        terminal ? "Ctrl-C or the end of input (Ctrl-D, Ctrl-Z) ends"
+                 : "Ctrl-C ends (the input is no terminal: its end does not)");
   for (Watched& w : files) w.changed();
   settle(&files);
   int runs = 0;

@@ -13,9 +13,10 @@ struct Options;
 
 // The loop for the command line argv, which parseCommandLine read into o (--watch among it).
 // A changed file is run once it has kept its size and time for a moment (a file still being
-// written waits); a missing library is a failed run, and watching goes on. Ends on Ctrl-C or
-// at the end of standard input, after the run in progress; returns the exit status of the
-// last run (so with no input it is one run's status).
+// written waits); a missing library is a failed run, and watching goes on. Each run has a
+// time limit (kWatchTimeLimit unless --time-limit gives one). Ends on Ctrl-C or at the end
+// of standard input when it is a terminal, after the run in progress; returns the exit
+// status of the last run.
 int watchScenario(int argc, const char* const* argv, const Options& o);
 
 }  // namespace devhost

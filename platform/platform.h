@@ -191,6 +191,10 @@ bool SetCurrentDirectoryA(const char* path);
 // Ends the process at once with the given code; Linux: code & 0xFF (255 for -1), stdio
 // flushed first, no exit handlers run.
 [[noreturn]] void ExitProcess(uint32_t code);
+// The same from any thread whatever the others are doing (one may be stuck holding a lock):
+// Windows, TerminateProcess, so no library's detach code runs; Linux, as ExitProcess but
+// without the flush (write what must be seen first, unbuffered or flushed).
+[[noreturn]] void EndProcessNow(uint32_t code);
 
 // ---- user interface -----------------------------------------------------
 constexpr uint32_t kMbIconExclamation = 0x30;
@@ -220,6 +224,8 @@ bool FileExists(const char* path);
 bool IsDirectory(const char* path);
 // Creates one folder level; false when it exists or cannot be made.
 bool CreateDirectoryA(const char* path);
+// Removes an empty folder; false when it holds anything or cannot be removed.
+bool RemoveDirectoryA(const char* path);
 bool DeleteFileA(const char* path);
 // The whole file into a new block on the process heap (*size bytes; a 1-byte zero block
 // for an empty file). Null when the file is missing or unreadable. Free with HeapFree.
@@ -283,6 +289,9 @@ void SetFaultHandler(FaultHandler handler);
 // the Ctrl-C as well. One handler per process; a later call replaces it.
 using InterruptHandler = void (*)();
 void SetInterruptHandler(InterruptHandler handler);
+// Whether standard input is a terminal a person types at (Windows: a console), not a pipe,
+// a file or the null device.
+bool InputIsTerminal();
 
 // Runs the calling program's own executable again with args (argCount texts, UTF-8, the
 // program's name not among them; Windows: a command line quoted as CommandLineToArgvW splits

@@ -100,6 +100,10 @@ void SetInterruptHandler(InterruptHandler handler) {
   sigaction(SIGINT, &a, nullptr);
 }
 
+bool InputIsTerminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
+
 bool FindAddressOrigin(uintptr_t address, AddressOrigin* origin) {
   *origin = AddressOrigin{};
   Dl_info info{};

@@ -33,6 +33,11 @@ bool CreateDirectoryA(const char* path) {
   return mkdir(posixPath(path).c_str(), 0777) == 0;
 }
 
+bool RemoveDirectoryA(const char* path) {
+  if (path == nullptr || *path == 0) return false;
+  return rmdir(posixPath(path).c_str()) == 0;
+}
+
 // Folders are not files: unlink refuses them as DeleteFileA does.
 bool DeleteFileA(const char* path) {
   if (path == nullptr || *path == 0) return false;

@@ -91,6 +91,11 @@ void SetInterruptHandler(InterruptHandler handler) {
   (void)added;
 }
 
+bool InputIsTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
 bool FindAddressOrigin(uintptr_t address, AddressOrigin* origin) {
   *origin = AddressOrigin{};
   MEMORY_BASIC_INFORMATION m{};

@@ -21,6 +21,11 @@ bool CreateDirectoryA(const char* path) {
   return ::CreateDirectoryA(path, nullptr) != 0;
 }
 
+bool RemoveDirectoryA(const char* path) {
+  if (path == nullptr || *path == 0) return false;
+  return ::RemoveDirectoryA(path) != 0;
+}
+
 bool DeleteFileA(const char* path) {
   if (path == nullptr || *path == 0) return false;
   return ::DeleteFileA(path) != 0;

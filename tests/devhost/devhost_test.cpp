@@ -9,8 +9,10 @@
 
 #include "api/host_api.h"
 #include "base/gbk_literal.h"
+#include "devhost/crash_origin.h"
 #include "devhost/expectation.h"
 #include "devhost/host_side.h"
+#include "devhost/manifest_summary.h"
 #include "devhost/pe_imports.h"
 #include "devhost/record_line.h"
 #include "devhost/script.h"
@@ -102,7 +104,10 @@ TEST(DevhostText, Utf8CharactersAndMalformedBytes) {
 // The plug-in's HostApi pointed at the development host's table.
 class DevhostAsHost : public ::testing::Test {
  protected:
-  void SetUp() override { settings_.console = nullptr; }
+  void SetUp() override {
+    settings_.console = nullptr;
+    settings_.fileNameGbk = KS_GBK("自己.dll");
+  }
   void TearDown() override { hostApi().SetKeyAndTable(nullptr, nullptr); }
   void start() {
     configureHost(settings_);
@@ -145,7 +150,7 @@ TEST_F(DevhostAsHost, AnsweredFunctionsReceiveTheWordsOfEachKind) {
   EXPECT_EQ(lastCall().words[2], 0x008000u);
   EXPECT_EQ(lastCall().words[3], 0xFFFFFFu);
 
-  EXPECT_EQ(std::string(hostApi().取插件文件名().get()), "Kestrune.dll");
+  EXPECT_EQ(std::string(hostApi().取插件文件名().get()), settings_.fileNameGbk);
   EXPECT_EQ(lastCall().words.size(), 1u);
   EXPECT_EQ(wrongKeyCount(), 0);
 }
@@ -219,6 +224,101 @@ TEST_F(DevhostAsHost, AllStubsTogether) {
   hostApi().取好友在线状态(1, 2);
   ASSERT_EQ(hostCalls().size(), 1u);
   EXPECT_EQ(lastCall().words.size(), 5u);
+}
+
+// Everything written to f since it was opened.
+std::string contentOf(FILE* f) {
+  std::string out;
+  fflush(f);
+  rewind(f);
+  char buf[512];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  return out;
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+// A refused call is reported once per place it is made: each entry into the plug-in is a
+// place of its own, even when two events read alike (two equal command-line events).
+TEST_F(DevhostAsHost, RefusedCallsAreReportedOncePerPlace) {
+  FILE* errors = tmpfile();
+  ASSERT_NE(errors, nullptr);
+  settings_.errors = errors;
+  start();
+  setRequestedPermissions({});
+  const char* places[] = {"in _OnGroup, the event A", "in _OnGroup, the event B",
+                          "in _OnGroup, the event A"};
+  for (const char* place : places) {
+    setCallSite(place);
+    hostApi().输出日志("one");
+    hostApi().输出日志("two");
+    EXPECT_EQ(std::string(hostApi().发送好友消息(1, 2, "hi").get()), "");
+  }
+  const std::string out = contentOf(errors);
+  fclose(errors);
+  EXPECT_EQ(refusedCallCount(), 9);
+  EXPECT_EQ(occurrences(out, "REFUSED: "), 6) << out;
+  EXPECT_EQ(occurrences(out, u8s(u8"called 输出日志 in _OnGroup, the event A,")), 2) << out;
+  EXPECT_EQ(occurrences(out, u8s(u8"called 输出日志 in _OnGroup, the event B,")), 1) << out;
+  EXPECT_EQ(occurrences(out, u8s(u8"called 发送好友消息 in _OnGroup, the event B,")), 1) << out;
+}
+
+// The crash report names the nearest symbol as holding the address only when its extent is
+// known to (a Linux dynamic symbol); an export found by its start alone (Windows) is the one
+// the address lies after.
+TEST(DevhostCrashOrigin, SymbolInOrAfter) {
+  struct Case {
+    const char* symbol;
+    bool holds;
+    const char* named;     // expected in the report
+    const char* notNamed;  // must not be in it
+  } cases[] = {
+      {"_OnGroup", true, ", in _OnGroup+0x2a\n", "after the export"},
+      {"_OnGroup", false, ", after the export _OnGroup (+0x2a)\n", ", in "},
+      {"", false, "\n", "_OnGroup"},
+      {"", true, "\n", ", in "},
+  };
+  for (const Case& c : cases) {
+    plat::AddressOrigin o{};
+    strcpy(o.module, "/p/x.dll");
+    strcpy(o.symbol, c.symbol);
+    o.offset = 0x1234;
+    o.debugAddress = 0x10001234;
+    o.symbolOffset = 0x2a;
+    o.symbolHolds = c.holds;
+    char buf[1024];
+    const std::string report = describeCrashOrigin(o, buf, sizeof buf);
+    EXPECT_NE(report.find(std::string("at x.dll+0x1234 (/p/x.dll)") + c.named), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find(c.notNamed), std::string::npos) << report;
+    EXPECT_NE(report.find("-f -C -e /p/x.dll 0x10001234\n"), std::string::npos) << report;
+  }
+}
+
+// A manifest that is not JSON: the FAULT line names the key whose value the parser stopped
+// in, with the objects around it, also after a nested object closed before it.
+TEST(DevhostManifestFault, NamesTheKeyAtItsDepth) {
+  struct Case {
+    std::string manifest;  // GBK; \x81 alone is no GBK character and breaks the text
+    const char* key;
+  } cases[] = {
+      {"{\"appname\":\"a\x81\"}", "appname"},
+      {"{\"data\":{\"needapilist\":{\"x\":{\"desc\":\"ok\"}}},\"author\":\"\x81\"}", "author"},
+      {"{\"data\":{\"needapilist\":{\"x\":{\"desc\":\"ok\"},\"y\":{\"desc\":\"\x81\"}}}}",
+       "data.needapilist.y.desc"},
+      {"{\"a\":{\"b\":{}},\"c\":{\"d\":1},\"e\":{\"f\":\"\x81\"}}", "e.f"},
+  };
+  for (const Case& c : cases) {
+    ManifestSummary m;
+    ASSERT_FALSE(m.read(c.manifest.c_str())) << c.manifest;
+    const std::string fault = describeManifestFault(c.manifest, m.parsePosition());
+    EXPECT_NE(fault.find(std::string("the text of \"") + c.key + "\" breaks it"), std::string::npos)
+        << c.manifest << " -> " << fault;
+  }
 }
 
 // ---- scenario scripts --------------------------------------------------------------------

@@ -1,13 +1,18 @@
 // A deliberately faulty plug-in for the development host's own tests: a group message "crash"
 // makes its group handler write through a bad pointer (in writeThroughBadPointer), "unasked"
-// makes it call 输出日志 and 发送好友消息, which its manifest does not ask for, and a private
+// makes it call 输出日志 and 发送好友消息, which its manifest does not ask for, "scribble"
+// makes it write into the host's record (a broken host rule), "hang" makes it wait for
+// good; a plug-in message "data-folder" or "file-name" is answered with the host's answer of
+// 取插件数据目录 (kept at the start) or 取插件文件名; and a private
 // message asks the host for a nickname (取昵称_从缓存), which the host answers only when a stub
 // is set up for it. "crash-in-malloc" turns the C library's malloc into a trap and calls it:
 // the plug-in crashes inside malloc, and an allocation the host makes while it reports the
 // crash ends the process with status 97.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
@@ -17,6 +22,8 @@
 #endif
 
 #include "api/host_api.h"
+#include "base/text.h"
+#include "plugin/lifecycle.h"
 #include "plugin/plugin.h"
 
 namespace {
@@ -98,10 +105,29 @@ void callUnasked(const ks::GroupMessageRecord* record) {
   ks::HeapText sent = ks::hostApi().发送好友消息(record->selfAccount, record->fromAccount, "hi");
 }
 
+// The host's answers about the plug-in itself, as it answered them.
+char* answerAboutItself(const ks::PluginMessageRecord* record) {
+  if (record->replyText != nullptr && std::strcmp(record->replyText, "data-folder") == 0)
+    return ks::textCopy(ks::pluginDataDir() ? ks::pluginDataDir() : "(null)");
+  if (record->replyText != nullptr && std::strcmp(record->replyText, "file-name") == 0) {
+    ks::HeapText name = ks::hostApi().取插件文件名();
+    return ks::textCopy(name.get() ? name.get() : "(null)");
+  }
+  return nullptr;
+}
+
+// Waits for what never comes.
+[[noreturn]] void hang() {
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 int32_t crashOnRequest(const ks::GroupMessageRecord* record) {
   if (record->messageText == nullptr) return 0;
   if (std::strcmp(record->messageText, "crash") == 0) writeThroughBadPointer();
   if (std::strcmp(record->messageText, "unasked") == 0) callUnasked(record);
+  if (std::strcmp(record->messageText, "hang") == 0) hang();
+  if (std::strcmp(record->messageText, "scribble") == 0)
+    const_cast<char*>(record->messageText)[0] = 'S';
   if (std::strcmp(record->messageText, "crash-in-malloc") == 0) crashInMalloc();
   return 0;
 }
@@ -114,5 +140,7 @@ const ks::PluginDefinition ks::thisPlugin = {
                  .description = "crashes on request",
                  .version = "1",
                  .permissions = kPermissions},
-    .handlers = {.group = &crashOnRequest, .privateMessage = &askForNickname},
+    .handlers = {.group = &crashOnRequest,
+                 .privateMessage = &askForNickname,
+                 .pluginMessage = &answerAboutItself},
 };

@@ -1,5 +1,6 @@
-// Copying files with the platform layer: what a copy onto itself, onto an existing file and
-// onto a new one leaves behind. The files sit in the test's current folder.
+// Files and folders with the platform layer: what a copy onto itself, onto an existing file
+// and onto a new one leaves behind; folders made and removed. They sit in the test's current
+// folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -44,6 +45,23 @@ TEST(CopyFile, ReplacesOrKeepsAnExistingTarget) {
   EXPECT_EQ(readFile(b), "new");
   std::remove(a);
   std::remove(b);
+}
+
+// RemoveDirectoryA removes a folder only while it is empty.
+TEST(Folders, RemovedOnlyWhenEmpty) {
+  const char* folder = "kestrune_folder";
+  const char* inside = "kestrune_folder/file.txt";
+  std::remove(inside);
+  plat::RemoveDirectoryA(folder);
+  ASSERT_TRUE(plat::CreateDirectoryA(folder));
+  EXPECT_FALSE(plat::CreateDirectoryA(folder)) << "it exists";
+  writeFile(inside, "kept");
+  EXPECT_FALSE(plat::RemoveDirectoryA(folder));
+  EXPECT_EQ(readFile(inside), "kept");
+  std::remove(inside);
+  EXPECT_TRUE(plat::RemoveDirectoryA(folder));
+  EXPECT_FALSE(plat::IsDirectory(folder));
+  EXPECT_FALSE(plat::RemoveDirectoryA(folder)) << "it is gone";
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ if(NOT status EQUAL 0)
 endif()
 foreach(re "manifest: appname=Kestrune[\r\n]" "manifest: appv=1\\.0[\r\n]"
            "manifest: sdkv=5\\.1\\.7[\r\n]" "manifest: groupmsaddres=-?[0-9]+ _OnGroup[\r\n]"
-           "manifest: permissions=${PERMISSIONS} 输出日志 " "_AppStart: 0[\r\n]"
+           "manifest: permissions=${PERMISSIONS} " "_AppStart: 0[
+]"
            "host: group message as 10001 to group 20001 \\(flag 0\\):[\r\n]+账号：10001[\r\n]"
            "本账号运行时间：[\r\n]+3天4时5分6秒[\r\n]" "_OnGroup: 0[\r\n]")
   if(NOT log MATCHES "${re}")
