@@ -72,12 +72,18 @@ int32_t commandHandler(const GroupMessageRecord* hostRecord) {
 
 namespace commands_detail {
 
+// Whether a need is written: a slot left out has neither a function nor a reason
+// (ks::permission::kAll is 0 too, with its reason).
+constexpr bool written(const CommandNeed& need) {
+  return need.function != 0 || need.reason.given();
+}
+
 // Whether function is needed by a command before command c, or before need k of command c.
 constexpr bool neededEarlier(std::span<const Command> commands, size_t c, size_t k) {
   const int32_t function = commands[c].needs[k].function;
   for (size_t i = 0; i <= c; ++i) {
     for (size_t j = 0; j < (i == c ? k : kMaxCommandNeeds); ++j) {
-      if (commands[i].needs[j].function == function) return true;
+      if (written(commands[i].needs[j]) && commands[i].needs[j].function == function) return true;
     }
   }
   return false;
@@ -88,7 +94,7 @@ constexpr void eachFirstNeed(std::span<const Command> commands, Visit visit) {
   for (size_t c = 0; c < commands.size(); ++c) {
     for (size_t k = 0; k < kMaxCommandNeeds; ++k) {
       const CommandNeed& need = commands[c].needs[k];
-      if (need.function != 0 && !neededEarlier(commands, c, k)) visit(need);
+      if (written(need) && !neededEarlier(commands, c, k)) visit(need);
     }
   }
 }

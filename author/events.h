@@ -80,7 +80,7 @@ class EventView {
 
   // The text field at the offset, in UTF-8 ("" for null).
   template <size_t kOffset>
-  std::string textAt() const {
+  Utf8Text textAt() const {
     static_assert(events_detail::fieldSize<R>(kOffset, Kind::Text) != 0, "no text at this offset");
     return toUtf8(read<const char*>(kOffset));
   }
@@ -135,21 +135,21 @@ class GroupMessage : public EventView<GroupMessageRecord> {
   int64_t receiver() const { return record().selfAccount; }
   int64_t group() const { return record().groupNumber; }
   // The message as text, in UTF-8.
-  const std::string& text() const { return text_; }
+  const Utf8Text& text() const { return text_; }
   // True when the receiving account posted it itself.
   bool fromReceiver() const { return sender() == receiver(); }
 
   // Sends text into the same group as the receiving account (发送群消息, flag false) and
   // gives the host's answer in UTF-8 ("" when the host answers none or lacks the function).
-  std::string reply(Utf8View text) const;
+  Utf8Text reply(Utf8View text) const;
   // The pieces joined as concat joins them: reply(u8"昵称：", name).
   template <Utf8Piece A, Utf8Piece B, Utf8Piece... Rest>
-  std::string reply(const A& a, const B& b, const Rest&... rest) const {
+  Utf8Text reply(const A& a, const B& b, const Rest&... rest) const {
     return reply(Utf8View(concat(a, b, rest...)));
   }
 
  private:
-  std::string text_;
+  Utf8Text text_;
 };
 
 // A private message (_OnPrivate): the two account numbers at 0 and 8 are unnamed in the
@@ -182,7 +182,7 @@ class PluginMessage : public EventView<PluginMessageRecord> {
  public:
   using EventView::EventView;
   // The fourth text, the one the default handler answers with, in UTF-8.
-  std::string replyText() const { return toUtf8(record().replyText); }
+  Utf8Text replyText() const { return toUtf8(record().replyText); }
 };
 
 namespace events_detail {

@@ -80,14 +80,28 @@ struct Param<Opt<HeapText*>> : TextVariable {
   Opt<HeapText*> pass() { return target != nullptr ? Opt<HeapText*>(address()) : omit; }
 };
 
+template <class P>
+inline constexpr bool kOptional = false;
+template <class T>
+inline constexpr bool kOptional<Opt<T>> = true;
+
+// Stops the build when argument kPosition (from 1) of the host function, of the method's type
+// P, is left out though it is required: the error names both, and the author's call is the
+// line it comes from.
+template <size_t kPosition, class P>
+struct RequiredArgument {
+  static_assert(kOptional<P>,
+                "callHost: a required argument of the host function is left out (only "
+                "optional ones, ks::Opt in the method, may be left out at the end)");
+};
+
 // Argument I: the author's, or the left-out value of an optional one.
 template <size_t I, class P, class Given>
 Param<P> param(Given& given) {
   if constexpr (I < std::tuple_size_v<Given>) {
     return Param<P>(std::get<I>(given));
   } else {
-    static_assert(std::is_default_constructible_v<Param<P>>,
-                  "callHost: a required argument of the host function is missing");
+    static_assert(sizeof(RequiredArgument<I + 1, P>) != 0);
     return Param<P>();
   }
 }
@@ -95,7 +109,7 @@ Param<P> param(Given& given) {
 template <class R>
 auto answer(R&& r) {
   if constexpr (std::is_same_v<std::decay_t<R>, HeapText>) {
-    return toUtf8(r.get());
+    return toUtf8(r.get());  // a Utf8Text
   } else {
     return std::forward<R>(r);
   }

@@ -49,14 +49,14 @@ constexpr uint16_t codeOf(uint32_t cp) {
   return 0;
 }
 
-// Walks the text; with out != nullptr writes the bytes there. Returns the byte count.
-// Only ever evaluated by the compiler (kText is constexpr): a throw there is a build error
-// naming the fault.
-template <size_t N>
-constexpr size_t encode(const Utf8<N>& s, char* out) {
+// Walks count UTF-8 units (char or char8_t); with out != nullptr writes the GBK bytes there.
+// Returns the byte count, or sets *fault to what is wrong (then the count is meaningless):
+// a text that is not UTF-8, or a character code page 936 cannot hold.
+template <class Unit>
+constexpr size_t encodeUnits(const Unit* units, size_t count, char* out, const char** fault) {
   size_t n = 0;
-  for (size_t i = 0; i + 1 < N;) {
-    const uint32_t lead = s.units[i];
+  for (size_t i = 0; i < count;) {
+    const uint32_t lead = static_cast<unsigned char>(units[i]);
     uint32_t cp = 0;
     size_t len = 0;
     if (lead < 0x80) {
@@ -69,17 +69,27 @@ constexpr size_t encode(const Utf8<N>& s, char* out) {
       cp = lead & 0x0F;
       len = 3;
     } else {
-      throw "KS_GBK: not a UTF-8 character code page 936 can hold";
+      *fault = "not a UTF-8 character code page 936 can hold";
+      return n;
     }
-    if (i + len >= N) throw "KS_GBK: a UTF-8 character is cut off";
+    if (i + len > count) {
+      *fault = "a UTF-8 character is cut off";
+      return n;
+    }
     for (size_t k = 1; k < len; ++k) {
-      const uint32_t unit = s.units[i + k];
-      if ((unit & 0xC0) != 0x80) throw "KS_GBK: invalid UTF-8";
+      const uint32_t unit = static_cast<unsigned char>(units[i + k]);
+      if ((unit & 0xC0) != 0x80) {
+        *fault = "invalid UTF-8";
+        return n;
+      }
       cp = (cp << 6) | (unit & 0x3F);
     }
     i += len;
     const uint16_t code = codeOf(cp);
-    if (code == 0 && cp != 0) throw "KS_GBK: code page 936 has no code for this character";
+    if (code == 0 && cp != 0) {
+      *fault = "code page 936 has no code for this character";
+      return n;
+    }
     if (code > 0xFF) {
       if (out) out[n] = static_cast<char>(code >> 8);
       ++n;
@@ -87,6 +97,24 @@ constexpr size_t encode(const Utf8<N>& s, char* out) {
     if (out) out[n] = static_cast<char>(code & 0xFF);
     ++n;
   }
+  return n;
+}
+
+// The fault of a UTF-8 text as encodeUnits finds it, or null when code page 936 holds it all.
+template <class Unit>
+constexpr const char* faultOf(const Unit* units, size_t count) {
+  const char* fault = nullptr;
+  encodeUnits(units, count, nullptr, &fault);
+  return fault;
+}
+
+// As encodeUnits for a literal's units. Only ever evaluated by the compiler (kText is
+// constexpr): the throw there is a build error naming the fault.
+template <size_t N>
+constexpr size_t encode(const Utf8<N>& s, char* out) {
+  const char* fault = nullptr;
+  const size_t n = encodeUnits(s.units, N - 1, out, &fault);
+  if (fault != nullptr) throw fault;
   return n;
 }
 
