@@ -2,7 +2,6 @@
 
 #include "api/host_api.h"
 #include "base/code_page.h"
-#include "base/gbk_literal.h"
 #include "base/host_folder.h"
 #include "base/kept_text.h"
 #include "base/plugin_parts.h"
@@ -26,15 +25,6 @@ KeptText gLastPluginMessageReply;
 // Whether _AppUnload has ended the kit's parts (base/plugin_parts.h) since the last start.
 bool gPartsUnloaded = false;
 
-// Kestrune asks for every permission: one alone, two together, then all of them, each with
-// its reason; the three asked for twice keep the reason of the later request.
-constexpr PermissionRequest kKestrunePermissions[] = {
-    {permission::输出日志, KS_GBK("这是申请单个权限的例子")},
-    {permission::设置位置共享, KS_GBK("这是申请多个权限的例子")},
-    {permission::上报当前位置, KS_GBK("这是申请多个权限的例子")},
-    {permission::kAll, KS_GBK("这是申请所有权限的例子")},
-};
-
 // The host's form of an identity text, made once for the manifest: a KS_GBK text as it is, a
 // UTF-8 one converted (every character was checked where it was written). Null for a field
 // left out.
@@ -48,14 +38,6 @@ HeapText hostForm(const IdentityText<F>& text) {
 }
 
 }  // namespace
-
-const PluginIdentity& kestruneIdentity() {
-  // The author and the description are build settings. They arrive as string literals, so a
-  // \r\n written in the description setting is a real CR LF here.
-  static const PluginIdentity identity = {"Kestrune", KS_GBK(KS_AUTHOR_TEXT),
-                                          KS_GBK(KS_DESCRIPTION_TEXT), "1.0", kKestrunePermissions};
-  return identity;
-}
 
 void pluginLoad() {
   {

@@ -13,6 +13,7 @@
 #include "devhost/host_side.h"
 #include "host/manifest.h"
 #include "host/permissions_by_name.h"
+#include "kestrune/identity.h"
 #include "platform/platform.h"
 #include "plugin/handlers.h"
 
@@ -45,7 +46,8 @@ class Lifecycle : public ::testing::Test {
   const char* handshake() {
     configureHost(settings_);
     table_ = hostTableText();
-    return pluginInitialize(table_.c_str(), settings_.pluginKey.c_str(), kEntries);
+    return pluginInitialize(table_.c_str(), settings_.pluginKey.c_str(), kEntries,
+                            kestruneIdentity());
   }
   int callsOf(const std::string& nameUtf8) {
     int n = 0;
@@ -96,7 +98,7 @@ TEST(HostFolder, CutAtTheLastBackslash) {
 }
 
 TEST_F(Lifecycle, NullTextsGiveEmptyKeyAndTableAndAFullManifest) {
-  const char* m = pluginInitialize(nullptr, nullptr, kEntries);
+  const char* m = pluginInitialize(nullptr, nullptr, kEntries, kestruneIdentity());
   ASSERT_NE(m, nullptr);
   std::string manifest = m;
   EXPECT_TRUE(manifest.starts_with("{\"sdkv\":\"5.1.7\",\"appname\":\"Kestrune\","));
