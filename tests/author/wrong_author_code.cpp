@@ -25,11 +25,11 @@ namespace {
 #if defined(KS_WRONG_offset_int32)
   m.int32At<32>();  // a text there
 #elif defined(KS_WRONG_offset_text)
-  m.textAt<24>();  // the group number there
+  m.textAt<24>();                                                    // the group number there
 #elif defined(KS_WRONG_offset_int64)
-  m.int64At<100>();  // a byte block there
+  m.int64At<100>();                                                   // a byte block there
 #elif defined(KS_WRONG_offset_block)
-  m.blockAt<16>();  // a plain area there
+  m.blockAt<16>();                                                            // a plain area there
 #elif defined(KS_WRONG_offset_plain)
   m.plainAt<36>();  // a text there
 #else
