@@ -142,27 +142,9 @@ concept Utf8Piece = std::convertible_to<const T&, Utf8View> ||
     (std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
      !std::same_as<T, char8_t>);
 
-namespace utf8_detail {
-template <class T>
-void append(std::string& out, const T& piece) {
-  if constexpr (std::convertible_to<const T&, Utf8View>) {
-    out += Utf8View(piece).view();
-  } else if constexpr (std::is_signed_v<T>) {
-    out += std::to_string(static_cast<int64_t>(piece));
-  } else {
-    out += std::to_string(static_cast<uint64_t>(piece));
-  }
-}
-// The bytes toHostText makes, without telling whether the rule applied: for the layer's own
-// calls, which do not ask.
-std::string hostBytes(Utf8View utf8);
-}  // namespace utf8_detail
-
 template <Utf8Piece... Pieces>
-Utf8Text concat(const Pieces&... pieces) {
-  Utf8Text out;
-  (utf8_detail::append(out, pieces), ...);
-  return out;
-}
+Utf8Text concat(const Pieces&... pieces);
 
 }  // namespace ks
+
+#include "author/detail/utf8.h"  // IWYU pragma: export

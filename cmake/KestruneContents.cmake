@@ -36,6 +36,11 @@ set(KESTRUNE_PUBLIC_HEADERS
   author/clock.h
   author/dates.h
   author/detail/calendar.h
+  author/detail/commands.h
+  author/detail/event_handler.h
+  author/detail/event_layout.h
+  author/detail/host_calls.h
+  author/detail/utf8.h
   api/host_api.h
   api/host_functions.h
   api/host_functions.def
