@@ -49,11 +49,30 @@ constexpr uint16_t codeOf(uint32_t cp) {
   return 0;
 }
 
+// What can be wrong with a UTF-8 text here.
+enum class Fault : uint8_t { kNone, kNotHeld, kCutOff, kInvalid, kNoCode };
+
+// The fault in words (null for none): a string literal, so a build error shows it.
+constexpr const char* faultText(Fault f) {
+  switch (f) {
+    case Fault::kNotHeld:
+      return "not a UTF-8 character code page 936 can hold";
+    case Fault::kCutOff:
+      return "a UTF-8 character is cut off";
+    case Fault::kInvalid:
+      return "invalid UTF-8";
+    case Fault::kNoCode:
+      return "code page 936 has no code for this character";
+    case Fault::kNone:
+      break;
+  }
+  return nullptr;
+}
+
 // Walks count UTF-8 units (char or char8_t); with out != nullptr writes the GBK bytes there.
-// Returns the byte count, or sets *fault to what is wrong (then the count is meaningless):
-// a text that is not UTF-8, or a character code page 936 cannot hold.
+// Returns the byte count, or sets *fault (then the count is meaningless).
 template <class Unit>
-constexpr size_t encodeUnits(const Unit* units, size_t count, char* out, const char** fault) {
+constexpr size_t encodeUnits(const Unit* units, size_t count, char* out, Fault* fault) {
   size_t n = 0;
   for (size_t i = 0; i < count;) {
     const uint32_t lead = static_cast<unsigned char>(units[i]);
@@ -69,17 +88,17 @@ constexpr size_t encodeUnits(const Unit* units, size_t count, char* out, const c
       cp = lead & 0x0F;
       len = 3;
     } else {
-      *fault = "not a UTF-8 character code page 936 can hold";
+      *fault = Fault::kNotHeld;
       return n;
     }
     if (i + len > count) {
-      *fault = "a UTF-8 character is cut off";
+      *fault = Fault::kCutOff;
       return n;
     }
     for (size_t k = 1; k < len; ++k) {
       const uint32_t unit = static_cast<unsigned char>(units[i + k]);
       if ((unit & 0xC0) != 0x80) {
-        *fault = "invalid UTF-8";
+        *fault = Fault::kInvalid;
         return n;
       }
       cp = (cp << 6) | (unit & 0x3F);
@@ -87,7 +106,7 @@ constexpr size_t encodeUnits(const Unit* units, size_t count, char* out, const c
     i += len;
     const uint16_t code = codeOf(cp);
     if (code == 0 && cp != 0) {
-      *fault = "code page 936 has no code for this character";
+      *fault = Fault::kNoCode;
       return n;
     }
     if (code > 0xFF) {
@@ -100,21 +119,24 @@ constexpr size_t encodeUnits(const Unit* units, size_t count, char* out, const c
   return n;
 }
 
-// The fault of a UTF-8 text as encodeUnits finds it, or null when code page 936 holds it all.
+// The fault of a UTF-8 text in words, or null when code page 936 holds it all.
 template <class Unit>
 constexpr const char* faultOf(const Unit* units, size_t count) {
-  const char* fault = nullptr;
+  Fault fault = Fault::kNone;
   encodeUnits(units, count, nullptr, &fault);
-  return fault;
+  return faultText(fault);
 }
 
 // As encodeUnits for a literal's units. Only ever evaluated by the compiler (kText is
-// constexpr): the throw there is a build error naming the fault.
+// constexpr): a throw there is a build error naming the fault.
 template <size_t N>
 constexpr size_t encode(const Utf8<N>& s, char* out) {
-  const char* fault = nullptr;
+  Fault fault = Fault::kNone;
   const size_t n = encodeUnits(s.units, N - 1, out, &fault);
-  if (fault != nullptr) throw fault;
+  if (fault == Fault::kNoCode) throw "KS_GBK: code page 936 has no code for this character";
+  if (fault == Fault::kCutOff) throw "KS_GBK: a UTF-8 character is cut off";
+  if (fault == Fault::kInvalid) throw "KS_GBK: invalid UTF-8";
+  if (fault == Fault::kNotHeld) throw "KS_GBK: not a UTF-8 character code page 936 can hold";
   return n;
 }
 
