@@ -6,7 +6,7 @@
 //   void ping(const ks::GroupMessage& m, std::string_view) { m.reply("pong"); }
 //   constexpr ks::Command kCommands[] = {
 //       {.text = "ping", .run = &ping,
-//        .needs = {{ks::permission::发送群消息, KS_GBK("在群里回复 ping")}}},
+//        .needs = {{ks::permission::发送群消息, u8"在群里回复 ping"}}},
 //       {.text = u8"查", .match = ks::Match::kPrefix, .run = &lookUp, .needs = {...}}};
 //   constexpr auto kPermissions = ks::permissionsOf<kCommands>();
 //   .identity = {..., .permissions = kPermissions},
@@ -39,8 +39,9 @@ enum class Match : uint8_t {
 };
 
 // A host function a command calls: the manifest's permission request for it
-// (host/permissions.h), its index (ks::permission::发送群消息) and the reason the host shows, a
-// manifest text checked where it is written (an ASCII literal or KS_GBK there).
+// (host/permissions.h), its index (ks::permission::发送群消息, or ks::permission::kAll for all)
+// and the reason the host shows, in UTF-8, checked where it is written as the identity's
+// texts are (base/identity_text.h).
 using CommandNeed = PermissionRequest;
 // The needs one command can list.
 inline constexpr size_t kMaxCommandNeeds = 8;
@@ -70,46 +71,12 @@ int32_t commandHandler(const GroupMessageRecord* hostRecord) {
   return dispatchCommands(kCommands, hostRecord);
 }
 
-namespace commands_detail {
-
-// Whether function is needed by a command before command c, or before need k of command c.
-constexpr bool neededEarlier(std::span<const Command> commands, size_t c, size_t k) {
-  const int32_t function = commands[c].needs[k].function;
-  for (size_t i = 0; i <= c; ++i) {
-    for (size_t j = 0; j < (i == c ? k : kMaxCommandNeeds); ++j) {
-      if (commands[i].needs[j].function == function) return true;
-    }
-  }
-  return false;
-}
-
-template <class Visit>
-constexpr void eachFirstNeed(std::span<const Command> commands, Visit visit) {
-  for (size_t c = 0; c < commands.size(); ++c) {
-    for (size_t k = 0; k < kMaxCommandNeeds; ++k) {
-      const CommandNeed& need = commands[c].needs[k];
-      if (need.function != 0 && !neededEarlier(commands, c, k)) visit(need);
-    }
-  }
-}
-
-constexpr size_t distinctNeeds(std::span<const Command> commands) {
-  size_t n = 0;
-  eachFirstNeed(commands, [&n](const CommandNeed&) { ++n; });
-  return n;
-}
-
-}  // namespace commands_detail
-
 // The permission requests of the table's needs, each host function once, in the order the
-// table first names it, with the reason given there. A constant for ks::PluginIdentity.
+// table first names it, with the reason given there; a need of ks::permission::kAll asks for
+// all. A constant for ks::PluginIdentity.
 template <const auto& kCommands>
-constexpr auto permissionsOf() {
-  constexpr size_t n = commands_detail::distinctNeeds(kCommands);
-  std::array<PermissionRequest, n> out{};
-  size_t i = 0;
-  commands_detail::eachFirstNeed(kCommands, [&](const CommandNeed& need) { out[i++] = need; });
-  return out;
-}
+constexpr auto permissionsOf();
 
 }  // namespace ks
+
+#include "author/detail/commands.h"  // IWYU pragma: export

@@ -8,7 +8,7 @@ namespace ks {
 GroupMessage::GroupMessage(const GroupMessageRecord* hostRecord)
     : EventView(hostRecord), text_(toUtf8(record().messageText)) {}
 
-std::string GroupMessage::reply(Utf8View text) const {
+Utf8Text GroupMessage::reply(Utf8View text) const {
   return callHost(&HostApi::发送群消息, receiver(), group(), text, false);
 }
 

@@ -20,47 +20,12 @@
 #include <string>
 #include <type_traits>
 
+#include "author/detail/event_layout.h"
 #include "author/utf8.h"
 #include "host/byte_block.h"
 #include "host/records.h"
 
 namespace ks {
-
-namespace events_detail {
-
-// One field of a record layout: its offset, size and kind (the rows of host/records.h).
-struct FieldSpot {
-  size_t offset;
-  size_t size;
-  records_detail::FieldKind kind;
-};
-template <class Record>
-struct Layout;
-#define KS_AUTHOR_FIELD_SPOT(R, name, off, size, kind) \
-  FieldSpot{off, size, records_detail::FieldKind::kind},
-#define KS_AUTHOR_LAYOUT(R, FIELDS)                                        \
-  template <>                                                              \
-  struct Layout<R> {                                                       \
-    static constexpr FieldSpot kFields[] = {FIELDS(KS_AUTHOR_FIELD_SPOT)}; \
-  };
-KS_AUTHOR_LAYOUT(PrivateMessageRecord, KS_PRIVATE_MESSAGE_FIELDS)
-KS_AUTHOR_LAYOUT(GroupMessageRecord, KS_GROUP_MESSAGE_FIELDS)
-KS_AUTHOR_LAYOUT(GuildMessageRecord, KS_GUILD_MESSAGE_FIELDS)
-KS_AUTHOR_LAYOUT(EventRecord, KS_EVENT_FIELDS)
-KS_AUTHOR_LAYOUT(PluginMessageRecord, KS_PLUGIN_MESSAGE_FIELDS)
-#undef KS_AUTHOR_LAYOUT
-#undef KS_AUTHOR_FIELD_SPOT
-
-// The size of the field of that kind at the offset, or 0 when the layout has none there.
-template <class Record>
-constexpr size_t fieldSize(size_t offset, records_detail::FieldKind kind) {
-  for (const FieldSpot& f : Layout<Record>::kFields) {
-    if (f.offset == offset && f.kind == kind) return f.size;
-  }
-  return 0;
-}
-
-}  // namespace events_detail
 
 // What every view has: the copy and its fields by offset.
 template <class R>
@@ -80,7 +45,7 @@ class EventView {
 
   // The text field at the offset, in UTF-8 ("" for null).
   template <size_t kOffset>
-  std::string textAt() const {
+  Utf8Text textAt() const {
     static_assert(events_detail::fieldSize<R>(kOffset, Kind::Text) != 0, "no text at this offset");
     return toUtf8(read<const char*>(kOffset));
   }
@@ -135,21 +100,21 @@ class GroupMessage : public EventView<GroupMessageRecord> {
   int64_t receiver() const { return record().selfAccount; }
   int64_t group() const { return record().groupNumber; }
   // The message as text, in UTF-8.
-  const std::string& text() const { return text_; }
+  const Utf8Text& text() const { return text_; }
   // True when the receiving account posted it itself.
   bool fromReceiver() const { return sender() == receiver(); }
 
   // Sends text into the same group as the receiving account (发送群消息, flag false) and
   // gives the host's answer in UTF-8 ("" when the host answers none or lacks the function).
-  std::string reply(Utf8View text) const;
+  Utf8Text reply(Utf8View text) const;
   // The pieces joined as concat joins them: reply(u8"昵称：", name).
   template <Utf8Piece A, Utf8Piece B, Utf8Piece... Rest>
-  std::string reply(const A& a, const B& b, const Rest&... rest) const {
+  Utf8Text reply(const A& a, const B& b, const Rest&... rest) const {
     return reply(Utf8View(concat(a, b, rest...)));
   }
 
  private:
-  std::string text_;
+  Utf8Text text_;
 };
 
 // A private message (_OnPrivate): the two account numbers at 0 and 8 are unnamed in the
@@ -182,41 +147,14 @@ class PluginMessage : public EventView<PluginMessageRecord> {
  public:
   using EventView::EventView;
   // The fourth text, the one the default handler answers with, in UTF-8.
-  std::string replyText() const { return toUtf8(record().replyText); }
+  Utf8Text replyText() const { return toUtf8(record().replyText); }
 };
 
-namespace events_detail {
+}  // namespace ks
 
-template <class F>
-struct HandlerShape;
-template <class R, class V>
-struct HandlerShape<R (*)(const V&)> {
-  using View = V;
-  using Result = R;
-};
+#include "author/detail/event_handler.h"  // IWYU pragma: export
 
-template <auto F>
-using ViewOf = typename HandlerShape<decltype(F)>::View;
-
-template <auto F>
-auto run(const typename ViewOf<F>::Record* hostRecord) {
-  using Result = typename HandlerShape<decltype(F)>::Result;
-  ViewOf<F> view(hostRecord);
-  if constexpr (std::is_same_v<ViewOf<F>, PluginMessage>) {
-    static_assert(std::is_convertible_v<Result, Utf8View>,
-                  "a plug-in message handler answers a UTF-8 text");
-    const Result answer = F(view);
-    return toHostText(Utf8View(answer)).copyToHeap();
-  } else if constexpr (std::is_void_v<Result>) {
-    F(view);
-    return int32_t{0};
-  } else {
-    static_assert(std::is_same_v<Result, int32_t>, "an event handler answers int32_t or nothing");
-    return F(view);
-  }
-}
-
-}  // namespace events_detail
+namespace ks {
 
 // The record handler of ks::PluginHandlers for a function of a view: the function takes
 // `const View&` and answers int32_t, or nothing (then 0); a PluginMessage's answers a

@@ -5,123 +5,26 @@
 //   t? (an optional text)             the same, or ks::omit
 //   &t (a text variable of the host)  a std::string* (UTF-8): its text goes in, the host's
 //                                     text comes back into it; null passes none
-//   a text answer                     std::string, in UTF-8
+//   a text answer                     ks::Utf8Text (author/utf8.h)
 // Every other argument and answer is the method's own: numbers, flags, byte spans, arrays,
-// by-address numbers. Optional arguments at the end may be left out, as with the method.
-//   std::string nick = ks::callHost(&ks::HostApi::取昵称_从缓存, std::to_string(account));
+// by-address numbers. Only optional arguments (ks::Opt in the method, ? in docs/host-api.md)
+// may be left out: at the end, or as ks::omit in the middle.
+//   ks::Utf8Text nick = ks::callHost(&ks::HostApi::取昵称_从缓存, std::to_string(account));
 //   bool done = ks::callHost(&ks::HostApi::修改昵称, account, u8"新的昵称");
 // The host functions and their argument kinds: docs/host-api.md. Thread behaviour: hostApi's.
 #pragma once
-
-#include <cstddef>
-#include <string>
-#include <tuple>
-#include <type_traits>
-#include <utility>
 
 #include "api/host_api.h"
 #include "author/utf8.h"
 
 namespace ks {
 
-namespace host_calls_detail {
-
-// One argument of the method, as the author gives it: the author's value is kept here for
-// the call (pass() is what the method receives), and finish() runs after it.
-template <class P>
-struct Param {
-  P value{};
-  Param() requires(std::is_default_constructible_v<P>) = default;
-  explicit Param(P v) : value(std::move(v)) {}
-  P pass() const { return value; }
-  void finish() {}
-};
-
-template <>
-struct Param<const char*> {
-  std::string text;  // the host form
-  explicit Param(Utf8View s) : text(utf8_detail::hostBytes(s)) {}
-  const char* pass() const { return text.c_str(); }
-  void finish() {}
-};
-
-template <>
-struct Param<Opt<const char*>> {
-  std::string text;  // the host form
-  bool given = false;
-  Param() = default;
-  explicit Param(Omitted) {}
-  explicit Param(Utf8View s) : text(utf8_detail::hostBytes(s)), given(true) {}
-  Opt<const char*> pass() const { return given ? Opt<const char*>(text.c_str()) : omit; }
-  void finish() {}
-};
-
-// A text variable: the host reads it and may store a new text in it.
-struct TextVariable {
-  std::string* target = nullptr;
-  HeapText variable;
-  TextVariable() = default;
-  explicit TextVariable(std::string* t);
-  HeapText* address() { return target != nullptr ? &variable : nullptr; }
-  void finish();
-};
-
-template <>
-struct Param<HeapText*> : TextVariable {
-  explicit Param(std::string* t) : TextVariable(t) {}
-  HeapText* pass() { return address(); }
-};
-
-template <>
-struct Param<Opt<HeapText*>> : TextVariable {
-  Param() = default;
-  explicit Param(Omitted) {}
-  explicit Param(std::string* t) : TextVariable(t) {}
-  Opt<HeapText*> pass() { return target != nullptr ? Opt<HeapText*>(address()) : omit; }
-};
-
-// Argument I: the author's, or the left-out value of an optional one.
-template <size_t I, class P, class Given>
-Param<P> param(Given& given) {
-  if constexpr (I < std::tuple_size_v<Given>) {
-    return Param<P>(std::get<I>(given));
-  } else {
-    static_assert(std::is_default_constructible_v<Param<P>>,
-                  "callHost: a required argument of the host function is missing");
-    return Param<P>();
-  }
-}
-
-template <class R>
-auto answer(R&& r) {
-  if constexpr (std::is_same_v<std::decay_t<R>, HeapText>) {
-    return toUtf8(r.get());
-  } else {
-    return std::forward<R>(r);
-  }
-}
-
-template <class R, class... P, class Given, size_t... I>
-auto call(R (HostApi::*method)(P...), [[maybe_unused]] Given given, std::index_sequence<I...>) {
-  std::tuple<Param<P>...> params{param<I, P>(given)...};
-  if constexpr (std::is_void_v<R>) {
-    (hostApi().*method)(std::get<I>(params).pass()...);
-    (std::get<I>(params).finish(), ...);
-  } else {
-    R r = (hostApi().*method)(std::get<I>(params).pass()...);
-    (std::get<I>(params).finish(), ...);
-    return answer(std::move(r));
-  }
-}
-
-}  // namespace host_calls_detail
-
+// The call itself (the example above): the arguments as the method's kinds take them, the
+// text answer in UTF-8. A required argument left out stops the build: RequiredArgument<position,
+// type> in the error, required from the author's call.
 template <class R, class... P, class... A>
-auto callHost(R (HostApi::*method)(P...), A&&... arguments) {
-  static_assert(sizeof...(A) <= sizeof...(P),
-                "callHost: more arguments than the host function takes");
-  return host_calls_detail::call(method, std::forward_as_tuple(std::forward<A>(arguments)...),
-                                 std::index_sequence_for<P...>{});
-}
+auto callHost(R (HostApi::*method)(P...), A&&... arguments);
 
 }  // namespace ks
+
+#include "author/detail/host_calls.h"  // IWYU pragma: export

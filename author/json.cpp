@@ -27,9 +27,9 @@ class Units {
   std::u16string units_;
 };
 
-std::string utf8Of(const Utf16ByteString& s) {
-  return toCodePage(plat::kCodePageUtf8,
-                    std::u16string_view(s.units(), static_cast<size_t>(s.length())));
+Utf8Text utf8Of(const Utf16ByteString& s) {
+  return Utf8Text(toCodePage(plat::kCodePageUtf8,
+                             std::u16string_view(s.units(), static_cast<size_t>(s.length()))));
 }
 
 // A member's reference, held with the value it was found in so the document stays.
@@ -51,8 +51,8 @@ JsonKind Utf8JsonValue::kind(Utf8View path) const {
   return static_cast<JsonKind>(node_->GetKindUtf16(Units(path).view()));
 }
 
-std::string Utf8JsonValue::text(Utf8View path) const {
-  if (node_ == nullptr) return std::string();
+Utf8Text Utf8JsonValue::text(Utf8View path) const {
+  if (node_ == nullptr) return Utf8Text();
   return utf8Of(node_->GetTextUtf16(Units(path).view()));
 }
 

@@ -46,7 +46,7 @@ class Utf8JsonValue {
   JsonKind kind(Utf8View path = {}) const;
   // A string's text; a number's or a boolean's written form as it was read; "" for null, an
   // object or an array.
-  std::string text(Utf8View path = {}) const;
+  Utf8Text text(Utf8View path = {}) const;
   // As JsonNodeRef::GetDouble (a string is read as a decimal number) and GetInt64 (a double
   // is truncated toward zero).
   double number(Utf8View path = {}) const;

@@ -15,19 +15,19 @@ char* HostText::copyToHeap() const {
   return textCopyN(bytes_.data(), bytes_.size());
 }
 
-std::string toUtf8(const char* hostText, bool* lossy) {
+Utf8Text toUtf8(const char* hostText, bool* lossy) {
   return toUtf8(hostText != nullptr ? std::string_view(hostText) : std::string_view(), lossy);
 }
 
-std::string toUtf8(std::string_view hostText, bool* lossy) {
+Utf8Text toUtf8(std::string_view hostText, bool* lossy) {
   const std::u16string units = fromCodePage(plat::kCodePageGbk, hostText);
   // Valid GBK comes back byte for byte; a replaced byte does not.
   if (lossy != nullptr) *lossy = toCodePage(plat::kCodePageGbk, units) != hostText;
-  return toCodePage(plat::kCodePageUtf8, units);
+  return Utf8Text(toCodePage(plat::kCodePageUtf8, units));
 }
 
-std::string takeUtf8(char* hostText, bool* lossy) {
-  std::string out = toUtf8(hostText, lossy);
+Utf8Text takeUtf8(char* hostText, bool* lossy) {
+  Utf8Text out = toUtf8(hostText, lossy);
   textFree(hostText);
   return out;
 }

@@ -12,8 +12,9 @@
 // original text. The JSON reader (author/json.h) goes through UTF-16 and keeps such a
 // character; the rule applies once a text goes to the host.
 //
-// Literals: a narrow literal stays ASCII in this tree, so UTF-8 texts are written u8"…";
-// every function here takes either kind (Utf8View).
+// Literals: plain ("ping") and u8 (u8"昵称") literals both hold UTF-8 here; every function
+// takes either kind (Utf8View), and every text the layer answers is a Utf8Text, which compares
+// with and joins to both kinds as written.
 #pragma once
 
 #include <concepts>
@@ -22,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace ks {
 
@@ -56,6 +58,50 @@ class Utf8View {
   size_t size_ = 0;
 };
 
+// A UTF-8 text the layer answers (a message's text, a host function's text answer, a JSON
+// text): a std::string that also compares with and joins to char8_t texts, so u8 literals go
+// where plain ones do:
+//   message.text() == u8"签到"          name + u8"，你好"          ks::Utf8Text t = u8"…";
+// It passes wherever a std::string or a std::string_view goes.
+class Utf8Text : public std::string {
+ public:
+  using std::string::string;
+  Utf8Text() = default;
+  explicit Utf8Text(std::string s) : std::string(std::move(s)) {}
+  Utf8Text(const char8_t* s)  // NOLINT(google-explicit-constructor)
+      : std::string(reinterpret_cast<const char*>(s)) {}
+  Utf8Text(std::u8string_view s)  // NOLINT(google-explicit-constructor)
+      : std::string(reinterpret_cast<const char*>(s.data()), s.size()) {}
+
+  using std::string::operator+=;
+  Utf8Text& operator+=(const char8_t* s) {
+    append(reinterpret_cast<const char*>(s));
+    return *this;
+  }
+  Utf8Text& operator+=(std::u8string_view s) {
+    append(reinterpret_cast<const char*>(s.data()), s.size());
+    return *this;
+  }
+
+  friend bool operator==(const Utf8Text& a, const char8_t* b) { return a == std::u8string_view(b); }
+  friend bool operator==(const Utf8Text& a, std::u8string_view b) {
+    return std::string_view(a) ==
+           std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  friend Utf8Text operator+(Utf8Text a, const char8_t* b) { return std::move(a += b); }
+  friend Utf8Text operator+(Utf8Text a, std::u8string_view b) { return std::move(a += b); }
+  friend Utf8Text operator+(const char8_t* a, const Utf8Text& b) { return joined(a, b); }
+  friend Utf8Text operator+(Utf8Text a, const char* b) { return joined(std::move(a), b); }
+  friend Utf8Text operator+(const char* a, const Utf8Text& b) { return joined(a, b); }
+  friend Utf8Text operator+(Utf8Text a, const Utf8Text& b) { return joined(std::move(a), b); }
+
+ private:
+  static Utf8Text joined(Utf8Text a, std::string_view b) {
+    a.append(b);
+    return a;
+  }
+};
+
 // A host text made by toHostText: GBK bytes and a NUL, owned. c_str() is what a host
 // function takes; it lives as long as the HostText.
 class HostText {
@@ -79,11 +125,11 @@ class HostText {
 
 // The UTF-8 form of a host text (GBK). Null gives "". *lossy (when given) says whether a
 // byte was not valid GBK and became '?'.
-std::string toUtf8(const char* hostText, bool* lossy = nullptr);
-std::string toUtf8(std::string_view hostText, bool* lossy = nullptr);
+Utf8Text toUtf8(const char* hostText, bool* lossy = nullptr);
+Utf8Text toUtf8(std::string_view hostText, bool* lossy = nullptr);
 // As toUtf8, for a plug-in text the caller owns (a JSON class's GetText, TextBuilder::take):
 // converts it and frees it. Null gives "".
-std::string takeUtf8(char* hostText, bool* lossy = nullptr);
+Utf8Text takeUtf8(char* hostText, bool* lossy = nullptr);
 
 // The host form (GBK) of a UTF-8 text, with the rule above for what GBK cannot hold; the
 // result's lossy() says whether it applied, and so does *lossy when given.
@@ -97,27 +143,9 @@ concept Utf8Piece = std::convertible_to<const T&, Utf8View> ||
     (std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
      !std::same_as<T, char8_t>);
 
-namespace utf8_detail {
-template <class T>
-void append(std::string& out, const T& piece) {
-  if constexpr (std::convertible_to<const T&, Utf8View>) {
-    out += Utf8View(piece).view();
-  } else if constexpr (std::is_signed_v<T>) {
-    out += std::to_string(static_cast<int64_t>(piece));
-  } else {
-    out += std::to_string(static_cast<uint64_t>(piece));
-  }
-}
-// The bytes toHostText makes, without telling whether the rule applied: for the layer's own
-// calls, which do not ask.
-std::string hostBytes(Utf8View utf8);
-}  // namespace utf8_detail
-
 template <Utf8Piece... Pieces>
-std::string concat(const Pieces&... pieces) {
-  std::string out;
-  (utf8_detail::append(out, pieces), ...);
-  return out;
-}
+Utf8Text concat(const Pieces&... pieces);
 
 }  // namespace ks
+
+#include "author/detail/utf8.h"  // IWYU pragma: export

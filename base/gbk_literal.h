@@ -49,14 +49,33 @@ constexpr uint16_t codeOf(uint32_t cp) {
   return 0;
 }
 
-// Walks the text; with out != nullptr writes the bytes there. Returns the byte count.
-// Only ever evaluated by the compiler (kText is constexpr): a throw there is a build error
-// naming the fault.
-template <size_t N>
-constexpr size_t encode(const Utf8<N>& s, char* out) {
+// What can be wrong with a UTF-8 text here.
+enum class Fault : uint8_t { kNone, kNotHeld, kCutOff, kInvalid, kNoCode };
+
+// The fault in words (null for none): a string literal, so a build error shows it.
+constexpr const char* faultText(Fault f) {
+  switch (f) {
+    case Fault::kNotHeld:
+      return "not a UTF-8 character code page 936 can hold";
+    case Fault::kCutOff:
+      return "a UTF-8 character is cut off";
+    case Fault::kInvalid:
+      return "invalid UTF-8";
+    case Fault::kNoCode:
+      return "code page 936 has no code for this character";
+    case Fault::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+// Walks count UTF-8 units (char or char8_t); with out != nullptr writes the GBK bytes there.
+// Returns the byte count, or sets *fault (then the count is meaningless).
+template <class Unit>
+constexpr size_t encodeUnits(const Unit* units, size_t count, char* out, Fault* fault) {
   size_t n = 0;
-  for (size_t i = 0; i + 1 < N;) {
-    const uint32_t lead = s.units[i];
+  for (size_t i = 0; i < count;) {
+    const uint32_t lead = static_cast<unsigned char>(units[i]);
     uint32_t cp = 0;
     size_t len = 0;
     if (lead < 0x80) {
@@ -69,17 +88,27 @@ constexpr size_t encode(const Utf8<N>& s, char* out) {
       cp = lead & 0x0F;
       len = 3;
     } else {
-      throw "KS_GBK: not a UTF-8 character code page 936 can hold";
+      *fault = Fault::kNotHeld;
+      return n;
     }
-    if (i + len >= N) throw "KS_GBK: a UTF-8 character is cut off";
+    if (i + len > count) {
+      *fault = Fault::kCutOff;
+      return n;
+    }
     for (size_t k = 1; k < len; ++k) {
-      const uint32_t unit = s.units[i + k];
-      if ((unit & 0xC0) != 0x80) throw "KS_GBK: invalid UTF-8";
+      const uint32_t unit = static_cast<unsigned char>(units[i + k]);
+      if ((unit & 0xC0) != 0x80) {
+        *fault = Fault::kInvalid;
+        return n;
+      }
       cp = (cp << 6) | (unit & 0x3F);
     }
     i += len;
     const uint16_t code = codeOf(cp);
-    if (code == 0 && cp != 0) throw "KS_GBK: code page 936 has no code for this character";
+    if (code == 0 && cp != 0) {
+      *fault = Fault::kNoCode;
+      return n;
+    }
     if (code > 0xFF) {
       if (out) out[n] = static_cast<char>(code >> 8);
       ++n;
@@ -87,6 +116,27 @@ constexpr size_t encode(const Utf8<N>& s, char* out) {
     if (out) out[n] = static_cast<char>(code & 0xFF);
     ++n;
   }
+  return n;
+}
+
+// The fault of a UTF-8 text in words, or null when code page 936 holds it all.
+template <class Unit>
+constexpr const char* faultOf(const Unit* units, size_t count) {
+  Fault fault = Fault::kNone;
+  encodeUnits(units, count, nullptr, &fault);
+  return faultText(fault);
+}
+
+// As encodeUnits for a literal's units. Only ever evaluated by the compiler (kText is
+// constexpr): a throw there is a build error naming the fault.
+template <size_t N>
+constexpr size_t encode(const Utf8<N>& s, char* out) {
+  Fault fault = Fault::kNone;
+  const size_t n = encodeUnits(s.units, N - 1, out, &fault);
+  if (fault == Fault::kNoCode) throw "KS_GBK: code page 936 has no code for this character";
+  if (fault == Fault::kCutOff) throw "KS_GBK: a UTF-8 character is cut off";
+  if (fault == Fault::kInvalid) throw "KS_GBK: invalid UTF-8";
+  if (fault == Fault::kNotHeld) throw "KS_GBK: not a UTF-8 character code page 936 can hold";
   return n;
 }
 

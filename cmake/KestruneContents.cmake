@@ -25,7 +25,7 @@ set(KESTRUNE_LIBRARIES
 # build.)
 set(KESTRUNE_PUBLIC_HEADERS
   plugin/plugin.h
-  plugin/lifecycle.h
+  plugin/identity.h
   plugin/handlers.h
   author/author.h
   author/utf8.h
@@ -34,6 +34,13 @@ set(KESTRUNE_PUBLIC_HEADERS
   author/host_calls.h
   author/json.h
   author/clock.h
+  author/dates.h
+  author/detail/calendar.h
+  author/detail/commands.h
+  author/detail/event_handler.h
+  author/detail/event_layout.h
+  author/detail/host_calls.h
+  author/detail/utf8.h
   api/host_api.h
   api/host_functions.h
   api/host_functions.def

@@ -76,7 +76,7 @@ function(kestrune_add_plugin)
   add_library(${P_NAME} SHARED ${P_SOURCES})
   set_target_properties(${P_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${P_NAME}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_libraries(${P_NAME} PRIVATE Kestrune::exports Kestrune::plugin)
+  target_link_libraries(${P_NAME} PRIVATE Kestrune::exports Kestrune::plugin Kestrune::author)
   if(WIN32)
     get_property(dir GLOBAL PROPERTY KESTRUNE_CMAKE_DIR)
     include(${dir}/KestruneExports.cmake)

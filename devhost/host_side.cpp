@@ -145,8 +145,8 @@ bool permitted(const std::string& nameUtf8) {
   print(s.settings.errors,
         "kestrune-host: REFUSED: the plug-in called %s %s, which its manifest does not ask "
         "permission for; the host refuses the call (it answered as an absent function: 0 or an "
-        "empty text). The permission entry that allows it: {ks::permission::%s, KS_GBK(\"why "
-        "it calls %s\")} in the identity's permissions; a scenario may allow the call with the "
+        "empty text). The permission entry that allows it: {ks::permission::%s, u8\"why it "
+        "calls %s\"} in the identity's permissions; a scenario may allow the call with the "
         "script line \"allow-unrequested %s\" (--allow-unrequested %s)\n",
         n, s.callSite.c_str(), n, n, n, n);
   return false;

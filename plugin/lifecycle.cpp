@@ -1,7 +1,7 @@
 #include "plugin/lifecycle.h"
 
 #include "api/host_api.h"
-#include "base/gbk_literal.h"
+#include "base/code_page.h"
 #include "base/host_folder.h"
 #include "base/kept_text.h"
 #include "base/plugin_parts.h"
@@ -25,24 +25,19 @@ KeptText gLastPluginMessageReply;
 // Whether _AppUnload has ended the kit's parts (base/plugin_parts.h) since the last start.
 bool gPartsUnloaded = false;
 
-// Kestrune asks for every permission: one alone, two together, then all of them, each with
-// its reason; the three asked for twice keep the reason of the later request.
-constexpr PermissionRequest kKestrunePermissions[] = {
-    {permission::输出日志, KS_GBK("这是申请单个权限的例子")},
-    {permission::设置位置共享, KS_GBK("这是申请多个权限的例子")},
-    {permission::上报当前位置, KS_GBK("这是申请多个权限的例子")},
-    {permission::kAll, KS_GBK("这是申请所有权限的例子")},
-};
+// The host's form of an identity text, made once for the manifest: a KS_GBK text as it is, a
+// UTF-8 one converted (every character was checked where it was written). Null for a field
+// left out.
+template <IdentityField F>
+HeapText hostForm(const IdentityText<F>& text) {
+  if (!text.given()) return HeapText();
+  if (text.hostForm()) return HeapText(textCopyN(text.bytes().data(), text.bytes().size()));
+  const std::string gbk =
+      toCodePage(plat::kCodePageGbk, fromCodePage(plat::kCodePageUtf8, text.bytes()));
+  return HeapText(textCopyN(gbk.data(), gbk.size()));
+}
 
 }  // namespace
-
-const PluginIdentity& kestruneIdentity() {
-  // The author and the description are build settings. They arrive as string literals, so a
-  // \r\n written in the description setting is a real CR LF here.
-  static const PluginIdentity identity = {"Kestrune", KS_GBK(KS_AUTHOR_TEXT),
-                                          KS_GBK(KS_DESCRIPTION_TEXT), "1.0", kKestrunePermissions};
-  return identity;
-}
 
 void pluginLoad() {
   {
@@ -76,20 +71,26 @@ const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText
 
   PluginManifest* m = createPluginManifest();
   hostApi().SetKeyAndTable(key.get(), table.get());
-  char* name = textCopy(identity.name.bytes());
+  char* name = textCopy(hostForm(identity.name).raw());
   m->SetName(&name);
   textFree(name);
-  m->SetAuthor(&identity.author.bytes());
-  m->SetDescription(&identity.description.bytes());
-  m->SetVersion(&identity.version.bytes());
+  const HeapText author = hostForm(identity.author);
+  const HeapText description = hostForm(identity.description);
+  const HeapText version = hostForm(identity.version);
+  const char* const texts[] = {author.raw(), description.raw(), version.raw()};
+  m->SetAuthor(&texts[0]);
+  m->SetDescription(&texts[1]);
+  m->SetVersion(&texts[2]);
   for (const ExportInfo& e : kExports) {
     if (e.manifest == ManifestEntry::kAddress) setManifestEntry(m, e.id, entries[e.id]);
   }
   for (const PermissionRequest& request : identity.permissions) {
+    const HeapText reason = hostForm(request.reason);
+    const char* const bytes = reason.raw();
     if (request.function == permission::kAll) {
-      m->RequestAllPermissions(&request.reason.bytes());
+      m->RequestAllPermissions(&bytes);
     } else {
-      m->RequestPermission(request.function, &request.reason.bytes());
+      m->RequestPermission(request.function, &bytes);
     }
   }
   char* manifest = m->BuildManifest();

@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "base/identity_text.h"
 #include "host/exports.h"
-#include "host/permissions.h"
+#include "plugin/identity.h"
 
 namespace ks {
 
@@ -24,20 +23,6 @@ struct EntryPoints {
   int32_t operator[](ExportId id) const { return address[exportIndex(id)]; }
 };
 
-// What the manifest says about the plug-in: its name (SetName strips the characters a name
-// may not hold), author, description (a CR LF allowed) and version texts, and the permission
-// requests (host/permissions.h), listed in this order.
-struct PluginIdentity {
-  IdentityText<IdentityField::name> name;
-  IdentityText<IdentityField::author> author;
-  IdentityText<IdentityField::description> description;
-  IdentityText<IdentityField::version> version;
-  std::span<const PermissionRequest> permissions;
-};
-// Kestrune's own: "Kestrune", the author and description build settings, "1.0", and every
-// permission (输出日志 alone, then 设置位置共享 and 上报当前位置, then all of them).
-const PluginIdentity& kestruneIdentity();
-
 // Load-time set-up: keeps the host folder (the executable's folder, no trailing backslash)
 // with ks::setHostFolder and makes it the current directory, creates the HostApi with an
 // empty key and table, and starts the JSON documents (startJsonDocuments). Always succeeds.
@@ -48,11 +33,11 @@ void pluginLoad();
 void pluginUnload();
 
 // The init handshake: stores the key and the API table text in the HostApi, builds the
-// manifest for identity and keeps it until the next call or unload. Null texts count as
+// manifest for identity (its UTF-8 texts converted to GBK) and keeps it until the next call
+// or unload. Null texts count as
 // empty. Never null.
 const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText,
-                             const EntryPoints& entries,
-                             const PluginIdentity& identity = kestruneIdentity());
+                             const EntryPoints& entries, const PluginIdentity& identity);
 // Asks the host for the plug-in's data folder, keeps the answer and starts the kit's parts
 // (base/plugin_parts.h) with it. Returns 0.
 int32_t pluginStart();

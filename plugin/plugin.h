@@ -6,22 +6,21 @@
 //   #include "plugin/plugin.h"
 //
 //   constexpr ks::PermissionRequest kAsks[] = {
-//       {ks::permission::发送群消息, KS_GBK("回复群里的 ping")}};
+//       {ks::permission::发送群消息, u8"回复群里的 ping"}};
 //   const ks::PluginDefinition ks::thisPlugin = {
-//       .identity = {.name = "PingPong", .author = KS_GBK("作者"),
-//                    .description = KS_GBK("回复 ping"), .version = "1.0", .permissions = kAsks},
+//       .identity = {.name = u8"PingPong", .author = u8"作者",
+//                    .description = u8"回复 ping", .version = u8"1.0", .permissions = kAsks},
 //       .handlers = {.group = &handlePing}};
 //
-// The permission names are those of the host (host/permissions_by_name.h): a name the list
-// lacks stops the build, naming it.
+// The identity's texts are UTF-8 (plugin/identity.h). The permission names are those of the
+// host (host/permissions_by_name.h): a name the list lacks stops the build, naming it.
 #pragma once
 
 #include <cstdint>
 
-#include "base/gbk_literal.h"
 #include "host/permissions_by_name.h"
 #include "host/records.h"
-#include "plugin/lifecycle.h"
+#include "plugin/identity.h"
 
 namespace ks {
 

@@ -15,7 +15,7 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["platform", "base", "json", "host", "api", "author", "status", "plugin", "devhost", "tests",
+FOLDERS = ["platform", "base", "json", "host", "api", "author", "status", "plugin", "kestrune", "devhost", "tests",
            "bench", "fuzz", "examples", "tools"]
 SUFFIXES = {".h", ".cpp", ".inc", ".def", ".in"}
 SKIP = {"base/gbk_literal.h"}
@@ -156,7 +156,7 @@ def is_plain_context(context, prev):
 
 # The product's folders, where a GBK text spelled as escapes counts as outside KS_GBK too
 # (tests may spell bytes on purpose).
-PRODUCT = ("base/", "json/", "host/", "api/", "status/", "plugin/", "devhost/", "examples/")
+PRODUCT = ("base/", "json/", "host/", "api/", "status/", "plugin/", "kestrune/", "devhost/", "examples/")
 
 
 class Unreadable(Exception):

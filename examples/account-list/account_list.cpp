@@ -11,12 +11,12 @@ namespace {
 
 // "已登录账号：N", then one line per account in the host's order: its number, a colon and
 // its 收发信息 text.
-std::string accountListReply(const Utf8Json& answer) {
-  const std::vector<std::string> names = answer.memberNames("QQlist");
-  std::string reply = concat(u8"已登录账号：", names.size());
+Utf8Text accountListReply(const Utf8Json& answer) {
+  const std::vector<std::string> names = answer.memberNames(u8"QQlist");
+  Utf8Text reply = concat(u8"已登录账号：", names.size());
   for (const std::string& name : names) {
     // A member found by its name, not by a path: an account name needs no escaping.
-    reply += concat("\r\n", name, u8"：", answer.member("QQlist", name).text(u8"收发信息"));
+    reply += concat(u8"\r\n", name, u8"：", answer.member(u8"QQlist", name).text(u8"收发信息"));
   }
   return reply;
 }

@@ -18,25 +18,24 @@ void answerStatus(const ks::GroupMessage& message, std::string_view) {
 
 // The two commands and the host functions each calls.
 constexpr ks::Command kCommands[] = {
-    {.text = "Kestrune",
+    {.text = u8"Kestrune",
      .run = &answerStatus,
-     .needs = {{ks::permission::取框架QQ, KS_GBK("读取账号的运行时间")},
-               {ks::permission::发送群消息, KS_GBK("在群里回复命令")}}},
+     .needs = {{ks::permission::取框架QQ, u8"读取账号的运行时间"},
+               {ks::permission::发送群消息, u8"在群里回复命令"}}},
     {.text = u8"账号列表",
      .run = &ks::answerAccountList,
-     .needs = {{ks::permission::取框架QQ, KS_GBK("列出已登录的账号")},
-               {ks::permission::发送群消息, KS_GBK("在群里回复命令")}}},
+     .needs = {{ks::permission::取框架QQ, u8"列出已登录的账号"},
+               {ks::permission::发送群消息, u8"在群里回复命令"}}},
 };
 constexpr auto kPermissions = ks::permissionsOf<kCommands>();
 
 }  // namespace
 
 const ks::PluginDefinition ks::thisPlugin = {
-    .identity = {.name = "KestruneAccounts",
-                 .author = "The Kestrune developers",
-                 .description =
-                     "Kestrune example: the status command and the account list command.",
-                 .version = "1.0",
+    .identity = {.name = u8"KestruneAccounts",
+                 .author = u8"The Kestrune developers",
+                 .description = u8"Kestrune 的例子：状态命令和账号列表命令。",
+                 .version = u8"1.0",
                  .permissions = kPermissions},
     .handlers = {.group = ks::commandHandler<kCommands>},
 };

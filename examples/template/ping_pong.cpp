@@ -1,5 +1,6 @@
-// PingPong: a group member who writes "ping" gets "pong" in the same group, and one who
-// writes "昵称" gets the nickname the host has for them.
+// PingPong: a group member who writes "ping" gets "pong" in the same group; one who writes
+// "昵称" gets the nickname the host has for them, and "昵称 10001" the one it has for 10001.
+// Every text is UTF-8, the identity's and the reasons too (u8 literals: see docs/sdk.md).
 #include <string>
 #include <string_view>
 
@@ -9,33 +10,39 @@
 namespace {
 
 void ping(const ks::GroupMessage& message, std::string_view) {
-  message.reply("pong");
+  message.reply(u8"pong");
 }
 
-void nickname(const ks::GroupMessage& message, std::string_view) {
-  std::string name = ks::callHost(&ks::HostApi::取昵称_从缓存, std::to_string(message.sender()));
-  message.reply(u8"你的昵称：", name);
+void nickname(const ks::GroupMessage& message, std::string_view argument) {
+  // The whole text is the command alone: the sender's own nickname.
+  const bool own = message.text() == u8"昵称";
+  const std::string account = own ? std::to_string(message.sender()) : std::string(argument);
+  const ks::Utf8Text name = ks::callHost(&ks::HostApi::取昵称_从缓存, account);
+  if (own) {
+    message.reply(u8"你的昵称：" + name);
+  } else {
+    message.reply(account, u8" 的昵称：", name);
+  }
 }
 
 // The commands, and the host functions each calls with the reason the host shows for it.
 constexpr ks::Command kCommands[] = {
-    {.text = "ping",
-     .run = &ping,
-     .needs = {{ks::permission::发送群消息, KS_GBK("在群里回复 ping")}}},
+    {.text = u8"ping", .run = &ping, .needs = {{ks::permission::发送群消息, u8"在群里回复 ping"}}},
     {.text = u8"昵称",
+     .match = ks::Match::kPrefix,
      .run = &nickname,
-     .needs = {{ks::permission::发送群消息, KS_GBK("在群里回复 ping")},
-               {ks::permission::取昵称_从缓存, KS_GBK("查发送者的昵称")}}},
+     .needs = {{ks::permission::发送群消息, u8"在群里回复 ping"},
+               {ks::permission::取昵称_从缓存, u8"查发送者的昵称"}}},
 };
 constexpr auto kPermissions = ks::permissionsOf<kCommands>();
 
 }  // namespace
 
 const ks::PluginDefinition ks::thisPlugin = {
-    .identity = {.name = "PingPong",
-                 .author = KS_GBK("PingPong 的作者"),
-                 .description = KS_GBK("在群里发送 ping，回复 pong；发送 昵称，回复你的昵称。"),
-                 .version = "1.0",
+    .identity = {.name = u8"PingPong",
+                 .author = u8"PingPong 的作者",
+                 .description = u8"在群里发送 ping，回复 pong；发送 昵称，回复你的昵称。",
+                 .version = u8"1.0",
                  .permissions = kPermissions},
     .handlers = {.group = ks::commandHandler<kCommands>},
 };

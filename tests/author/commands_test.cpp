@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/gbk_literal.h"
+#include "host/permissions_by_name.h"
 #include "plugin/lifecycle.h"
 #include "tests/author/author_test_support.h"
 
@@ -47,6 +48,7 @@ TEST(AuthorCommands, TheLongestMatchWinsAndThenTheFirstListed) {
       {u8"查", 1, u8""},
       {u8"查昵称 10001", 2, u8"10001"},              // sharing 查: the longer text wins
       {u8"查昵称\u3000 10001\t\r\n", 2, u8"10001"},  // blanks, the ideographic space too
+      {u8"查 10001 \u3000", 1, u8"10001"},           // it goes at the end as at the start
       {u8"查昵称10001 x", 2, u8"10001 x"},
       {u8"echo", 3, u8""},  // exact and prefix of the same length: the first listed
       {u8"echo  a b ", 3, u8"a b"},
@@ -117,13 +119,37 @@ TEST(AuthorCommands, GroupMessagesGoToTheirCommandAndEverythingAnswersZero) {
   EXPECT_EQ(send->calls()[0].textAt(5), KS_GBK("你好，小明"));
 }
 
+constexpr Command kRepeated[] = {
+    {.text = "a", .run = &none, .needs = {{20, u8"查昵称"}, {3, u8"回复"}, {20, u8"又一次"}}}};
+constexpr Command kEverything[] = {
+    {.text = "a", .run = &none, .needs = {{3, u8"回复"}}},
+    {.text = "b", .run = &none, .needs = {{permission::kAll, u8"全部"}}}};
+constexpr Command kNoNeeds[] = {{.text = "a", .run = &none}};
+
 TEST(AuthorCommands, PermissionsComeFromTheNeedsOncePerFunction) {
-  static constexpr auto kAsks = permissionsOf<kTable>();
-  static_assert(kAsks.size() == 3, "3, 20 and 1, each once");
-  static_assert(kAsks[0].function == 3 && kAsks[1].function == 20 && kAsks[2].function == 1);
-  EXPECT_STREQ(kAsks[0].reason, KS_GBK("回复"));  // the first command's reason stays
-  EXPECT_STREQ(kAsks[1].reason, KS_GBK("查昵称"));
-  static constexpr Command kNoNeeds[] = {{.text = "a", .run = &none}};
+  struct Asked {
+    int32_t function;
+    std::string_view reason;
+  };
+  const auto asks = [](const auto& requests) {
+    std::vector<Asked> out;
+    for (const PermissionRequest& r : requests) out.push_back({r.function, r.reason.bytes()});
+    return out;
+  };
+  const auto expect = [](const std::vector<Asked>& got, const std::vector<Asked>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].function, want[i].function) << i;
+      EXPECT_EQ(got[i].reason, want[i].reason) << i;
+    }
+  };
+  // Across commands the first command's reason stays; 3, 20 and 1, each once.
+  expect(asks(permissionsOf<kTable>()),
+         {{3, KS_GBK("回复")}, {20, KS_GBK("查昵称")}, {1, KS_GBK("日志")}});
+  // One command naming a function twice.
+  expect(asks(permissionsOf<kRepeated>()), {{20, utf8(u8"查昵称")}, {3, utf8(u8"回复")}});
+  // kAll (0) is a need like any other, not a slot left out.
+  expect(asks(permissionsOf<kEverything>()), {{3, utf8(u8"回复")}, {0, utf8(u8"全部")}});
   static_assert(permissionsOf<kNoNeeds>().empty());
 }
 

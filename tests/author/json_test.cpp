@@ -72,7 +72,7 @@ TEST_F(AuthorJson, MemberNamesInOrderAndMembersByName) {
 
 TEST_F(AuthorJson, ValuesByPath) {
   const Utf8Json doc(
-      u8R"({"n":12.50,"i":-7,"s":" 3.5","t":true,"z":null,"arr":[1,"二",{"k":"v"}],"o":{}})");
+      u8R"({"n":12.50,"i":-7,"s":" 3.5","t":true,"f":false,"z":null,"arr":[1,"二",{"k":"v"}],"o":{}})");
   ASSERT_TRUE(doc.ok());
   struct Case {
     const char* path;
@@ -81,19 +81,21 @@ TEST_F(AuthorJson, ValuesByPath) {
     double number;
     int64_t integer;
     int32_t count;
+    bool boolean = false;
   };
   const Case cases[] = {
-      {"", kJsonObject, u8"", 0, 0, 7},
-      {"n", kJsonDouble, u8"12.50", 12.5, 12, 0},  // the number as it was written
-      {"i", kJsonInt64, u8"-7", -7, -7, 0},
-      {"s", kJsonString, u8" 3.5", 3.5, 3, 0},  // a string read as a number
-      {"t", kJsonBool, u8"true", 1, 1, 0},
+      {"", kJsonObject, u8"", 0, 0, 8},
+      {"n", kJsonDouble, u8"12.50", 12.5, 12, 0, true},  // the number as it was written
+      {"i", kJsonInt64, u8"-7", -7, -7, 0, true},        // a number other than 0 is true
+      {"s", kJsonString, u8" 3.5", 3.5, 3, 0},           // a string read as a number
+      {"t", kJsonBool, u8"true", 1, 1, 0, true},
+      {"f", kJsonBool, u8"false", 0, 0, 0},
       {"z", kJsonNull, u8"", 0, 0, 0},
       {"arr", kJsonArray, u8"", 0, 0, 3},
       {"arr[1]", kJsonString, u8"二", 0, 0, 0},
       {"arr[2].k", kJsonString, u8"v", 0, 0, 0},
       {"o", kJsonObject, u8"", 0, 0, 0},
-      {"nope", kJsonNoKind, u8"", 0, 0, 0},
+      {"nope", kJsonNoKind, u8"", 0, 0, 0},  // missing: false, as every reader's nothing
       {"arr[9]", kJsonNoKind, u8"", 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -102,9 +104,8 @@ TEST_F(AuthorJson, ValuesByPath) {
     EXPECT_EQ(doc.number(c.path), c.number) << c.path;
     EXPECT_EQ(doc.integer(c.path), c.integer) << c.path;
     EXPECT_EQ(doc.count(c.path), c.count) << c.path;
+    EXPECT_EQ(doc.boolean(c.path), c.boolean) << c.path;
   }
-  EXPECT_TRUE(doc.boolean("t"));
-  EXPECT_FALSE(doc.boolean("nope"));
 }
 
 TEST_F(AuthorJson, AMissingMemberHasNoValueAndReadsAsNothing) {
@@ -117,6 +118,7 @@ TEST_F(AuthorJson, AMissingMemberHasNoValueAndReadsAsNothing) {
     EXPECT_EQ(missing.text(u8"收发信息"), "");
     EXPECT_EQ(missing.number(), 0);
     EXPECT_EQ(missing.count(), 0);
+    EXPECT_FALSE(missing.boolean());
     EXPECT_TRUE(missing.memberNames().empty());
   }
   // Names of what is no object: none.
@@ -142,11 +144,22 @@ TEST_F(AuthorJson, KeepsWhatGbkCannotHold) {
 TEST_F(AuthorJson, ValuesKeepTheirDocument) {
   Utf8JsonValue account;
   Utf8JsonValue root;
+  Utf8JsonValue member;  // of a document of which nothing else is kept
   {
     const Utf8Json doc(kAccounts);
     account = doc.member("QQlist", "10002");
     root = doc;
   }
+  {
+    const Utf8Json only(kAccounts);
+    member = only.member("QQlist", "10002");
+  }
+  // Another tree of the same shape, where the freed one would have been.
+  const Utf8Json other(
+      u8R"({"QQlist":{"10002":{"收发信息":"丙"},"10001":{"收发信息":"丁"},)"
+      u8R"("a.b":{"x":"点"},"账号[1]":{"x":"括"},"\\":{"x":"斜"}}})");
+  EXPECT_EQ(member.text(u8"收发信息"), u8"甲");
+  EXPECT_EQ(member.kind(), kJsonObject);
   EXPECT_EQ(account.text(u8"收发信息"), utf8(u8"甲"));
   EXPECT_EQ(root.member("QQlist", "10001").text(u8"收发信息"), utf8(u8"乙"));
 

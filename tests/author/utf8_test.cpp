@@ -120,6 +120,47 @@ TEST(AuthorUtf8, ConcatJoinsTextsAndNumbers) {
   EXPECT_EQ(concat(), "");
 }
 
+// What the layer answers is written against as an author writes texts: plain and u8
+// literals, std::string and std::string_view, on either side.
+TEST(AuthorUtf8, AnsweredTextsCompareAndJoinAsWritten) {
+  const Utf8Text text = toUtf8(KS_GBK("签到"));
+  const std::string same = utf8(u8"签到");
+  const std::u8string wide = u8"签到";
+  struct Row {
+    const char* what;
+    bool equal;
+    bool expected;
+  };
+  const Row rows[] = {
+      {"u8 literal", text == u8"签到", true},
+      {"u8 literal first", u8"签到" == text, true},
+      {"another u8 literal", text == u8"签", false},
+      {"u8 string", text == wide, true},
+      {"u8 string view", text == std::u8string_view(wide).substr(3), false},
+      {"plain literal", text == "\xE7\xAD\xBE\xE5\x88\xB0", true},
+      {"std::string", text == same, true},
+      {"std::string first", same == text, true},
+      {"std::string_view", std::string_view(same) == text, true},
+      {"u8 not equal", text != u8"签到", false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(r.equal, r.expected) << r.what;
+
+  // Joins keep the text's type, so a u8 literal can follow any of them.
+  const Utf8Text joined = u8"今天" + text + "!" + u8"（" + Utf8Text(u8"好") + u8"）";
+  EXPECT_EQ(joined, utf8(u8"今天签到!（好）"));
+  Utf8Text grown = u8"a";
+  grown += u8"字";
+  grown += std::u8string_view(u8"b");
+  grown += "c";
+  EXPECT_EQ(grown, utf8(u8"a字bc"));
+  // And it goes wherever a std::string or a view does.
+  const std::string copy = text;
+  const std::string_view view = text;
+  EXPECT_EQ(copy, same);
+  EXPECT_EQ(view, same);
+  EXPECT_EQ(concat(text, u8"了"), u8"签到了");
+}
+
 }  // namespace
 
 }  // namespace ks

@@ -22,6 +22,7 @@
 #include "host/records.h"
 #include "json/document.h"
 #include "json/engine/json_heap.h"
+#include "kestrune/identity.h"
 #include "plugin/lifecycle.h"
 #include "status/status_command.h"
 #include "tests/fault/fault_sweep.h"
@@ -127,7 +128,8 @@ const Path kPaths[] = {
      }},
     {"manifest build", [] { pluginLoad(); },
      [] {
-       pluginInitialize(KS_GBK("{\"取框架QQ\":1}"), "key", EntryPoints{1, 2, 3, 4, 5, 6, 7, 8});
+       pluginInitialize(KS_GBK("{\"取框架QQ\":1}"), "key", EntryPoints{1, 2, 3, 4, 5, 6, 7, 8},
+                        kestruneIdentity());
      }},
     {"host call with a text answer", [] { fake_host::install(kAccounts); },
      [] { HeapText answer(hostApi().取框架QQ().release()); }},

@@ -14,6 +14,7 @@
 #include "base/gbk_literal.h"
 #include "devhost/text_convert.h"
 #include "host/permissions.h"
+#include "kestrune/identity.h"
 #include "plugin/lifecycle.h"
 
 namespace ks {
@@ -306,7 +307,7 @@ class HandshakeManifest : public ::testing::Test {
     // address above 2 GiB reads; those of the exports whose entry stays 0 must not show.
     const EntryPoints entries = {
         {91, 1001, 1002, 1003, 1004, 1005, 1006, 1007, -2147000000, 92, 93, 94}};
-    gbk_ = pluginInitialize("{}", "key", entries);
+    gbk_ = pluginInitialize("{}", "key", entries, kestruneIdentity());
     utf8_ = gbkToUtf8(gbk_);
     ASSERT_TRUE(nlohmann::json::sax_parse(utf8_, &list_)) << utf8_;
   }

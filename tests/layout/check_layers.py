@@ -23,7 +23,8 @@ ALLOWED = {
     "api": {"host", "base", "platform"},
     "author": {"api", "json", "host", "base", "platform"},
     "status": {"api", "json", "host", "base", "platform"},
-    "plugin": {"status", "author", "api", "json", "host", "base", "platform"},
+    "plugin": {"author", "api", "json", "host", "base", "platform"},
+    "kestrune": {"plugin", "status", "author", "api", "json", "host", "base", "platform"},
 }
 PRODUCT = set(ALLOWED)
 # The folders beside the product that are read, and what each may include.

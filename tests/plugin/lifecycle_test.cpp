@@ -13,6 +13,8 @@
 #include "base/text.h"
 #include "devhost/host_side.h"
 #include "host/manifest.h"
+#include "host/permissions_by_name.h"
+#include "kestrune/identity.h"
 #include "platform/platform.h"
 #include "plugin/handlers.h"
 
@@ -45,7 +47,8 @@ class Lifecycle : public ::testing::Test {
   const char* handshake() {
     configureHost(settings_);
     table_ = hostTableText();
-    return pluginInitialize(table_.c_str(), settings_.pluginKey.c_str(), kEntries);
+    return pluginInitialize(table_.c_str(), settings_.pluginKey.c_str(), kEntries,
+                            kestruneIdentity());
   }
   int callsOf(const std::string& nameUtf8) {
     int n = 0;
@@ -96,7 +99,7 @@ TEST(HostFolder, CutAtTheLastBackslash) {
 }
 
 TEST_F(Lifecycle, NullTextsGiveEmptyKeyAndTableAndAFullManifest) {
-  const char* m = pluginInitialize(nullptr, nullptr, kEntries);
+  const char* m = pluginInitialize(nullptr, nullptr, kEntries, kestruneIdentity());
   ASSERT_NE(m, nullptr);
   std::string manifest = m;
   EXPECT_TRUE(manifest.starts_with("{\"sdkv\":\"5.1.7\",\"appname\":\"Kestrune\","));
@@ -125,6 +128,31 @@ TEST_F(Lifecycle, SecondHandshakeReplacesKeyTableAndName) {
   // The new table is used: the function left out is no longer called.
   pluginStart();
   EXPECT_EQ(callsOf(u8s(u8"取插件数据目录")), 0);
+}
+
+// An author's identity in UTF-8 (plain and u8 literals) gives the manifest a KS_GBK identity
+// gives: its texts and reasons go to the host in GBK, kAll still asks for all.
+TEST_F(Lifecycle, Utf8IdentityTextsReachTheManifestInGbk) {
+  static constexpr PermissionRequest kUtf8Asks[] = {{3, u8"回复群消息"},
+                                                    {permission::kAll, "\xE5\x85\xA8\xE9\x83\xA8"}};
+  static constexpr PermissionRequest kGbkAsks[] = {{3, KS_GBK("回复群消息")},
+                                                   {permission::kAll, KS_GBK("全部")}};
+  const PluginIdentity utf8 = {.name = u8"签到",
+                               .author = u8"作者",
+                               .description = "\xE8\xAF\xB4\xE6\x98\x8E\r\n2",  // 说明
+                               .version = "1.0",
+                               .permissions = kUtf8Asks};
+  const PluginIdentity gbk = {.name = KS_GBK("签到"),
+                              .author = KS_GBK("作者"),
+                              .description = KS_GBK("说明\r\n2"),
+                              .version = "1.0",
+                              .permissions = kGbkAsks};
+  const std::string fromUtf8 = pluginInitialize("", "k", kEntries, utf8);
+  const std::string fromGbk = pluginInitialize("", "k", kEntries, gbk);
+  EXPECT_EQ(fromUtf8, fromGbk);
+  EXPECT_NE(fromUtf8.find(KS_GBK("\"author\":\"作者\"")), std::string::npos) << fromUtf8;
+  EXPECT_NE(fromUtf8.find(KS_GBK("全部")), std::string::npos) << fromUtf8;
+  EXPECT_STREQ(pluginName(), KS_GBK("签到"));
 }
 
 TEST_F(Lifecycle, HostCallsCarryTheKeyFirst) {

@@ -1,12 +1,13 @@
-// Does not compile: the identity text that KS_WRONG_FIELD names holds bytes outside ASCII not
-// written with KS_GBK where the text is given: the UTF-8 bytes of "作者" (spelled as escapes,
-// the bytes a UTF-8 literal of the source gives), or, for KS_WRONG_FIELD_named, a KS_GBK text
-// through a name; for KS_WRONG_FIELD_need, a command's need in the author's table. Every other
-// text is as it should be: an ASCII literal or KS_GBK.
+// Does not compile: the identity text that KS_WRONG_FIELD names holds a character code page
+// 936 cannot hold (U+1F600, as the UTF-8 bytes of a plain literal or as a u8 literal) or, for
+// KS_WRONG_FIELD_named, GBK bytes through a name (a KS_GBK text is GBK only where it is
+// written); for KS_WRONG_FIELD_need, a command's need in the author's table. Every other text
+// is as an author writes it: UTF-8, plain or u8, or KS_GBK in place.
 #include "author/commands.h"
 #include "plugin/plugin.h"
 
-#define KS_UTF8_AUTHOR "\xE4\xBD\x9C\xE8\x80\x85"
+#define KS_NO_GBK_PLAIN "\xF0\x9F\x98\x80"
+#define KS_NO_GBK_U8 u8"\U0001F600"
 
 namespace {
 
@@ -14,9 +15,9 @@ namespace {
 
 constexpr ks::Command kCommands[] = {
 #if defined(KS_WRONG_FIELD_need)
-    {.text = "ping", .needs = {{ks::permission::发送群消息, KS_UTF8_AUTHOR}}},
+    {.text = "ping", .needs = {{ks::permission::发送群消息, KS_NO_GBK_U8}}},
 #else
-    {.text = "ping", .needs = {{ks::permission::发送群消息, KS_GBK("回复 ping")}}},
+    {.text = "ping", .needs = {{ks::permission::发送群消息, u8"回复 ping"}}},
 #endif
 };
 [[maybe_unused]] constexpr auto kCommandPermissions = ks::permissionsOf<kCommands>();
@@ -24,7 +25,7 @@ constexpr ks::Command kCommands[] = {
 constexpr ks::PermissionRequest kPermissions[] = {
     {ks::permission::发送群消息, KS_GBK("回复")},
 #if defined(KS_WRONG_FIELD_reason)
-    {ks::permission::输出日志, KS_UTF8_AUTHOR},
+    {ks::permission::输出日志, KS_NO_GBK_PLAIN},
 #elif defined(KS_WRONG_FIELD_named)
     {ks::permission::输出日志, kNamedReason},
 #else
@@ -38,22 +39,22 @@ const ks::PluginDefinition ks::thisPlugin = {
     .identity =
         {
 #if defined(KS_WRONG_FIELD_name)
-            .name = KS_UTF8_AUTHOR,
+            .name = KS_NO_GBK_PLAIN,
 #else
             .name = "Wrong",
 #endif
 #if defined(KS_WRONG_FIELD_author)
-            .author = KS_UTF8_AUTHOR,
+            .author = KS_NO_GBK_U8,
 #else
-            .author = KS_GBK("作者"),
+            .author = u8"作者",
 #endif
 #if defined(KS_WRONG_FIELD_description)
-            .description = KS_UTF8_AUTHOR,
+            .description = u8"说明 " KS_NO_GBK_U8,
 #else
             .description = KS_GBK("说明"),
 #endif
 #if defined(KS_WRONG_FIELD_version)
-            .version = "1.0 " KS_UTF8_AUTHOR,
+            .version = "1.0 " KS_NO_GBK_PLAIN,
 #else
             .version = "1.0",
 #endif
