@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "devhost/host_names.h"
+#include "devhost/moved_clock.h"
 #include "devhost/text_convert.h"
 
 namespace ks {
@@ -28,6 +29,14 @@ const OptionInfo kOptions[] = {
     {"control-panel", 0, OptionUse::kEvent, StepKind::kControlPanel},
     {"init", 0, OptionUse::kEvent, StepKind::kInitialize},
     {"wait", 1, OptionUse::kEvent, StepKind::kWait},
+    // The plug-in's life and the moved clock.
+    {"stop", 0, OptionUse::kEvent, StepKind::kAppEnd},
+    {"start", 0, OptionUse::kEvent, StepKind::kAppStart},
+    {"unload", 0, OptionUse::kEvent, StepKind::kUnload},
+    {"load", 0, OptionUse::kEvent, StepKind::kLoad},
+    {"reload", 0, OptionUse::kEvent, StepKind::kReload},
+    {"advance", 1, OptionUse::kEvent, StepKind::kAdvance},
+    {"advance-to", 1, OptionUse::kEvent, StepKind::kAdvanceTo},
     // The host's set-up.
     {"key", 1, OptionUse::kSetUp},
     {"init-null", 0, OptionUse::kSetUp},
@@ -40,6 +49,8 @@ const OptionInfo kOptions[] = {
     {"no-start", 0, OptionUse::kSetUp},
     {"fail-unanswered", 0, OptionUse::kSetUp},
     {"allow-unrequested", 1, OptionUse::kSetUp},
+    {"clock", 1, OptionUse::kSetUp},
+    {"call-timeout", 1, OptionUse::kSetUp},
     // The program's own input and output.
     {"script", 1, OptionUse::kCommandLine},
     {"record", 1, OptionUse::kCommandLine},
@@ -92,6 +103,22 @@ bool numbersAreNumbers(const OptionInfo& event, const std::vector<std::string>& 
     *error = std::string(event.name) + ": " + n.name + " " +
              (r == NumberRead::kOutOfRange ? "is out of range: " : "is not a number: ") +
              args[n.index] + " (" + n.name + " is " + rangeText(n.least, n.most) + ")";
+    return false;
+  }
+  return true;
+}
+
+// The duration of advance and the time of day of advance-to.
+bool clockArgumentFits(const OptionInfo& event, const std::vector<std::string>& args,
+                       std::string* error) {
+  int64_t ms = 0;
+  std::string why;
+  if (event.step == StepKind::kAdvance && !readDuration(args[0], &ms, &why)) {
+    *error = "advance: " + why;
+    return false;
+  }
+  if (event.step == StepKind::kAdvanceTo && !readTimeOfDay(args[0], &ms, &why)) {
+    *error = "advance-to: " + why;
     return false;
   }
   return true;
@@ -166,7 +193,10 @@ bool applyOption(const OptionInfo& option, const std::vector<std::string>& args,
   if (option.use == OptionUse::kEvent) {
     Step step{option.step, {}, std::nullopt, line, source};
     for (const std::string& a : args) step.args.push_back(unescapeArgument(a));
-    if (!numbersAreNumbers(option, step.args, error)) return false;
+    if (!numbersAreNumbers(option, step.args, error) ||
+        !clockArgumentFits(option, step.args, error)) {
+      return false;
+    }
     o->steps.push_back(std::move(step));
   } else if (name == "key") {
     o->host.pluginKey = unescapeArgument(v);
@@ -220,6 +250,18 @@ bool applyOption(const OptionInfo& option, const std::vector<std::string>& args,
       return false;
     }
     o->host.allowUnrequested.insert(v);
+  } else if (name == "clock") {
+    if (!readDateTime(v, &o->clockStartMs)) {
+      *error = "clock: not a local date and time: " + v + " (YYYY-MM-DD HH:MM[:SS], from 1970)";
+      return false;
+    }
+  } else if (name == "call-timeout") {
+    int64_t seconds = 0;
+    if (readNumber(v, 1, kLongestWait, &seconds) != NumberRead::kOk) {
+      *error = "call-timeout: SECONDS is not " + rangeText(1, kLongestWait) + ": " + v;
+      return false;
+    }
+    o->callTimeoutSeconds = static_cast<int>(seconds);
   } else if (name == "script") {
     o->scriptPath = v;
   } else if (name == "record") {
@@ -269,6 +311,50 @@ bool parseCommandLine(int argc, const char* const* argv, Options* o, std::string
     *error = "with --script the events come from the script alone";
     return false;
   }
+  return checkStepOrder(*o, error);
+}
+
+bool checkStepOrder(const Options& o, std::string* error) {
+  enum class Life { kRunning, kStopped, kUnloaded };
+  Life life = o.start ? Life::kRunning : Life::kStopped;
+  std::string unloadedBy;
+  for (const Step& s : o.steps) {
+    const OptionInfo* option = eventOption(s.kind);
+    const std::string name = option != nullptr ? option->name : "";
+    auto fail = [&](const std::string& why) {
+      *error = (s.line > 0 ? std::to_string(s.line) + ": " : "--") + why;
+      return false;
+    };
+    const bool needsLibrary =
+        isExportEvent(s.kind) || s.kind == StepKind::kUnload || s.kind == StepKind::kReload;
+    if (life == Life::kUnloaded && needsLibrary) {
+      return fail(name + ": the library is not loaded (" + unloadedBy +
+                  " unloaded it); load it again first");
+    }
+    switch (s.kind) {
+      case StepKind::kAppStart:
+        if (life == Life::kRunning)
+          return fail("start after the plug-in was started (stop it first)");
+        life = Life::kRunning;
+        break;
+      case StepKind::kAppEnd:
+        life = Life::kStopped;
+        break;
+      case StepKind::kUnload:
+        life = Life::kUnloaded;
+        unloadedBy = s.line > 0 ? "line " + std::to_string(s.line) : "--unload";
+        break;
+      case StepKind::kLoad:
+        if (life != Life::kUnloaded) return fail("load: the library is loaded (unload it first)");
+        life = Life::kStopped;
+        break;
+      case StepKind::kReload:
+        life = Life::kRunning;
+        break;
+      default:
+        break;
+    }
+  }
   return true;
 }
 
@@ -278,6 +364,7 @@ bool finishOptions(Options* o, std::string* error) {
     return false;
   }
   if (!o->accountsGiven) o->host.accounts = defaultAccounts();
+  if (o->clockStartMs < 0) readDateTime(kClockStartText, &o->clockStartMs);
   return true;
 }
 

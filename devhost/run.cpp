@@ -7,12 +7,15 @@
 #include <type_traits>
 
 #include "devhost/call_arguments.h"
+#include "devhost/call_timeout.h"
 #include "devhost/console.h"
 #include "devhost/crash_origin.h"
 #include "devhost/exit_codes.h"
 #include "devhost/host_side.h"
 #include "devhost/manifest_summary.h"
+#include "devhost/moved_clock.h"
 #include "devhost/plugin_library.h"
+#include "devhost/plugin_life.h"
 #include "devhost/text_convert.h"
 #include "platform/platform.h"
 
@@ -45,6 +48,7 @@ std::string quotedOrNull(const std::optional<std::string>& reply) {
 struct Outcomes {
   LoadFailure loadFailure = LoadFailure::kNone;
   bool crashed = false;          // the plug-in crashed where no expect-crash said it would
+  bool timedOut = false;         // a call into the plug-in did not return within the bound
   int hostRuleFaults = 0;        // the plug-in broke a host rule (FAULT lines)
   bool handshakeFailed = false;  // a manifest that is not JSON: no expectation counts as met
   int refusedCalls = 0;          // calls the manifest does not ask permission for
@@ -58,6 +62,8 @@ bool has(const Outcomes& o, Exit outcome) {
   switch (outcome) {
     case Exit::kCrashed:
       return o.crashed;
+    case Exit::kTimedOut:
+      return o.timedOut;
     case Exit::kHostRuleBroken:
       return o.hostRuleFaults > 0;
     case Exit::kNotRequested:
@@ -131,25 +137,53 @@ void fillRecord(const Step& e, std::vector<std::string>* texts, const ByteBlock*
 class Run;
 Run* gRunning = nullptr;  // the run whose plug-in a fault is blamed on
 void onFault(const plat::FaultReport& report);
+void onTimeout(void* run, const std::string& what);
 
 class Run {
  public:
-  explicit Run(const Options& o) : o_(o) {
+  explicit Run(const Options& o) : o_(o), timeout_(o.callTimeoutSeconds, &onTimeout, this) {
     outcomes_.failUnanswered = o.failUnanswered;
     for (const ExportInfo& e : kExports) exportNames_[exportIndex(e.id)] = gbkToUtf8(e.hostName);
   }
-  ~Run() { gRunning = nullptr; }
+  ~Run() {
+    gRunning = nullptr;
+    setCallObserver(nullptr);
+  }
 
   int execute() {
     gRunning = this;
     plat::SetFaultHandler(&onFault);
+    beginPluginLife(o_.quiet ? nullptr : stdout, stderr);
+    resetClock(o_.clockStartMs);
+    setCallObserver(&notePluginHostCall);
     if (!load()) return exitCode(exitStatus(outcomes_));
     handshake(nullptr);
     if (o_.start) deliverTo<ExportId::kAppStart>(nullptr);
-    for (const Step& s : o_.steps) take(s);
+    settle(nullptr);
+    for (const Step& s : o_.steps) {
+      take(s);
+      if (!lib_.loaded() && outcomes_.loadFailure != LoadFailure::kNone) break;
+    }
     current_ = nullptr;
     unload();
     return finish();
+  }
+
+  // A call into the plug-in did not return within the bound (on the watch thread): the
+  // report names the call, and the process ends at once — the plug-in may hold the loader's
+  // lock, so nothing of the library may run any more.
+  [[noreturn]] void reportTimeout(const std::string& what) {
+    outcomes_.timedOut = true;
+    const int status = exitCode(exitStatus(outcomes_));
+    print(stderr,
+          "kestrune-host: TIMEOUT: the plug-in did not return within %d s %s; the run ends here "
+          "(exit status %d); a slower call may be given more time with the set-up line "
+          "\"call-timeout SECONDS\" (--call-timeout SECONDS)\n",
+          timeout_.seconds(), what.c_str(), status);
+    fflush(stdout);
+    fflush(stderr);
+    plat::TerminateProcess(plat::GetCurrentProcess(), static_cast<uint32_t>(status));
+    plat::ExitProcess(static_cast<uint32_t>(status));
   }
 
   // The plug-in faulted: the report names the fault, the export and the event, and the
@@ -204,9 +238,20 @@ class Run {
   // ---- loading and unloading -------------------------------------------------------
 
   bool load() {
+    takeThreadBase();
+    setLifePhase(LifePhase::kRunning);
     std::string error;
+    // A later load finds the library where the first one did, though the plug-in may have
+    // changed the current folder; the first names it as given.
+    const bool first = libraryPath_.empty();
+    if (first) {
+      char full[4096];
+      const uint32_t n = plat::GetFullPathNameA(o_.pluginPath.c_str(), sizeof full, full, nullptr);
+      libraryPath_ = n > 0 && n < sizeof full ? full : o_.pluginPath;
+    }
+    const std::string& path = first ? o_.pluginPath : libraryPath_;
     bool loaded =
-        guarded("(loading the library)", nullptr, [&] { return lib_.load(o_.pluginPath, &error); });
+        guarded("(loading the library)", nullptr, [&] { return lib_.load(path, &error); });
     if (!loaded) {
       print(stderr, "kestrune-host: %s\n", error.c_str());
       outcomes_.loadFailure = lib_.failure();
@@ -216,18 +261,88 @@ class Run {
     return true;
   }
 
+  // The end of the run: the library unloaded, if a step did not unload it.
   void unload() {
     ending_ = true;
-    guarded("(unloading the library)", nullptr, [&] {
+    unloadLibrary(nullptr);
+  }
+
+  void unloadLibrary(const Step* step) {
+    if (!lib_.loaded()) return;
+    guarded("(unloading the library)", step, [&] {
       lib_.unload();
       return 0;
     });
+    dropSettle();
+    setLifePhase(LifePhase::kGone);
+  }
+
+  // ---- the plug-in's life within the run -----------------------------------------------
+
+  // unload, load and reload; an export step of the plug-in's life is delivered as any.
+  void lifeStep(const Step& s) {
+    if (s.kind == StepKind::kReload) deliverTo<ExportId::kAppEnd>(&s);
+    if (s.kind != StepKind::kLoad) {
+      deliverTo<ExportId::kAppUnload>(&s);
+      unloadLibrary(&s);
+      say("plugin: unloaded\n");
+    }
+    if (s.kind == StepKind::kUnload) return;
+    if (!load()) return;
+    handshake(&s);
+    if (s.kind == StepKind::kReload) deliverTo<ExportId::kAppStart>(&s);
+  }
+
+  // What an export of the plug-in's life changes: the phase the host-call check reads, and
+  // after _AppUnload the check of the threads the plug-in left running.
+  void lifeExportCalled(ExportId id, bool returned) {
+    if (id == ExportId::kAppStart && !returned) setLifePhase(LifePhase::kRunning);
+    if (!returned) return;
+    if (id == ExportId::kAppEnd) setLifePhase(LifePhase::kStopped);
+    if (id == ExportId::kAppUnload) {
+      setLifePhase(LifePhase::kUnloading);
+      reportThreadsLeft(lib_.address(ExportId::kAppUnload), exportName(id));
+    }
+  }
+
+  // ---- the moved clock -----------------------------------------------------------------
+
+  // The plug-in's settle routine, when it attached one: runs what is due and waits for its
+  // jobs, so their calls are in before the next step.
+  void settle(const Step* step) {
+    ClockSettle routine = attachedSettle();
+    if (routine == nullptr) return;
+    guarded("(the clock's settle routine)", step, [&] {
+      routine();
+      return 0;
+    });
+  }
+
+  // advance and advance-to: the clock stops at each step on the way (moved_clock.h), the
+  // plug-in settled at each.
+  void advance(const Step& s) {
+    const int64_t from = clockNow();
+    int64_t to = from, ms = 0;
+    std::string why;
+    if (s.kind == StepKind::kAdvance && readDuration(s.args[0], &ms, &why)) to = from + ms;
+    if (s.kind == StepKind::kAdvanceTo && readTimeOfDay(s.args[0], &ms, &why)) {
+      to = nextTimeOfDay(from, ms);
+    }
+    say("clock: %s %s: %s to %s%s\n", s.kind == StepKind::kAdvance ? "advance" : "advance-to",
+        s.args[0].c_str(), dateTimeText(from).c_str(), dateTimeText(to).c_str(),
+        attachedSettle() != nullptr ? "" : " (the plug-in attached no settle routine)");
+    for (int64_t at : clockStops(from, to)) {
+      setClock(at);
+      settle(&s);
+    }
   }
 
   // ---- the end of the run ------------------------------------------------------------
 
   // The host's own checks at the end, their lines, and the exit status.
   int finish() {
+    auto lock = lockHostCalls();
+    outcomes_.hostRuleFaults += outlivingFaultCount();
     if (wrongKeyCount() > 0) fault("%d host call(s) without the plug-in key\n", wrongKeyCount());
     outcomes_.refusedCalls = refusedCallCount();
     if (outcomes_.refusedCalls > 0) {
@@ -302,8 +417,15 @@ class Run {
     exportName_ = exportName;
     step_ = step;
     if (step != nullptr) stepText_ = describeStep(*step);
-    setCallSite(std::string("in ") + exportName + ", " + eventText());
+    const std::string site = std::string("in ") + exportName + ", " + eventText();
+    setCallSite(site);
+    // The host's own calls into the library are named in parentheses; the rest are exports.
+    std::optional<InExportCall> inExport;
+    if (exportName[0] != '(') inExport.emplace();
+    timeout_.begin(site);
     auto result = call();
+    timeout_.end();
+    inExport.reset();
     lastExport_ = exportName;
     exportName_ = "(the host)";
     step_ = nullptr;
@@ -402,13 +524,28 @@ class Run {
 
   void take(const Step& s) {
     current_ = &s;
-    if (isExportEvent(s.kind)) {
+    const bool event = isExportEvent(s.kind) || lifeOrClock(s.kind);
+    if (event) {
+      auto lock = lockHostCalls();
       checker_.beginEvent(hostCalls().size());
       lastEvent_ = &s;
+    }
+    if (isExportEvent(s.kind)) {
       (this->*kDeliver[exportIndex(exportOf(s.kind))])(&s);
+      settle(&s);
       return;
     }
     switch (s.kind) {
+      case StepKind::kAdvance:
+      case StepKind::kAdvanceTo:
+        advance(s);
+        break;
+      case StepKind::kUnload:
+      case StepKind::kLoad:
+      case StepKind::kReload:
+        lifeStep(s);
+        settle(&s);
+        break;
       case StepKind::kExpect:
         expect(s);
         break;
@@ -423,6 +560,11 @@ class Run {
     }
   }
 
+  static bool lifeOrClock(StepKind k) {
+    return k == StepKind::kAdvance || k == StepKind::kAdvanceTo || k == StepKind::kUnload ||
+           k == StepKind::kLoad || k == StepKind::kReload;
+  }
+
   // Calls the export id as the host does for the event step e (null: the start): builds
   // its arguments, calls the routine the manifest names, checks the host's record and keeps
   // the answer as the event's reply.
@@ -433,7 +575,10 @@ class Run {
     if constexpr (std::is_same_v<Fn, InitializeFn>) {
       handshake(e);
     } else if constexpr (std::is_same_v<Fn, LifecycleFn>) {
-      result(name, guarded(name, e, callee<id>()));
+      lifeExportCalled(id, false);
+      const int32_t r = guarded(name, e, callee<id>());
+      lifeExportCalled(id, true);
+      result(name, r);
     } else if constexpr (std::is_same_v<Fn, PluginMessageFn>) {
       std::string text = utf8ToGbk(e->args[0]);
       PluginMessageRecord r{"", "", "", text.c_str()};
@@ -505,6 +650,7 @@ class Run {
     outcomes_.expectations++;
     std::string report;
     auto value = [this](const std::string& key) { return manifestValue(key); };
+    auto lock = lockHostCalls();
     if (checker_.check(*s.expectation, hostCalls(), value, &report)) return;
     outcomes_.failedExpectations++;
     print(stderr, "kestrune-host: %s:%d: expectation not met: %s\n%s", o_.scriptPath.c_str(),
@@ -522,6 +668,8 @@ class Run {
   }
 
   const Options& o_;
+  CallTimeout timeout_;
+  std::string libraryPath_;  // the plug-in's full path, from the first load
   PluginLibrary lib_;
   ManifestSummary manifest_;
   ExpectationChecker checker_;
@@ -539,6 +687,10 @@ class Run {
 
 void onFault(const plat::FaultReport& report) {
   if (gRunning != nullptr) gRunning->reportCrash(report);
+}
+
+void onTimeout(void* run, const std::string& what) {
+  static_cast<Run*>(run)->reportTimeout(what);
 }
 
 }  // namespace

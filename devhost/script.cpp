@@ -74,7 +74,8 @@ class ScriptReader {
     const std::string command = words[0].text;
     words.erase(words.begin());
     for (const ScriptCommand& c : kScriptCommands) {
-      if (command != c.name) continue;
+      // Once the plug-in was started, start is the event that calls _AppStart again.
+      if (command != c.name || (command == "start" && started_)) continue;
       int n = static_cast<int>(words.size());
       if (n < c.least || (c.most >= 0 && n > c.most)) {
         std::string count = c.least == c.most ? std::to_string(c.least)
@@ -86,7 +87,6 @@ class ScriptReader {
       if (command == "expect-crash") return crash();
       lastEventLine_ = 0;
       if (command == "start") {
-        if (started_) return fail("start after the plug-in was started");
         started_ = true;
         return true;
       }
@@ -226,6 +226,10 @@ bool parseScript(std::string_view text, const std::string& name, Options* o, std
       *error = name + ":" + *error;
       return false;
     }
+  }
+  if (!checkStepOrder(*o, error)) {
+    *error = name + ":" + *error;
+    return false;
   }
   return true;
 }
