@@ -44,6 +44,9 @@ struct HostSettings {
   bool recordUnanswered = true;
   // Functions of the permission list the plug-in may call without asking (UTF-8 names).
   std::set<std::string> allowUnrequested;
+  // Whether the API table lists the moved clock's link (kClockLinkName, devhost/moved_clock.h);
+  // the program always does (finishOptions), a test of its own table may leave it out.
+  bool offerClock = false;
   FILE* console = stdout;  // human-readable lines; null for none
   FILE* errors = stderr;   // the notes on unanswered functions; null for none
   FILE* record = nullptr;  // record lines; null for none

@@ -470,6 +470,9 @@ void KS_STDCALL settleForTest() {}
 // settle routine.
 TEST_F(DevhostAsHost, TheClockLinkInTheTable) {
   start();
+  EXPECT_EQ(hostApi().LookupAddress(kClockLinkName), 0) << "only when offered";
+  settings_.offerClock = true;
+  start();
   const int32_t address = hostApi().LookupAddress(kClockLinkName);
   const auto* link = reinterpret_cast<const ClockLink*>(static_cast<uintptr_t>(address));
   ASSERT_EQ(link, clockLinkForPlugin());
