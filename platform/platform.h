@@ -237,11 +237,6 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 bool GetFileStamp(const char* path, FileStamp* stamp);
-// The full path of path, relative ones taken from the current folder, into buf; returns
-// its length without the NUL, or the size needed (NUL included) when buf is too small; 0 on
-// failure. filePart, when not null, gets the start of the file name in buf. Linux: with
-// backslashes for '/', and "." and ".." left as they are.
-uint32_t GetFullPathNameA(const char* path, uint32_t size, char* buf, char** filePart);
 
 // ---- libraries (development host) ---------------------------------------
 // Null on failure; LastLoadError then describes why.
@@ -319,7 +314,12 @@ struct AddressOrigin {
 // handler may call it.
 bool FindAddressOrigin(uintptr_t address, AddressOrigin* origin);
 
-// ---- threads of the process (development host) --------------------------
+// ---- threads, the process, paths (development host) ---------------------
+// The full path of path, relative ones taken from the current folder, into buf; returns
+// its length without the NUL, or the size needed (NUL included) when buf is too small; 0 on
+// failure. filePart, when not null, gets the start of the file name in buf. Linux: with
+// backslashes for '/', and "." and ".." left as they are.
+uint32_t GetFullPathNameA(const char* path, uint32_t size, char* buf, char** filePart);
 // Id of the calling thread: Windows, the system's thread id; Linux, the kernel's thread id
 // (the number /proc/self/task lists; the process id for the main thread).
 uint32_t GetCurrentThreadId();
