@@ -41,7 +41,7 @@ void watch(int64_t seconds) {
         "0 for none\n",
         static_cast<long long>(seconds),
         w.place.empty() ? "between calls into the plug-in" : w.place.c_str(), status);
-  plat::EndProcessNow(static_cast<uint32_t>(status));
+  plat::TerminateProcess(plat::GetCurrentProcess(), static_cast<uint32_t>(status));
 }
 
 }  // namespace

@@ -191,10 +191,6 @@ bool SetCurrentDirectoryA(const char* path);
 // Ends the process at once with the given code; Linux: code & 0xFF (255 for -1), stdio
 // flushed first, no exit handlers run.
 [[noreturn]] void ExitProcess(uint32_t code);
-// The same from any thread whatever the others are doing (one may be stuck holding a lock):
-// Windows, TerminateProcess, so no library's detach code runs; Linux, as ExitProcess but
-// without the flush (write what must be seen first, unbuffered or flushed).
-[[noreturn]] void EndProcessNow(uint32_t code);
 
 // ---- user interface -----------------------------------------------------
 constexpr uint32_t kMbIconExclamation = 0x30;

@@ -43,8 +43,4 @@ void ExitProcess(uint32_t code) {
   _exit(static_cast<int>(code & 0xFF));
 }
 
-void EndProcessNow(uint32_t code) {
-  _exit(static_cast<int>(code & 0xFF));
-}
-
 }  // namespace ks::plat

@@ -13,9 +13,4 @@ void ExitProcess(uint32_t code) {
   ::ExitProcess(code);
 }
 
-void EndProcessNow(uint32_t code) {
-  ::TerminateProcess(::GetCurrentProcess(), code);
-  ::ExitProcess(code);  // (not reached)
-}
-
 }  // namespace ks::plat
