@@ -14,6 +14,7 @@ set(KESTRUNE_LIBRARIES
   ks_host
   ks_api
   ks_author
+  ks_later
   ks_status
   ks_plugin
   ks_exports
@@ -34,6 +35,7 @@ set(KESTRUNE_PUBLIC_HEADERS
   author/host_calls.h
   author/json.h
   author/clock.h
+  later/later.h
   api/host_api.h
   api/host_functions.h
   api/host_functions.def

@@ -22,8 +22,9 @@ ALLOWED = {
     "host": {"base", "platform"},
     "api": {"host", "base", "platform"},
     "author": {"api", "json", "host", "base", "platform"},
+    "later": {"author", "api", "json", "host", "base", "platform"},
     "status": {"api", "json", "host", "base", "platform"},
-    "plugin": {"status", "author", "api", "json", "host", "base", "platform"},
+    "plugin": {"status", "later", "author", "api", "json", "host", "base", "platform"},
 }
 PRODUCT = set(ALLOWED)
 # The folders beside the product that are read, and what each may include.
