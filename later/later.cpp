@@ -1,7 +1,7 @@
 // The timers and jobs of later/later.h. One state for the library, under one lock: the timers
 // in due order (ties in arming order), the queued jobs, and the callbacks under way. Jobs run
-// on the thread pool's work object, timers on its timer object, armed for the earliest due
-// timer; with the development host's moved clock the timers run in its settle routine
+// one at a time on the thread pool's work object, timers on its timer object, armed for the
+// earliest due timer; with the development host's moved clock the timers run in its settle routine
 // instead, on the host's thread. Callbacks run without the lock. A plug-in part
 // (base/plugin_parts.h): start, stop and unload come from the exports.
 #include "later/later.h"
@@ -52,6 +52,7 @@ struct State {
   std::vector<Entry*> timers;  // by (dueMs, order)
   std::deque<Entry*> jobs;
   std::vector<Entry*> running;
+  bool workQueued = false;  // the worker is submitted: it takes every job queued
   bool started = false;
   std::atomic<bool> ended{false};    // unloaded: nothing is armed any more
   const ClockLink* moved = nullptr;  // the development host's clock, while attached
@@ -134,17 +135,20 @@ void KS_STDCALL onPoolTimer(void*, void*, plat::Handle) {
   armPoolTimer();
 }
 
+// The worker: the queued jobs one after another, until none is left.
 void KS_STDCALL onPoolWork(void*, void*, plat::Handle) {
   Locked hold;
-  if (gState.jobs.empty()) return;  // cancelled, or dropped at stop
-  Entry* e = gState.jobs.front();
-  gState.jobs.pop_front();
-  gState.running.push_back(e);
-  plat::LeaveCriticalSection(&gState.lock);
-  runCallback(e->fn);
-  plat::EnterCriticalSection(&gState.lock);
-  dropRunning(e);
-  delete e;
+  while (!gState.jobs.empty()) {
+    Entry* e = gState.jobs.front();
+    gState.jobs.pop_front();
+    gState.running.push_back(e);
+    plat::LeaveCriticalSection(&gState.lock);
+    runCallback(e->fn);
+    plat::EnterCriticalSection(&gState.lock);
+    dropRunning(e);
+    delete e;
+  }
+  gState.workQueued = false;
 }
 
 // The development host moved its clock: every timer due runs in order, on this thread, and
@@ -242,6 +246,8 @@ void stop() {
   waitForRunning();
   if (gState.work != nullptr) plat::WaitForThreadpoolWorkCallbacks(gState.work, true);
   if (gState.timer != nullptr) plat::WaitForThreadpoolTimerCallbacks(gState.timer, true);
+  Locked hold;
+  gState.workQueued = false;  // a submission not yet started was cancelled with the rest
 }
 
 // The library's end. From _AppUnload, as stop, then the pool's objects are closed (the Linux
@@ -295,7 +301,8 @@ LaterHandle arm(Entry* e) {
       return {};
     }
     gState.jobs.push_back(e);
-    plat::SubmitThreadpoolWork(gState.work);
+    if (!gState.workQueued) plat::SubmitThreadpoolWork(gState.work);
+    gState.workQueued = true;
   } else {
     if (gState.moved == nullptr && gState.timer == nullptr) {
       gState.timer = plat::CreateThreadpoolTimer(&onPoolTimer, nullptr, libraryModule());

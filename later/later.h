@@ -51,7 +51,7 @@ LaterHandle runAfter(std::chrono::milliseconds delay, LaterFunction fn);
 LaterHandle runEvery(std::chrono::milliseconds interval, LaterFunction fn);
 // Runs fn every day at the local time at, the first time at its next coming.
 LaterHandle runDaily(TimeOfDay at, LaterFunction fn);
-// Runs fn now on a background worker (jobs start in the order queued, several may run at once), so
+// Runs fn now on the plug-in's background worker (jobs run one at a time, in the order queued), so
 // a handler can return at once and make a slow host call there. name (UTF-8) names the job
 // in the host's log when stop waits for it longer than the wait bound.
 LaterHandle runInBackground(LaterFunction fn, std::string name = "job");
