@@ -115,8 +115,8 @@ bool ResetEvent(Handle event);
 // (its destructor joins them, a running callback waited for). The callback receives the
 // pool's instance, the context given here and the object; it runs on a pool thread.
 using ThreadpoolCallback = void(KS_STDCALL*)(void* instance, void* context, Handle object);
-// The module (a library or the program) whose image holds address; null when none does.
-// No reference is taken.
+// The module (a library or the program) whose image holds address; null when none does (a
+// null address included). No reference is taken.
 Handle ModuleOfAddress(const void* address);
 // Null on failure.
 Handle CreateThreadpoolWork(ThreadpoolCallback callback, void* context, Handle library);

@@ -219,7 +219,9 @@ Handle ModuleOfAddress(const void* address) {
   Dl_info info{};
   if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return nullptr;
   // The handle of a module already loaded, its reference given back at once: only a name.
+  // The program itself is not opened by its path.
   void* module = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  if (module == nullptr) module = dlopen(nullptr, RTLD_LAZY);
   if (module != nullptr) dlclose(module);
   return module;
 }

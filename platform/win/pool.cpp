@@ -25,6 +25,7 @@ Handle createWith(Create create, ThreadpoolCallback callback, void* context, Han
 }  // namespace
 
 Handle ModuleOfAddress(const void* address) {
+  if (address == nullptr) return nullptr;  // the system would name the program
   HMODULE module = nullptr;
   const DWORD flags =
       GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
