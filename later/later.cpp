@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <new>
 #include <vector>
 
@@ -50,7 +49,7 @@ struct State {
   plat::Handle work = nullptr;     // the pool's objects, made on first use
   plat::Handle timer = nullptr;
   std::vector<Entry*> timers;  // by (dueMs, order)
-  std::deque<Entry*> jobs;
+  std::vector<Entry*> jobs;    // in the order queued
   std::vector<Entry*> running;
   bool workQueued = false;  // the worker is submitted: it takes every job queued
   bool started = false;
@@ -140,7 +139,7 @@ void KS_STDCALL onPoolWork(void*, void*, plat::Handle) {
   Locked hold;
   while (!gState.jobs.empty()) {
     Entry* e = gState.jobs.front();
-    gState.jobs.pop_front();
+    gState.jobs.erase(gState.jobs.begin());
     gState.running.push_back(e);
     plat::LeaveCriticalSection(&gState.lock);
     runCallback(e->fn);
@@ -270,7 +269,7 @@ void unload() {
   if (gState.changed != nullptr) plat::CloseHandle(gState.changed);
   gState.changed = nullptr;
   std::vector<Entry*>().swap(gState.timers);
-  std::deque<Entry*>().swap(gState.jobs);
+  std::vector<Entry*>().swap(gState.jobs);
   std::vector<Entry*>().swap(gState.running);
 }
 

@@ -52,7 +52,13 @@ Pool& pool() {
   return *gPool;
 }
 
-thread_local bool tOnPoolThread = false;
+// Whether the calling thread is one of the pool's. Under the pool's mutex. (No thread_local:
+// a library's dynamic TLS costs the loader memory at each load.)
+bool onPoolThread(const Pool& p) {
+  const pthread_t self = pthread_self();
+  return std::any_of(p.threads.begin(), p.threads.end(),
+                     [&](pthread_t t) { return pthread_equal(t, self) != 0; });
+}
 
 int64_t monotonicNs() {
   timespec t{};
@@ -85,7 +91,6 @@ int64_t queueDueTimers(Pool& p) {
 }
 
 void* poolThread(void*) {
-  tOnPoolThread = true;
   Pool& p = pool();
   pthread_mutex_lock(&p.mutex);
   while (!p.ending) {
@@ -175,7 +180,7 @@ void close(Handle object) {
   o->closed = true;
   p.open--;
   freeIfDone(p, o);
-  if (p.open == 0 && !tOnPoolThread) {
+  if (p.open == 0 && !onPoolThread(p)) {
     // Queued callbacks of closed objects still run, as on Windows; then the threads end.
     while (!p.queued.empty() || std::any_of(p.objects.begin(), p.objects.end(),
                                             [](const PoolObject* x) { return x->running > 0; })) {
