@@ -65,6 +65,13 @@ struct State {
 alignas(State) unsigned char gStorage[sizeof(State)];
 State& gState = *new (gStorage) State;
 
+// Windows keeps the library loaded for each pool object it made with the library named
+// (Wine: for the object's whole life), so a library the host unloads without _AppEnd or
+// _AppUnload goes only once its objects are closed: there the objects are closed as soon as
+// they have nothing left to do. The Linux pool's threads are joined when the last object
+// closes from outside the pool, so there they live until stop.
+constexpr bool kCloseWhenIdle = plat::kWindowsBuild;
+
 class Locked {
  public:
   Locked() { plat::EnterCriticalSection(&gState.lock); }
@@ -132,6 +139,10 @@ void KS_STDCALL onPoolTimer(void*, void*, plat::Handle) {
     runFirstTimer(now);
   }
   armPoolTimer();
+  if (kCloseWhenIdle && gState.timers.empty() && gState.timer != nullptr) {
+    plat::CloseThreadpoolTimer(gState.timer);
+    gState.timer = nullptr;
+  }
 }
 
 // The worker: the queued jobs one after another, until none is left.
@@ -148,6 +159,11 @@ void KS_STDCALL onPoolWork(void*, void*, plat::Handle) {
     delete e;
   }
   gState.workQueued = false;
+  plat::SetEvent(gState.changed);
+  if (kCloseWhenIdle && gState.work != nullptr) {
+    plat::CloseThreadpoolWork(gState.work);
+    gState.work = nullptr;
+  }
 }
 
 // The development host moved its clock: every timer due runs in order, on this thread, and
@@ -188,7 +204,7 @@ void waitForRunning() {
     std::vector<std::string> names;
     {
       Locked hold;
-      if (gState.running.empty()) return;
+      if (gState.running.empty() && !gState.workQueued) return;
       plat::ResetEvent(gState.changed);
       if (!named) {
         for (const Entry* e : gState.running) {
@@ -240,32 +256,49 @@ bool endArming() {
   return true;
 }
 
+// The pool's objects, taken from the state: no callback closes them any more.
+struct PoolObjects {
+  plat::Handle work, timer;
+};
+PoolObjects takePoolObjects() {
+  Locked hold;
+  const PoolObjects taken = {gState.work, gState.timer};
+  gState.work = nullptr;
+  gState.timer = nullptr;
+  gState.workQueued = false;
+  return taken;
+}
+
+// Drops what is pending, waits for what runs and closes the pool's objects (the Linux pool
+// then joins its threads): nothing of the plug-in's runs when it returns.
 void stop() {
   if (!endArming()) return;
   waitForRunning();
-  if (gState.work != nullptr) plat::WaitForThreadpoolWorkCallbacks(gState.work, true);
-  if (gState.timer != nullptr) plat::WaitForThreadpoolTimerCallbacks(gState.timer, true);
-  Locked hold;
-  gState.workQueued = false;  // a submission not yet started was cancelled with the rest
+  const PoolObjects pool = takePoolObjects();
+  if (pool.work != nullptr) {
+    plat::WaitForThreadpoolWorkCallbacks(pool.work, true);
+    plat::CloseThreadpoolWork(pool.work);
+  }
+  if (pool.timer != nullptr) {
+    plat::WaitForThreadpoolTimerCallbacks(pool.timer, true);
+    plat::CloseThreadpoolTimer(pool.timer);
+  }
 }
 
-// The library's end. From _AppUnload, as stop, then the pool's objects are closed (the Linux
-// pool joins its threads). In the unload clean-up on Windows the loader's lock is held, so
-// nothing is waited for: the pool holds the library while a callback of its objects runs, so
-// none runs now, and one that was still to start does not.
+// The library's end: as stop. In the unload clean-up on Windows the loader's lock is held, so
+// nothing is waited for: the pool holds the library while its objects have work, so no
+// callback runs now, and the objects are closed without waiting.
 void unload() {
-  const bool mayWait = !endingInCleanUp() || !plat::kWindowsBuild;
-  if (mayWait) {
+  if (!endingInCleanUp() || !plat::kWindowsBuild) {
     stop();
   } else {
     endArming();
+    const PoolObjects pool = takePoolObjects();
+    if (pool.work != nullptr) plat::CloseThreadpoolWork(pool.work);
+    if (pool.timer != nullptr) plat::CloseThreadpoolTimer(pool.timer);
   }
   Locked hold;
   gState.ended = true;
-  if (gState.work != nullptr) plat::CloseThreadpoolWork(gState.work);
-  if (gState.timer != nullptr) plat::CloseThreadpoolTimer(gState.timer);
-  gState.work = nullptr;
-  gState.timer = nullptr;
   if (gState.changed != nullptr) plat::CloseHandle(gState.changed);
   gState.changed = nullptr;
   std::vector<Entry*>().swap(gState.timers);

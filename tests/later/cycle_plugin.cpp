@@ -1,4 +1,4 @@
-// A plug-in whose start arms a timer an hour off, one every millisecond that logs "tick", one
+// A plug-in whose start arms a timer an hour off, one every 10 ms that logs "tick", one
 // each day at 08:00 and a job that logs "job" and then keeps running for a few milliseconds:
 // the library the unload cycles load and unload with all of it under way.
 #include "api/host_api.h"
@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 void armEverything() {
   ks::runAfter(1h, [] {});
-  ks::runEvery(1ms, [] { ks::hostApi().输出日志("tick"); });
+  ks::runEvery(10ms, [] { ks::hostApi().输出日志("tick"); });
   ks::runDaily({8, 0}, [] {});
   ks::runInBackground(
       [] {

@@ -1,6 +1,7 @@
 // The plug-in's timers and jobs at the library's end: loads a plug-in whose start arms timers
 // and a job (cycle_plugin.cpp) many times over, and ends each load while the job runs, in
-// turn: _AppEnd then _AppUnload; _AppUnload alone; the library unloaded with neither. It
+// turn: _AppEnd then _AppUnload; _AppUnload alone; the library unloaded with neither (Linux)
+// or after _AppEnd alone (Windows, where a timer still armed keeps the library loaded). It
 // checks that nothing reaches the host once _AppEnd or _AppUnload returned, that on Linux no
 // thread of the library is left once _AppUnload returned, that nothing of the library stays
 // mapped, and that threads, handles and memory come back to where they were after a warm-up.
@@ -67,7 +68,7 @@ std::string apiTable() {
          entry(KS_GBK("取插件数据目录"), reinterpret_cast<const void*>(&dataFolder)) + "}";
 }
 
-enum class Ending { kStopThenUnload, kUnloadAlone, kNeither };
+enum class Ending { kStopThenUnload, kUnloadAlone, kNeither, kStopAlone };
 
 // Windows unmaps a library whose job is still running only once the job has returned.
 bool unmappedSoon(const std::string& path, const void* inside) {
@@ -96,13 +97,14 @@ void runCycle(const std::string& path, const std::string& table, Ending ending) 
   CYCLE_CHECK(x.appStart() == 0, "_AppStart");
   CYCLE_CHECK(plat::WaitForSingleObject(gJobRunning, 20000) == plat::kWaitObject0,
               "the job did not start");
+  if (ending == Ending::kStopAlone) x.appEnd();
   if (ending == Ending::kStopThenUnload) {
     x.appEnd();
     const int calls = gLogCalls;
     x.appUnload();
     CYCLE_CHECK(gLogCalls == calls, "%d host calls after _AppEnd", gLogCalls - calls);
   }
-  if (ending != Ending::kNeither) {
+  if (ending == Ending::kStopThenUnload || ending == Ending::kUnloadAlone) {
     if (ending == Ending::kUnloadAlone) x.appUnload();
     const int calls = gLogCalls;
     plat::Handle pause = plat::CreateEventA(true, false);
@@ -161,7 +163,8 @@ int main(int argc, char** argv) {
   steadyMemoryCount();
   gJobRunning = plat::CreateEventA(true, false);
   const std::string table = apiTable();
-  const Ending endings[] = {Ending::kStopThenUnload, Ending::kUnloadAlone, Ending::kNeither};
+  const Ending endings[] = {Ending::kStopThenUnload, Ending::kUnloadAlone,
+                            plat::kWindowsBuild ? Ending::kStopAlone : Ending::kNeither};
   const int warmUp = cycles < 30 ? cycles / 3 : 10;
   const Figures start = figures();
   Figures warm = start;
@@ -173,8 +176,8 @@ int main(int argc, char** argv) {
   const int measured = cycles - warmUp;
   const double bytesPerCycle =
       measured > 0 ? static_cast<double>(end.bytes - warm.bytes) / measured : 0.0;
-  printf("cycles: %d (each ending in turn: _AppEnd and _AppUnload, _AppUnload alone, neither)\n",
-         cycles);
+  printf("cycles: %d (each ending in turn: _AppEnd and _AppUnload, _AppUnload alone, %s)\n", cycles,
+         plat::kWindowsBuild ? "_AppEnd alone" : "neither");
   printf("threads: %d at start, %d after %d cycles, %d at the end\n", start.threads, warm.threads,
          warmUp, end.threads);
   printf("handles: %d at start, %d after %d cycles, %d at the end\n", start.handles, warm.handles,
