@@ -1,7 +1,7 @@
 // The host side of the development host: the host functions it offers the plug-in, the API
 // table text that lists them, and the record of every call. State is process-wide (host
-// functions are plain stdcall routines); configure it before loading the plug-in and use it
-// from one thread.
+// functions are plain stdcall routines); configure it before loading the plug-in. The plug-in
+// may call from any thread (lockHostCalls); configure and read it from the host's thread.
 //
 // Record lines (--record FILE), one per host call, fields separated by a TAB:
 //   name  words  [index=text]...
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -60,6 +61,9 @@ std::vector<HostAccount> defaultAccounts();
 // 取插件数据目录 and 取插件文件名.
 bool hostAnswers(const std::string& nameUtf8);
 
+// The names (UTF-8) of the functions the host answers itself, in the API table's order.
+std::vector<std::string> answeredFunctionNames();
+
 // Replaces the host's settings and forgets earlier calls.
 void configureHost(const HostSettings& settings);
 // The API table text (GBK) that lists every offered function with its address. The stubs
@@ -96,6 +100,13 @@ int refusedCallCount();
 // call.
 const RecordedCall& recordHostCall(const char* nameGbk, const uint32_t* words, int count,
                                    const std::vector<int>& textWords);
+
+// The plug-in may call from any thread (its timers and jobs): each host call runs under this
+// lock, and whoever reads hostCalls() while the plug-in may call holds it.
+std::unique_lock<std::recursive_mutex> lockHostCalls();
+// Runs for every host call once it is recorded, under the lock (null: nothing).
+using CallObserver = void (*)(const RecordedCall& call);
+void setCallObserver(CallObserver observer);
 
 }  // namespace devhost
 
