@@ -83,6 +83,14 @@ class LaterTest : public ::testing::Test {
     settings.errors = nullptr;
     devhost::configureHost(settings);
     table_ = devhost::hostTableText();
+    // The development host lists a clock of its own: this test's replaces it, or none.
+    const std::string own = std::string("\"") + kClockLinkName + "\":";
+    if (const size_t at = table_.find(own); at != std::string::npos) {
+      size_t end = table_.find_first_of(",}", at);
+      if (table_[end] == ',') end++;
+      table_.erase(at, end - at);
+      if (table_[at - 1] == ',' && table_[at] == '}') table_.erase(at - 1, 1);
+    }
     if (moved) {
       gNow = now;
       table_.insert(1, std::string("\"") + kClockLinkName +
