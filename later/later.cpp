@@ -160,7 +160,7 @@ void KS_STDCALL onPoolWork(void*, void*, plat::Handle) {
   }
   gState.workQueued = false;
   plat::SetEvent(gState.changed);
-  if (false && kCloseWhenIdle && gState.work != nullptr) {
+  if (kCloseWhenIdle && gState.work != nullptr) {
     plat::CloseThreadpoolWork(gState.work);
     gState.work = nullptr;
   }
