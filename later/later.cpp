@@ -420,12 +420,12 @@ LaterHandle runDaily(TimeOfDay at, LaterFunction fn) {
   return arm(timerEntry(Kind::kDaily, due, kDayMs, std::move(fn)));
 }
 
-LaterHandle runInBackground(LaterFunction fn, std::string name) {
+LaterHandle runInBackground(LaterFunction fn, Utf8View name) {
   if (gState.ended || !fn) return {};
   auto* e = new Entry;
   e->kind = Kind::kJob;
   e->fn = std::move(fn);
-  e->name = std::move(name);
+  e->name = name.str();
   return arm(e);
 }
 

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "author/utf8.h"
+
 namespace ks {
 
 // A timer or a job as armed: copy it freely, it only names it. An empty handle (nothing was
@@ -54,7 +56,7 @@ LaterHandle runDaily(TimeOfDay at, LaterFunction fn);
 // Runs fn now on the plug-in's background worker (jobs run one at a time, in the order queued), so
 // a handler can return at once and make a slow host call there. name (UTF-8) names the job
 // in the host's log when stop waits for it longer than the wait bound.
-LaterHandle runInBackground(LaterFunction fn, std::string name = "job");
+LaterHandle runInBackground(LaterFunction fn, Utf8View name = "job");
 
 // How long stop and unload wait for a running callback before they name it in the host's
 // log through 输出日志 (the plug-in asks for that permission to have it shown); the wait then

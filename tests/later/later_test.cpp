@@ -304,7 +304,7 @@ TEST_F(LaterTest, AJobPastTheBoundIsNamedInTheLogAndWaitedFor) {
         std::this_thread::sleep_for(300ms);
         jobReturned = true;
       },
-      reinterpret_cast<const char*>(u8"慢查询"));
+      u8"慢查询");
   ASSERT_TRUE(started.wait());
   stopPluginParts();
   EXPECT_TRUE(jobReturned);
