@@ -2,13 +2,8 @@
 // table text that lists them, and the record of every call. State is process-wide (host
 // functions are plain stdcall routines); configure it before loading the plug-in. The plug-in
 // may call from any thread (lockHostCalls); configure and read it from the host's thread.
-//
-// Record lines (--record FILE), one per host call, fields separated by a TAB:
-//   name  words  [index=text]...
-// name is the host function's name in UTF-8; words are the raw 32-bit argument words as the
-// function received them, 8 hex digits each, separated by spaces, the plug-in key's word
-// first; each index=text gives a word that points to a text (0-based word index) and that
-// text in UTF-8, with \ TAB LF CR written as \\ \t \n \r. A null text pointer has no field.
+// Each call is recorded, and with --record FILE written as a record line
+// (devhost/record_line.h).
 #pragma once
 
 #include <cstdint>
@@ -43,12 +38,15 @@ struct HostSettings {
   // words follow from the argument kinds. A stub answers its entry in answers (a text, or a
   // number for boolean and integer results), else an empty text or 0.
   std::set<std::string> stubs;
-  // Every other function that could be a stub is offered as a watcher: it records the call
+  // Every other function that could be a stub is offered as a recorder: it records the call
   // like a stub, answers 0 (what the plug-in gets for a function the table lacks) and names
   // the function and its stub line on `errors` the first time. false leaves them out.
-  bool watchUnanswered = true;
+  bool recordUnanswered = true;
   // Functions of the permission list the plug-in may call without asking (UTF-8 names).
   std::set<std::string> allowUnrequested;
+  // Whether the API table lists the moved clock's link (kClockLinkName, devhost/moved_clock.h);
+  // the program always does (finishOptions), a test of its own table may leave it out.
+  bool offerClock = false;
   FILE* console = stdout;  // human-readable lines; null for none
   FILE* errors = stderr;   // the notes on unanswered functions; null for none
   FILE* record = nullptr;  // record lines; null for none

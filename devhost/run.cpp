@@ -2,6 +2,7 @@
 // expectations), unload, and the host's checks at the end. Its parts: devhost/host_run.h.
 #include "devhost/run.h"
 
+#include <cstdarg>
 #include <thread>
 
 #include "devhost/host_run.h"
@@ -52,6 +53,14 @@ int HostRun::play() {
   }
   unload();
   return finish();
+}
+
+void HostRun::fault(const char* format, ...) {
+  outcomes_.hostRuleFaults++;
+  va_list a;
+  va_start(a, format);
+  vprint(stderr, "kestrune-host: FAULT: ", format, a);
+  va_end(a);
 }
 
 // ---- loading and unloading ---------------------------------------------------------
@@ -118,6 +127,7 @@ void HostRun::take(const Step& s) {
       break;
     case StepKind::kWait:
       std::this_thread::sleep_for(std::chrono::seconds(stepNumber(s, 0)));
+      settle(&s);
       break;
     default:
       break;
@@ -127,6 +137,7 @@ void HostRun::take(const Step& s) {
 // ---- the end of the run ------------------------------------------------------------
 
 // The host's own checks at the end, their lines, and the exit status.
+// Runs from the fault handler too, after an expected crash: allocates nothing.
 int HostRun::finish() {
   auto lock = lockHostCalls();
   outcomes_.hostRuleFaults += outlivingFaultCount();

@@ -121,7 +121,7 @@ int32_t pluginUnloading(void (*unload)()) {
 const char* pluginMessageReply(const PluginMessageRecord* hostRecord,
                                PluginMessageHandler handler) {
   if (hostRecord == nullptr) return nullptr;
-  if (handler == nullptr) handler = handlePluginMessage;
+  if (handler == nullptr) handler = defaultPluginMessageHandler;
   return gLastPluginMessageReply.keep(handler(hostRecord));
 }
 
