@@ -28,7 +28,7 @@ class LaterAccess {
 
 namespace {
 
-constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
+constexpr int64_t kDayMs = int64_t{24} * 60 * 60 * 1000;
 
 enum class Kind : uint8_t { kOnce, kEvery, kDaily, kJob };
 

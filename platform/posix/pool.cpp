@@ -5,10 +5,10 @@
 // the pool outlives the library. One mutex guards the pool; callbacks run without it.
 #include <dlfcn.h>
 #include <pthread.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <list>
 #include <new>

@@ -1,8 +1,8 @@
 // Critical sections on POSIX: a recursive pthread mutex placed in the record. Events: a
 // handle object with a mutex, a condition variable on the monotonic clock and the state.
 #include <pthread.h>
-#include <time.h>
 
+#include <ctime>
 #include <new>
 
 #include "platform/platform.h"
