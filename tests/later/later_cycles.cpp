@@ -20,6 +20,7 @@
 #include "base/gbk_literal.h"
 #include "devhost/plugin_library.h"
 #include "platform/platform.h"
+#include "tests/load/load_check.h"
 #include "tests/load/process_probe.h"
 
 namespace ks {
@@ -28,19 +29,6 @@ namespace {
 
 using namespace devhost;
 using namespace ks::loadtest;
-
-int gFailures = 0;
-
-#define CYCLE_CHECK(cond, ...)                                            \
-  do {                                                                    \
-    if (!(cond)) {                                                        \
-      if (gFailures++ < 20) {                                             \
-        fprintf(stderr, "check failed: %s (line %d): ", #cond, __LINE__); \
-        fprintf(stderr, __VA_ARGS__);                                     \
-        fprintf(stderr, "\n");                                            \
-      }                                                                   \
-    }                                                                     \
-  } while (0)
 
 constexpr char kPluginKey[] = "later-cycle-key";
 
@@ -58,14 +46,9 @@ const char* KS_STDCALL dataFolder(const char*) {
   return "";
 }
 
-std::string entry(const char* gbkName, const void* f) {
-  return std::string("\"") + gbkName +
-         "\":" + std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(f)));
-}
-
 std::string apiTable() {
-  return "{" + entry(KS_GBK("输出日志"), reinterpret_cast<const void*>(&hostLog)) + "," +
-         entry(KS_GBK("取插件数据目录"), reinterpret_cast<const void*>(&dataFolder)) + "}";
+  return "{" + tableEntry(KS_GBK("输出日志"), reinterpret_cast<const void*>(&hostLog)) + "," +
+         tableEntry(KS_GBK("取插件数据目录"), reinterpret_cast<const void*>(&dataFolder)) + "}";
 }
 
 enum class Ending { kStopThenUnload, kUnloadAlone, kNeither, kStopAlone };
@@ -94,15 +77,15 @@ void runCycle(const std::string& path, const std::string& table, Ending ending) 
   const void* inside = reinterpret_cast<const void*>(x.onGroup);
   x.initialize(table.c_str(), kPluginKey);
   plat::ResetEvent(gJobRunning);
-  CYCLE_CHECK(x.appStart() == 0, "_AppStart");
-  CYCLE_CHECK(plat::WaitForSingleObject(gJobRunning, 20000) == plat::kWaitObject0,
-              "the job did not start");
+  LOAD_CHECK(x.appStart() == 0, "_AppStart");
+  LOAD_CHECK(plat::WaitForSingleObject(gJobRunning, 20000) == plat::kWaitObject0,
+             "the job did not start");
   if (ending == Ending::kStopAlone) x.appEnd();
   if (ending == Ending::kStopThenUnload) {
     x.appEnd();
     const int calls = gLogCalls;
     x.appUnload();
-    CYCLE_CHECK(gLogCalls == calls, "%d host calls after _AppEnd", gLogCalls - calls);
+    LOAD_CHECK(gLogCalls == calls, "%d host calls after _AppEnd", gLogCalls - calls);
   }
   if (ending == Ending::kStopThenUnload || ending == Ending::kUnloadAlone) {
     if (ending == Ending::kUnloadAlone) x.appUnload();
@@ -117,14 +100,14 @@ void runCycle(const std::string& path, const std::string& table, Ending ending) 
         plat::WaitForSingleObject(pause, 1);
         left = threadCount() - threadsBefore;
       }
-      CYCLE_CHECK(left == 0, "%d threads left after _AppUnload", left);
+      LOAD_CHECK(left == 0, "%d threads left after _AppUnload", left);
     }
     plat::WaitForSingleObject(pause, 2);
     plat::CloseHandle(pause);
-    CYCLE_CHECK(gLogCalls == calls, "%d host calls after _AppUnload", gLogCalls - calls);
+    LOAD_CHECK(gLogCalls == calls, "%d host calls after _AppUnload", gLogCalls - calls);
   }
   lib.unload();
-  CYCLE_CHECK(unmappedSoon(path, inside), "the library is still mapped");
+  LOAD_CHECK(unmappedSoon(path, inside), "the library is still mapped");
 }
 
 struct Figures {
@@ -190,15 +173,15 @@ int main(int argc, char** argv) {
            gThreadsListedAfterJoin);
   }
   // The system's own pool may keep a few idle threads of its own (Windows); ours are joined.
-  CYCLE_CHECK(end.threads <= warm.threads + (plat::kWindowsBuild ? 4 : 0), "threads grew");
-  CYCLE_CHECK(end.handles <= warm.handles + (plat::kWindowsBuild ? 8 : 0), "handles grew");
+  LOAD_CHECK(end.threads <= warm.threads + (plat::kWindowsBuild ? 4 : 0), "threads grew");
+  LOAD_CHECK(end.handles <= warm.handles + (plat::kWindowsBuild ? 8 : 0), "handles grew");
   if (maxBytesPerCycle >= 0) {
-    CYCLE_CHECK(bytesPerCycle <= static_cast<double>(maxBytesPerCycle),
-                "%.1f bytes per cycle, more than %" PRId64, bytesPerCycle, maxBytesPerCycle);
+    LOAD_CHECK(bytesPerCycle <= static_cast<double>(maxBytesPerCycle),
+               "%.1f bytes per cycle, more than %" PRId64, bytesPerCycle, maxBytesPerCycle);
   }
   plat::CloseHandle(gJobRunning);
   if (gFailures > 0) {
-    printf("FAILED: %d checks\n", gFailures);
+    printf("FAILED: %d checks\n", gFailures.load());
     return 1;
   }
   printf("every check held\n");
