@@ -331,6 +331,9 @@ TEST_F(LaterTest, OnTheRealClockTimersAndJobsRunOnThePool) {
   EXPECT_TRUE(trace_.take().empty());
 }
 
+// An address no process maps; volatile so the write is not optimised away.
+int* volatile gBadPointer = reinterpret_cast<int*>(16);
+
 // A callback that lets an exception out, or crashes, ends the process as a handler does; the
 // development host's fault handler reports the crash.
 void crashOnWorker(bool throwIt) {
@@ -341,8 +344,7 @@ void crashOnWorker(bool throwIt) {
   startPluginParts(nullptr);
   runInBackground([throwIt] {
     if (throwIt) throw std::runtime_error("thrown");
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    *gBadPointer = 1;
   });
   std::this_thread::sleep_for(10s);
 }
