@@ -8,6 +8,7 @@ namespace {
 
 // Filled from the front, never emptied: an entry once set keeps its part.
 std::atomic<const PluginPart*> gParts[kMaxPluginParts];
+std::atomic<bool> gInCleanUp{false};
 
 }  // namespace
 
@@ -46,6 +47,16 @@ void stopPluginParts() {
 
 void unloadPluginParts() {
   runReversed(&PluginPart::unload);
+}
+
+void unloadPluginPartsInCleanUp() {
+  gInCleanUp = true;
+  runReversed(&PluginPart::unload);
+  gInCleanUp = false;
+}
+
+bool endingInCleanUp() {
+  return gInCleanUp;
 }
 
 }  // namespace ks

@@ -26,5 +26,10 @@ bool registerPluginPart(const PluginPart* part);
 void startPluginParts(const char* dataFolderGbk);
 void stopPluginParts();
 void unloadPluginParts();
+// The unload clean-up's form of unloadPluginParts, for a host that unloads the library
+// without _AppUnload: on Windows it runs inside the loader's lock, so a part's unload must not
+// wait for another thread there. endingInCleanUp() tells a part's unload which form runs.
+void unloadPluginPartsInCleanUp();
+bool endingInCleanUp();
 
 }  // namespace ks

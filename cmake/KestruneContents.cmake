@@ -14,6 +14,7 @@ set(KESTRUNE_LIBRARIES
   ks_host
   ks_api
   ks_author
+  ks_later
   ks_status
   ks_plugin
   ks_exports
@@ -41,6 +42,7 @@ set(KESTRUNE_PUBLIC_HEADERS
   author/detail/event_layout.h
   author/detail/host_calls.h
   author/detail/utf8.h
+  later/later.h
   api/host_api.h
   api/host_functions.h
   api/host_functions.def

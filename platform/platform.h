@@ -93,6 +93,48 @@ void EnterCriticalSection(CriticalSection* cs);
 void LeaveCriticalSection(CriticalSection* cs);
 void DeleteCriticalSection(CriticalSection* cs);
 
+// Events, as CreateEventA without a name or security attributes: manual reset (stays set
+// until ResetEvent) or automatic (one wait takes it). Null on failure. WaitForSingleObject
+// waits for one (kWaitObject0 when set, kWaitTimeout when the time ran out); CloseHandle
+// frees it. Safe from any thread.
+constexpr uint32_t kWaitObject0 = 0;
+constexpr uint32_t kWaitTimeout = 0x102;
+constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
+Handle CreateEventA(bool manualReset, bool initialState);
+bool SetEvent(Handle event);
+bool ResetEvent(Handle event);
+
+// ---- thread pool --------------------------------------------------------
+// Work and timer objects of the process's thread pool, as CreateThreadpoolWork and
+// CreateThreadpoolTimer with a callback environment whose library is `library` (null: none;
+// ModuleOfAddress names the calling library). Windows: while a callback runs, the pool holds
+// a reference on that library, so it is not unmapped under the callback; a callback that
+// would start after the library began to unload does not run. Linux: the pool is this
+// layer's own, its threads are started when work arrives; they end, and are joined, when the
+// last object is closed from outside the pool, and at the latest when the library is unloaded
+// (its destructor joins them, a running callback waited for). The callback receives the
+// pool's instance, the context given here and the object; it runs on a pool thread.
+using ThreadpoolCallback = void(KS_STDCALL*)(void* instance, void* context, Handle object);
+// The module (a library or the program) whose image holds address; null when none does (a
+// null address included). No reference is taken.
+Handle ModuleOfAddress(const void* address);
+// Null on failure.
+Handle CreateThreadpoolWork(ThreadpoolCallback callback, void* context, Handle library);
+// Queues one callback of work; several submissions run as several callbacks, maybe at once.
+void SubmitThreadpoolWork(Handle work);
+// Waits until no callback of work runs; with cancelPending, the queued ones that have not
+// started never run. Not from a callback of the same object.
+void WaitForThreadpoolWorkCallbacks(Handle work, bool cancelPending);
+// Frees work once its callbacks are done, without waiting for them.
+void CloseThreadpoolWork(Handle work);
+Handle CreateThreadpoolTimer(ThreadpoolCallback callback, void* context, Handle library);
+// Runs the callback once after delayMs milliseconds (a relative due time; no period), in
+// place of the due time set before. A negative delayMs cancels the timer (SetThreadpoolTimer
+// with no due time); a callback already running goes on.
+void SetThreadpoolTimer(Handle timer, int64_t delayMs);
+void WaitForThreadpoolTimerCallbacks(Handle timer, bool cancelPending);
+void CloseThreadpoolTimer(Handle timer);
+
 // ---- text ---------------------------------------------------------------
 constexpr unsigned kCodePageGbk = 936;
 constexpr unsigned kCodePageUtf8 = 65001;
@@ -213,7 +255,7 @@ constexpr uint32_t kInfinite = 0xFFFFFFFF;
 // ".exe" added when missing) from the current directory with its window hidden.
 // False when it cannot start. Close both handles of pi.
 bool CreateProcessA(const char* cmdLine, bool hideWindow, ProcessInformation* pi);
-// Waits for a process handle; returns 0 when it ended.
+// Waits for a process handle (kWaitObject0 when it ended) or an event (see CreateEventA).
 uint32_t WaitForSingleObject(Handle h, uint32_t milliseconds);
 bool FileExists(const char* path);
 // Whether path names an existing folder.

@@ -53,13 +53,13 @@ const char* KS_STDCALL KestruneInitialize(const char* apiTableText,
 }
 
 int32_t KS_STDCALL _AppStart() noexcept {
-  return ks::pluginStart();
+  return ks::pluginStart(ks::thisPlugin.lifecycle.start);
 }
 int32_t KS_STDCALL _AppEnd() noexcept {
-  return ks::pluginStop();
+  return ks::pluginStop(ks::thisPlugin.lifecycle.stop);
 }
 int32_t KS_STDCALL _AppUnload() noexcept {
-  return ks::pluginUnloading();
+  return ks::pluginUnloading(ks::thisPlugin.lifecycle.unload);
 }
 int32_t KS_STDCALL _ControlPanel() noexcept {
   return 0;

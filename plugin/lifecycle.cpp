@@ -51,7 +51,7 @@ void pluginLoad() {
 
 void pluginUnload() {
   // A host that unloads the library without _AppUnload still ends the parts first.
-  if (!gPartsUnloaded) unloadPluginParts();
+  if (!gPartsUnloaded) unloadPluginPartsInCleanUp();
   destroyHostApi();
   gPluginDataDir.release();
   gLastManifest.release();
@@ -98,19 +98,22 @@ const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText
   return gLastManifest.keep(manifest);
 }
 
-int32_t pluginStart() {
+int32_t pluginStart(void (*start)()) {
   gPluginDataDir.keep(hostApi().取插件数据目录().release());
   gPartsUnloaded = false;
   startPluginParts(gPluginDataDir.get());
+  if (start != nullptr) start();
   return 0;
 }
 
-int32_t pluginStop() {
+int32_t pluginStop(void (*stop)()) {
+  if (stop != nullptr) stop();
   stopPluginParts();
   return 0;
 }
 
-int32_t pluginUnloading() {
+int32_t pluginUnloading(void (*unload)()) {
+  if (unload != nullptr) unload();
   gPartsUnloaded = true;
   unloadPluginParts();
   return 0;

@@ -38,14 +38,14 @@ void pluginUnload();
 // empty. Never null.
 const char* pluginInitialize(const char* apiTableText, const char* pluginKeyText,
                              const EntryPoints& entries, const PluginIdentity& identity);
-// Asks the host for the plug-in's data folder, keeps the answer and starts the kit's parts
-// (base/plugin_parts.h) with it. Returns 0.
-int32_t pluginStart();
-// _AppEnd: stops the kit's parts. Returns 0.
-int32_t pluginStop();
-// _AppUnload: ends the kit's parts (the unload clean-up does it when the host skipped this).
-// Returns 0.
-int32_t pluginUnloading();
+// Asks the host for the plug-in's data folder, keeps the answer, starts the kit's parts
+// (base/plugin_parts.h) with it, then runs the plug-in's start (null: none). Returns 0.
+int32_t pluginStart(void (*start)() = nullptr);
+// _AppEnd: runs the plug-in's stop (null: none), then stops the kit's parts. Returns 0.
+int32_t pluginStop(void (*stop)() = nullptr);
+// _AppUnload: runs the plug-in's unload (null: none), then ends the kit's parts (the unload
+// clean-up ends them when the host skipped this). Returns 0.
+int32_t pluginUnloading(void (*unload)() = nullptr);
 // Reply to a plug-in message: handler's answer (a new text or null; by default a copy of the
 // record's fourth text, defaultPluginMessageHandler), kept until the next one. A null record
 // returns null and changes nothing.

@@ -38,9 +38,21 @@ struct PluginHandlers {
   char* (*pluginMessage)(const PluginMessageRecord* hostRecord) = nullptr;
 };
 
+// What runs as the host starts, stops and unloads the plug-in, each on the host's thread; a
+// function left out runs nothing. start: at _AppStart, after the data folder is kept and the
+// kit's parts started (timers may be armed here). stop: at _AppEnd, before the kit's parts
+// stop (the plug-in's timers and jobs end right after it). unload: at _AppUnload, before the
+// kit's parts end; the library may be unmapped soon after.
+struct PluginLifecycle {
+  void (*start)() = nullptr;
+  void (*stop)() = nullptr;
+  void (*unload)() = nullptr;
+};
+
 struct PluginDefinition {
   PluginIdentity identity;
   PluginHandlers handlers;
+  PluginLifecycle lifecycle = {};
 };
 
 // The plug-in's own definition, read by the exports.

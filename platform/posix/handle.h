@@ -1,7 +1,7 @@
 // Kernel handles of the Linux build. Every real handle the platform layer gives out points
 // at a HandleObject, so one CloseHandle releases them all: process handles from OpenProcess
-// and the process and thread handles of CreateProcessA. Internal to platform/posix.
-// A handle object belongs to whoever holds the handle; CloseHandle frees it once.
+// and the process and thread handles of CreateProcessA, events from CreateEventA. Internal to
+// platform/posix. A handle object belongs to whoever holds the handle; CloseHandle frees it once.
 #pragma once
 
 #include <sys/types.h>
@@ -13,7 +13,7 @@
 
 namespace ks::plat::posix {
 
-enum class HandleKind : uint32_t { kProcess = 1, kThread = 2 };
+enum class HandleKind : uint32_t { kProcess = 1, kThread = 2, kEvent = 3 };
 
 struct HandleObject {
   static constexpr uint32_t kMagic = 0x44485348;  // "HSHD": marks a live handle object
@@ -50,5 +50,8 @@ inline pid_t processIdOf(Handle h) {
   if (o == nullptr || o->kind != HandleKind::kProcess) return -1;
   return static_cast<ProcessObject*>(o)->pid;
 }
+
+// WaitForSingleObject on an event (platform/posix/sync.cpp).
+uint32_t waitEvent(HandleObject* event, uint32_t milliseconds);
 
 }  // namespace ks::plat::posix

@@ -25,9 +25,6 @@
 namespace ks::plat {
 namespace {
 
-constexpr uint32_t kWaitObject0 = 0;
-constexpr uint32_t kWaitTimeout = 0x102;
-constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
 constexpr const char kCmdLineVar[] = "KS_CMDLINE=";
 
 bool isBlank(char c) {
@@ -291,6 +288,8 @@ bool RunSelf(const char* const* args, int argCount, OutputSink sink, void* conte
 // Only the children started by CreateProcessA can be waited for here.
 uint32_t WaitForSingleObject(Handle h, uint32_t milliseconds) {
   posix::HandleObject* o = posix::handleObject(h);
+  if (o != nullptr && o->kind == posix::HandleKind::kEvent)
+    return posix::waitEvent(o, milliseconds);
   if (o == nullptr || o->close != closeChild) return kWaitFailed;
   return waitChild(static_cast<ChildProcess*>(o), milliseconds) ? kWaitObject0 : kWaitTimeout;
 }

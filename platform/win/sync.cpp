@@ -1,4 +1,5 @@
-// Critical sections on Windows: the system's, in our record of the same layout.
+// Critical sections on Windows: the system's, in our record of the same layout; events: the
+// system's.
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -24,6 +25,16 @@ void LeaveCriticalSection(CriticalSection* cs) {
 }
 void DeleteCriticalSection(CriticalSection* cs) {
   ::DeleteCriticalSection(sectionOf(cs));
+}
+
+Handle CreateEventA(bool manualReset, bool initialState) {
+  return ::CreateEventA(nullptr, manualReset ? TRUE : FALSE, initialState ? TRUE : FALSE, nullptr);
+}
+bool SetEvent(Handle event) {
+  return ::SetEvent(event) != FALSE;
+}
+bool ResetEvent(Handle event) {
+  return ::ResetEvent(event) != FALSE;
 }
 
 }  // namespace ks::plat

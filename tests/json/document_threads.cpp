@@ -2,7 +2,6 @@
 // threads calling through one shared document, whose lock serialises them. Exit code 0 when
 // every check holds. Run plainly and under valgrind's helgrind and drd (race detectors); the
 // argument "small" makes the runs short enough for them.
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,19 +89,20 @@ void sourceLockIsNotTaken() {
   CHECK(src.LoadText(R"({"k":[1,2],"o":{"x":1}})"));
   JsonNodeRef list = src.GetNode("k");
   JsonNodeRef obj = src.GetNode("o");
-  std::atomic<bool> held{false}, done{false};
+  // Events of the platform layer: the C++ library's atomic wait hung under Wine.
+  plat::Handle held = plat::CreateEventA(true, false);
+  plat::Handle done = plat::CreateEventA(true, false);
   std::thread holder([&] {
     plat::EnterCriticalSection(src.GetLock());
     plat::EnterCriticalSection(list.GetLock());
     plat::EnterCriticalSection(obj.GetLock());
-    held = true;
-    held.notify_one();
-    done.wait(false);
+    plat::SetEvent(held);
+    plat::WaitForSingleObject(done, plat::kInfinite);
     plat::LeaveCriticalSection(obj.GetLock());
     plat::LeaveCriticalSection(list.GetLock());
     plat::LeaveCriticalSection(src.GetLock());
   });
-  held.wait(false);
+  plat::WaitForSingleObject(held, plat::kInfinite);
   JsonDocument doc;
   CHECK(doc.LoadText("{}"));
   CHECK(doc.PutMemberCopy(nullptr, "a", &src));
@@ -112,9 +112,10 @@ void sourceLockIsNotTaken() {
   CHECK(doc.SetCopy("d", &src));
   CHECK(doc.MergeMembers("e", &obj));
   CHECK(doc.AppendItems("f", &list));
-  done = true;
-  done.notify_one();
+  plat::SetEvent(done);
   holder.join();
+  plat::CloseHandle(held);
+  plat::CloseHandle(done);
   CHECK(take(doc.GetJson()) == R"({"a":{"k":[1,2],"o":{"x":1}},"b":[1,2],"c":[{"x":1},null,[1,2]],)"
                                R"("d":{"k":[1,2],"o":{"x":1}},"e":{"x":1},"f":[1,2]})");
   CHECK(src.SetInt("o.x", 2));

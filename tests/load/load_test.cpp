@@ -32,6 +32,7 @@
 #include "devhost/plugin_library.h"
 #include "host/records.h"
 #include "platform/platform.h"
+#include "tests/load/load_check.h"
 #include "tests/load/process_probe.h"
 
 namespace ks {
@@ -40,19 +41,6 @@ namespace {
 
 using namespace devhost;
 using namespace ks::loadtest;
-
-std::atomic<int> gFailures{0};
-
-#define LOAD_CHECK(cond, ...)                                             \
-  do {                                                                    \
-    if (!(cond)) {                                                        \
-      if (gFailures++ < 20) {                                             \
-        fprintf(stderr, "check failed: %s (line %d): ", #cond, __LINE__); \
-        fprintf(stderr, __VA_ARGS__);                                     \
-        fprintf(stderr, "\n");                                            \
-      }                                                                   \
-    }                                                                     \
-  } while (0)
 
 // ---- the host --------------------------------------------------------------------------
 
@@ -155,17 +143,11 @@ const char* KS_STDCALL pluginFileName(const char* key) {
   return "Kestrune.dll";
 }
 
-// One table entry: the host's name of a function (GBK) and its address.
-std::string entry(const char* gbkName, const void* f) {
-  return std::string("\"") + gbkName +
-         "\":" + std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(f)));
-}
-
 std::string apiTable() {
-  return "{" + entry(KS_GBK("取框架QQ"), reinterpret_cast<const void*>(&frameAccounts)) + "," +
-         entry(KS_GBK("发送群消息"), reinterpret_cast<const void*>(&sendGroupMessage)) + "," +
-         entry(KS_GBK("取插件数据目录"), reinterpret_cast<const void*>(&pluginDataDir)) + "," +
-         entry(KS_GBK("取插件文件名"), reinterpret_cast<const void*>(&pluginFileName)) + "}";
+  return "{" + tableEntry(KS_GBK("取框架QQ"), reinterpret_cast<const void*>(&frameAccounts)) + "," +
+         tableEntry(KS_GBK("发送群消息"), reinterpret_cast<const void*>(&sendGroupMessage)) + "," +
+         tableEntry(KS_GBK("取插件数据目录"), reinterpret_cast<const void*>(&pluginDataDir)) + "," +
+         tableEntry(KS_GBK("取插件文件名"), reinterpret_cast<const void*>(&pluginFileName)) + "}";
 }
 
 // ---- host records ----------------------------------------------------------------------

@@ -26,6 +26,10 @@ void steadyMemoryCount();
 bool icuMapped();
 // Number of heaps of the process (Windows), -1 where the system has no such count.
 int32_t heapCount();
+// Threads of the process (Linux, its task list; Windows, the system's thread snapshot) and
+// its open handles (Linux, file descriptors; Windows, the process's handle count).
+int32_t threadCount();
+int32_t handleCount();
 
 }  // namespace loadtest
 

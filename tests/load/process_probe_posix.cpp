@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <malloc.h>
 
 #include <climits>
@@ -49,6 +50,27 @@ bool icuMapped() {
 
 int32_t heapCount() {
   return -1;
+}
+
+namespace {
+
+int32_t entriesOf(const char* folder) {
+  DIR* d = opendir(folder);
+  if (d == nullptr) return -1;
+  int32_t n = 0;
+  while (const dirent* e = readdir(d)) n += e->d_name[0] != '.';
+  closedir(d);
+  return n;
+}
+
+}  // namespace
+
+int32_t threadCount() {
+  return entriesOf("/proc/self/task");
+}
+
+int32_t handleCount() {
+  return entriesOf("/proc/self/fd") - 1;  // less the one that reads the folder
 }
 
 }  // namespace loadtest

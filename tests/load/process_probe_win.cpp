@@ -33,6 +33,18 @@ struct MemoryCounters {  // PROCESS_MEMORY_COUNTERS, 32-bit: 40 bytes
 };
 static_assert(sizeof(MemoryCounters) == 40, "PROCESS_MEMORY_COUNTERS");
 
+struct ThreadEntry {  // THREADENTRY32: 28 bytes
+  uint32_t dwSize;
+  uint32_t cntUsage;
+  uint32_t th32ThreadID;
+  uint32_t th32OwnerProcessID;
+  int32_t tpBasePri;
+  int32_t tpDeltaPri;
+  uint32_t dwFlags;
+};
+static_assert(sizeof(ThreadEntry) == 28, "THREADENTRY32");
+
+constexpr uint32_t kSnapThread = 0x4;
 constexpr uint32_t kMemFree = 0x10000;
 constexpr uint32_t kMemImage = 0x1000000;
 
@@ -47,6 +59,12 @@ __attribute__((dllimport, stdcall)) int K32GetProcessMemoryInfo(void* process,
                                                                 MemoryCounters* counters,
                                                                 uint32_t size);
 __attribute__((dllimport, stdcall)) uint32_t GetProcessHeaps(uint32_t count, void** heaps);
+__attribute__((dllimport, stdcall)) void* CreateToolhelp32Snapshot(uint32_t flags, uint32_t pid);
+__attribute__((dllimport, stdcall)) int Thread32First(void* snapshot, ThreadEntry* entry);
+__attribute__((dllimport, stdcall)) int Thread32Next(void* snapshot, ThreadEntry* entry);
+__attribute__((dllimport, stdcall)) int CloseHandle(void* handle);
+__attribute__((dllimport, stdcall)) uint32_t GetCurrentProcessId();
+__attribute__((dllimport, stdcall)) int GetProcessHandleCount(void* process, uint32_t* count);
 }
 
 namespace loadtest {
@@ -78,6 +96,26 @@ bool icuMapped() {
 
 int32_t heapCount() {
   return static_cast<int32_t>(GetProcessHeaps(0, nullptr));
+}
+
+int32_t threadCount() {
+  void* snapshot = CreateToolhelp32Snapshot(kSnapThread, 0);
+  if (snapshot == reinterpret_cast<void*>(intptr_t{-1})) return -1;
+  ThreadEntry e;
+  memset(&e, 0, sizeof e);
+  e.dwSize = sizeof e;
+  int32_t n = 0;
+  const uint32_t self = GetCurrentProcessId();
+  for (int more = Thread32First(snapshot, &e); more; more = Thread32Next(snapshot, &e)) {
+    n += e.th32OwnerProcessID == self;
+  }
+  CloseHandle(snapshot);
+  return n;
+}
+
+int32_t handleCount() {
+  uint32_t n = 0;
+  return GetProcessHandleCount(GetCurrentProcess(), &n) ? static_cast<int32_t>(n) : -1;
 }
 
 }  // namespace loadtest

@@ -55,22 +55,24 @@ TEST(CriticalSection, RecursiveAndExclusive) {
   plat::EnterCriticalSection(&cs);
   plat::EnterCriticalSection(&cs);  // the owner enters again
   plat::LeaveCriticalSection(&cs);
-  std::atomic<bool> trying{false}, entered{false};
+  std::atomic<bool> entered{false};
+  // An event of the platform layer: the C++ library's atomic wait hung under Wine.
+  plat::Handle trying = plat::CreateEventA(true, false);
   std::thread other([&] {
-    trying = true;
-    trying.notify_one();
+    plat::SetEvent(trying);
     plat::EnterCriticalSection(&cs);
     entered = true;
     plat::LeaveCriticalSection(&cs);
   });
   // Once the other thread is at the lock, it has 50 ms to get in where it must not: a lock
   // left by the first Leave lets it in at once. (Only a busy machine can hide that fault.)
-  trying.wait(false);
+  plat::WaitForSingleObject(trying, plat::kInfinite);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
   while (!entered && std::chrono::steady_clock::now() < until) std::this_thread::yield();
   EXPECT_FALSE(entered) << "still held once by this thread";
   plat::LeaveCriticalSection(&cs);
   other.join();
+  plat::CloseHandle(trying);
   EXPECT_TRUE(entered);
   plat::DeleteCriticalSection(&cs);
 }

@@ -222,6 +222,55 @@ TEST_F(Lifecycle, HandlersOnlyCopy) {
   EXPECT_TRUE(hostCalls().empty());
 }
 
+// What ran, in order: the kit's part (registered below) and the plug-in's own hooks.
+std::string gOrder;
+const PluginPart kTracingPart = {
+    [](const char*) { gOrder += "part-start "; }, [] { gOrder += "part-stop "; },
+    [] { gOrder += endingInCleanUp() ? "part-unload-in-clean-up " : "part-unload "; }};
+const bool kTracingPartRegistered = registerPluginPart(&kTracingPart);
+
+TEST_F(Lifecycle, HooksRunAroundTheKitsParts) {
+  ASSERT_TRUE(kTracingPartRegistered);
+  void (*start)() = [] { gOrder += "start "; };
+  void (*stop)() = [] { gOrder += "stop "; };
+  void (*unload)() = [] { gOrder += "unload "; };
+  struct Case {
+    const char* steps;  // s: _AppStart, e: _AppEnd, u: _AppUnload, c: the unload clean-up
+    bool hooks;
+    const char* order;
+  };
+  const Case cases[] = {
+      {"seuc", true, "part-start start stop part-stop unload part-unload "},
+      {"seuc", false, "part-start part-stop part-unload "},
+      // The host unloads the library without _AppUnload: the parts end in the clean-up.
+      {"sec", true, "part-start start stop part-stop part-unload-in-clean-up "},
+      {"sc", true, "part-start start part-unload-in-clean-up "},
+  };
+  for (const Case& c : cases) {
+    handshake();
+    gOrder.clear();
+    for (const char* step = c.steps; *step != 0; step++) {
+      switch (*step) {
+        case 's':
+          pluginStart(c.hooks ? start : nullptr);
+          break;
+        case 'e':
+          pluginStop(c.hooks ? stop : nullptr);
+          break;
+        case 'u':
+          pluginUnloading(c.hooks ? unload : nullptr);
+          break;
+        default:
+          pluginUnload();
+          pluginLoad();
+          break;
+      }
+    }
+    EXPECT_EQ(gOrder, c.order) << c.steps << (c.hooks ? " with hooks" : "");
+  }
+  EXPECT_FALSE(endingInCleanUp());
+}
+
 TEST_F(Lifecycle, UnloadAfterLoadAloneAndAgainAfterUse) {
   pluginUnload();  // right after load: nothing kept, the HostApi goes
   pluginLoad();
