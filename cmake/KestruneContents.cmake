@@ -14,6 +14,8 @@ set(KESTRUNE_LIBRARIES
   ks_host
   ks_api
   ks_author
+  ks_sqlite
+  ks_store
   ks_status
   ks_plugin
   ks_exports
@@ -34,6 +36,11 @@ set(KESTRUNE_PUBLIC_HEADERS
   author/host_calls.h
   author/json.h
   author/clock.h
+  store/store.h
+  store/store_error.h
+  store/sql_value.h
+  store/plugin_store.h
+  sqlite3.h
   api/host_api.h
   api/host_functions.h
   api/host_functions.def

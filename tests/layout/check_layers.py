@@ -22,6 +22,7 @@ ALLOWED = {
     "host": {"base", "platform"},
     "api": {"host", "base", "platform"},
     "author": {"api", "json", "host", "base", "platform"},
+    "store": {"author", "api", "json", "host", "base", "platform"},
     "status": {"api", "json", "host", "base", "platform"},
     "plugin": {"status", "author", "api", "json", "host", "base", "platform"},
 }

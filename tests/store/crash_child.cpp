@@ -1,0 +1,49 @@
+// The child of the crash-safety loop (crash_loop.py). It opens the store at argv[1] and first
+// reports what it finds: "integrity <PRAGMA integrity_check's answer>" and "rows <count> <max>
+// <last>" (the rows of tx, the highest number, the number the key-value table names). Then,
+// unless argv[2] is "check", it commits numbered transactions from max + 1 on, each a row and
+// the key "last" together, and reports "committed <n>" after each commit returned, until the
+// loop kills it.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "store/store.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  ks::StoreResult<std::unique_ptr<ks::Store>> opened = ks::Store::open(
+      {argv[1], {"CREATE TABLE tx(n INTEGER PRIMARY KEY, payload BLOB NOT NULL)"}, 5000});
+  if (!opened) {
+    std::printf("error %s\n", opened.error().message().c_str());
+    return 1;
+  }
+  ks::Store& s = **opened;
+  auto integrity = s.query("PRAGMA integrity_check");
+  auto rows = s.query("SELECT count(*), coalesce(max(n), 0) FROM tx");
+  auto last = s.get("last", int64_t{0});
+  if (!integrity || !rows || !last) {
+    std::printf("error reading\n");
+    return 1;
+  }
+  std::printf("integrity %s\n", (*integrity)[0].text(0).c_str());
+  const int64_t max = (*rows)[0].integer(1);
+  std::printf("rows %" PRId64 " %" PRId64 " %" PRId64 "\n", (*rows)[0].integer(0), max, *last);
+  std::fflush(stdout);
+  if (argc > 2 && std::strcmp(argv[2], "check") == 0) return 0;
+  for (int64_t n = max + 1;; ++n) {
+    ks::Blob payload;
+    payload.bytes.assign(512, static_cast<uint8_t>(n));
+    ks::StoreResult<void> r = s.transaction([&](ks::Store& tx) -> ks::StoreResult<void> {
+      if (auto i = tx.execute("INSERT INTO tx VALUES(?, ?)", n, payload); !i) return i.error();
+      return tx.put("last", n);
+    });
+    if (!r) {
+      std::printf("error %s\n", r.error().message().c_str());
+      return 1;
+    }
+    std::printf("committed %" PRId64 "\n", n);
+    std::fflush(stdout);
+  }
+}
