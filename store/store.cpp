@@ -104,10 +104,16 @@ int bindArg(sqlite3_stmt* st, int i, const SqlArg& a) {
 
 }  // namespace
 
+// The statement cache is looked up by the SQL's bytes without making a string of them.
+struct SqlHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 struct Store::Connection {
   sqlite3* db = nullptr;
   std::recursive_mutex lock;
-  std::unordered_map<std::string, sqlite3_stmt*> statements;
+  std::unordered_map<std::string, sqlite3_stmt*, SqlHash, std::equal_to<>> statements;
   int depth = 0;                     // transactions open on the lock's thread
   std::optional<StoreError> doomed;  // an inner transaction's error: the outer one rolls back
 
@@ -192,7 +198,7 @@ Store::Ran Store::run(Utf8View sql, std::initializer_list<SqlArg> args, bool wan
   std::lock_guard<std::recursive_mutex> hold(c_->lock);
   sqlite3* db = c_->db;
   const std::string_view text = sql.view();
-  auto found = c_->statements.find(std::string(text));
+  auto found = c_->statements.find(text);
   sqlite3_stmt* st = nullptr;
   if (found != c_->statements.end()) {
     st = found->second;
@@ -245,8 +251,8 @@ Store::Ran Store::run(Utf8View sql, std::initializer_list<SqlArg> args, bool wan
   } else {
     ran.changes = sqlite3_changes64(db);
   }
+  // Every parameter is bound on each run, so the bindings need no clearing.
   sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
   return ran;
 }
 
