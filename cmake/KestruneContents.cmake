@@ -24,7 +24,7 @@ set(KESTRUNE_LIBRARIES
 # The headers an author includes and the ones they include, named as an author writes them
 # ("plugin/plugin.h"). Everything else in the tree is Kestrune's own: it is not installed and
 # not on the include path of another project. (host/permissions_by_name.h is made by the
-# build.)
+# build; sqlite3.h is copied from SQLite's amalgamation, cmake/KestruneSqlite.cmake.)
 set(KESTRUNE_PUBLIC_HEADERS
   plugin/plugin.h
   plugin/lifecycle.h
