@@ -26,7 +26,7 @@ int devhostMain(int argc, const char* const* argv) {
     return exitCode(Exit::kBadCommandLine);
   }
   if (help) {
-    writeText(stdout, gbkToUtf8(devhostUsage()));
+    writeText(stdout, devhostUsage());
     return exitCode(Exit::kDone);
   }
   if (o.watch) return watchScenario(argc, argv, o);

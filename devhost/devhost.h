@@ -14,8 +14,7 @@ namespace devhost {
 // (plat::PrepareStandardOutput) before.
 int devhostMain(int argc, const char* const* argv);
 
-// The --help text (GBK, as this program's literals are; print it converted to UTF-8), the
-// exit statuses at its end.
+// The --help text (UTF-8), the exit statuses at its end.
 std::string devhostUsage();
 
 }  // namespace devhost

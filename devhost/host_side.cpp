@@ -288,6 +288,12 @@ bool hostAnswers(const std::string& nameUtf8) {
   return isOwnFunction(utf8ToGbk(nameUtf8));
 }
 
+std::vector<std::string> answeredFunctionNames() {
+  std::vector<std::string> names;
+  for (const OwnFunction& f : kOwnFunctions) names.push_back(gbkToUtf8(f.nameGbk));
+  return names;
+}
+
 std::vector<HostAccount> defaultAccounts() {
   return {{10001, reinterpret_cast<const char*>(u8"0天1时2分3秒 收0条 发0条")}};
 }

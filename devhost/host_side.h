@@ -60,6 +60,9 @@ std::vector<HostAccount> defaultAccounts();
 // 取插件数据目录 and 取插件文件名.
 bool hostAnswers(const std::string& nameUtf8);
 
+// The names (UTF-8) of the functions the host answers itself, in the API table's order.
+std::vector<std::string> answeredFunctionNames();
+
 // Replaces the host's settings and forgets earlier calls.
 void configureHost(const HostSettings& settings);
 // The API table text (GBK) that lists every offered function with its address. The stubs

@@ -14,87 +14,20 @@ namespace devhost {
 
 namespace {
 
-const OptionInfo kOptions[] = {
-    // Events, delivered in the order given.
-    {"group", 4, OptionUse::kEvent, StepKind::kOnGroup},
-    {"private", 3, OptionUse::kEvent, StepKind::kOnPrivate},
-    {"guild", 1, OptionUse::kEvent, StepKind::kOnGuildPush},
-    {"event", 2, OptionUse::kEvent, StepKind::kOnEvent},
-    {"plugin-message", 1, OptionUse::kEvent, StepKind::kOnPluginMessage},
-    {"ticket", 1, OptionUse::kEvent, StepKind::kGetTicket},
-    {"phone-code", 1, OptionUse::kEvent, StepKind::kGetPhoneVefCode},
-    {"app-end", 0, OptionUse::kEvent, StepKind::kAppEnd},
-    {"app-unload", 0, OptionUse::kEvent, StepKind::kAppUnload},
-    {"control-panel", 0, OptionUse::kEvent, StepKind::kControlPanel},
-    {"init", 0, OptionUse::kEvent, StepKind::kInitialize},
-    {"wait", 1, OptionUse::kEvent, StepKind::kWait},
-    // The host's set-up.
-    {"key", 1, OptionUse::kSetUp},
-    {"init-null", 0, OptionUse::kSetUp},
-    {"account", 1, OptionUse::kSetUp},
-    {"answer", 1, OptionUse::kSetUp},
-    {"null-answer", 1, OptionUse::kSetUp},
-    {"absent", 1, OptionUse::kSetUp},
-    {"stub", 1, OptionUse::kSetUp},
-    {"stub-all", 0, OptionUse::kSetUp},
-    {"no-start", 0, OptionUse::kSetUp},
-    {"fail-unanswered", 0, OptionUse::kSetUp},
-    {"allow-unrequested", 1, OptionUse::kSetUp},
-    // The program's own input and output.
-    {"script", 1, OptionUse::kCommandLine},
-    {"record", 1, OptionUse::kCommandLine},
-    {"manifest", 1, OptionUse::kCommandLine},
-    {"quiet", 0, OptionUse::kCommandLine},
-    {"watch", 0, OptionUse::kCommandLine},
-    {"help", 0, OptionUse::kCommandLine},
-};
-
-// A number argument of an event: its index, its name in --help and its range.
-struct NumberArgument {
-  size_t index;
-  const char* name;
-  int64_t least;
-  int64_t most;
-};
-
 constexpr int64_t kInt64Least = INT64_MIN, kInt64Most = INT64_MAX;
 constexpr int64_t kLongestWait = 24 * 60 * 60;
 
-std::vector<NumberArgument> numberArguments(StepKind event) {
-  switch (event) {
-    case StepKind::kOnGroup:
-      return {{0, "FROM", kInt64Least, kInt64Most},
-              {1, "SELF", kInt64Least, kInt64Most},
-              {2, "GROUP", kInt64Least, kInt64Most}};
-    case StepKind::kOnPrivate:
-      return {{0, "FROM", kInt64Least, kInt64Most}, {1, "SELF", kInt64Least, kInt64Most}};
-    case StepKind::kOnEvent:
-      return {{0, "TYPE", INT32_MIN, INT32_MAX}};
-    case StepKind::kWait:
-      return {{0, "SECONDS", 0, kLongestWait}};
-    default:
-      return {};
-  }
-}
-
-// "a number from LEAST to MOST"
+// "a whole number from LEAST to MOST"
 std::string rangeText(int64_t least, int64_t most) {
   return "a whole number from " + std::to_string(least) + " to " + std::to_string(most);
 }
 
-// The event's numbers, checked before anything runs.
-bool numbersAreNumbers(const OptionInfo& event, const std::vector<std::string>& args,
-                       std::string* error) {
-  for (const NumberArgument& n : numberArguments(event.step)) {
-    int64_t v = 0;
-    NumberRead r = readNumber(args[n.index], n.least, n.most, &v);
-    if (r == NumberRead::kOk) continue;
-    *error = std::string(event.name) + ": " + n.name + " " +
-             (r == NumberRead::kOutOfRange ? "is out of range: " : "is not a number: ") +
-             args[n.index] + " (" + n.name + " is " + rangeText(n.least, n.most) + ")";
-    return false;
-  }
-  return true;
+// "NAME: ARG is out of range: TEXT (ARG is a whole number from ...)"
+std::string numberError(const char* line, const char* argument, NumberRead r,
+                        const std::string& text, int64_t least, int64_t most) {
+  return std::string(line) + ": " + argument + " " +
+         (r == NumberRead::kOutOfRange ? "is out of range: " : "is not a number: ") + text + " (" +
+         argument + " is " + rangeText(least, most) + ")";
 }
 
 // A host function name after a set-up option: one of the list (for stub, one that can be a
@@ -128,7 +61,291 @@ bool answerFits(const std::string& name, const std::string& text, std::string* e
   return false;
 }
 
+// ---- the handlers, one per row ---------------------------------------------------------
+
+const std::string& first(const GivenLine& g) {
+  return g.args[0];
+}
+
+bool addEvent(const GivenLine& g, Options* o, std::string*) {
+  Step step{g.option.step, {}, std::nullopt, g.line, g.source};
+  for (const std::string& a : g.args) step.args.push_back(unescapeArgument(a));
+  o->steps.push_back(std::move(step));
+  return true;
+}
+
+bool setKey(const GivenLine& g, Options* o, std::string*) {
+  o->host.pluginKey = unescapeArgument(first(g));
+  return true;
+}
+
+// A flag option: sets its flag of the options to value.
+template <bool Options::*flag, bool value = true>
+bool setFlag(const GivenLine&, Options* o, std::string*) {
+  o->*flag = value;
+  return true;
+}
+
+// A file option: keeps its path as written.
+template <std::string Options::*path>
+bool setPath(const GivenLine& g, Options* o, std::string*) {
+  o->*path = first(g);
+  return true;
+}
+
+bool addAccount(const GivenLine& g, Options* o, std::string* error) {
+  const std::string& v = first(g);
+  size_t eq = v.find('=');
+  HostAccount acc;
+  NumberRead r = readNumber(v.substr(0, eq), kInt64Least, kInt64Most, &acc.number);
+  if (r != NumberRead::kOk) {
+    *error = numberError("account", "NUMBER", r, v.substr(0, eq), kInt64Least, kInt64Most);
+    return false;
+  }
+  acc.status =
+      eq == std::string::npos ? defaultAccounts()[0].status : unescapeArgument(v.substr(eq + 1));
+  o->host.accounts.push_back(acc);
+  o->accountsGiven = true;
+  return true;
+}
+
+bool setAnswer(const GivenLine& g, Options* o, std::string* error) {
+  const std::string& v = first(g);
+  size_t eq = v.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    *error = "answer needs NAME=TEXT: " + v;
+    return false;
+  }
+  const std::string function = v.substr(0, eq);
+  const std::string text = unescapeArgument(v.substr(eq + 1));
+  if (!knownName(g.option.name, function, error) || !answerFits(function, text, error)) {
+    return false;
+  }
+  o->host.answers[function] = text;
+  return true;
+}
+
+bool setNullAnswer(const GivenLine& g, Options* o, std::string* error) {
+  if (!knownName(g.option.name, first(g), error)) return false;
+  o->host.answers[first(g)] = std::nullopt;
+  return true;
+}
+
+bool leaveOut(const GivenLine& g, Options* o, std::string* error) {
+  if (!knownName(g.option.name, first(g), error)) return false;
+  o->host.absent.insert(first(g));
+  return true;
+}
+
+bool addStub(const GivenLine& g, Options* o, std::string* error) {
+  if (!knownName(g.option.name, first(g), error)) return false;
+  o->host.stubs.insert(first(g));
+  return true;
+}
+
+bool stubAll(const GivenLine&, Options* o, std::string*) {
+  o->host.stubs.insert("*");
+  return true;
+}
+
+bool allowUnrequested(const GivenLine& g, Options* o, std::string* error) {
+  const std::string& v = first(g);
+  if (!knownName(g.option.name, v, error)) return false;
+  if (!needsPermission(v)) {
+    *error = "allow-unrequested: " + v +
+             " needs no permission (the permission list does not name it): the plug-in may "
+             "call it without asking";
+    return false;
+  }
+  o->host.allowUnrequested.insert(v);
+  return true;
+}
+
+// --help is answered before any other option is read (parseCommandLine).
+bool askHelp(const GivenLine&, Options*, std::string*) {
+  return true;
+}
+
+constexpr ArgumentInfo kText{"TEXT"};
+constexpr ArgumentInfo kName{"NAME", ValueKind::kName};
+constexpr ArgumentInfo kFile{"FILE", ValueKind::kFile};
+constexpr ArgumentInfo account(const char* name) {
+  return {name, ValueKind::kNumber, kInt64Least, kInt64Most};
+}
+
+// Every option, in the order --help lists them: the events (delivered in the order given),
+// the host's set-up, then the program's own input and output.
+constexpr OptionInfo kOptions[] = {
+    {"group",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"group message (_OnGroup): sender FROM, receiving account\nSELF, group number GROUP",
+     {account("FROM"), account("SELF"), account("GROUP"), kText},
+     false,
+     StepKind::kOnGroup},
+    {"private",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"private message (_OnPrivate)",
+     {account("FROM"), account("SELF"), kText},
+     false,
+     StepKind::kOnPrivate},
+    {"guild",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"guild message (_OnGuildPush)",
+     {kText},
+     false,
+     StepKind::kOnGuildPush},
+    {"event",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"system event (_OnEvent) of type TYPE",
+     {{"TYPE", ValueKind::kNumber, INT32_MIN, INT32_MAX}, kText},
+     false,
+     StepKind::kOnEvent},
+    {"plugin-message",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"plug-in message (_OnPluginMessage), TEXT as its fourth text;\nprints the reply",
+     {kText},
+     false,
+     StepKind::kOnPluginMessage},
+    {"ticket",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"_GetTicket; prints the reply",
+     {kText},
+     false,
+     StepKind::kGetTicket},
+    {"phone-code",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"_GetPhoneVefCode; prints the reply",
+     {kText},
+     false,
+     StepKind::kGetPhoneVefCode},
+    {"app-end", OptionUse::kEvent, &addEvent, u8"call _AppEnd", {}, false, StepKind::kAppEnd},
+    {"app-unload",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"call _AppUnload",
+     {},
+     false,
+     StepKind::kAppUnload},
+    {"control-panel",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"call _ControlPanel",
+     {},
+     false,
+     StepKind::kControlPanel},
+    {"init",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"call 初始化 again (a new handshake)",
+     {},
+     false,
+     StepKind::kInitialize},
+    {"wait",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"let the host run SECONDS before the next event (so the\nstatus reply has a host running "
+     u8"time to show); no event",
+     {{"SECONDS", ValueKind::kNumber, 0, kLongestWait}},
+     false,
+     StepKind::kWait},
+
+    {"key",
+     OptionUse::kSetUp,
+     &setKey,
+     u8"plug-in key given to 初始化 (default kestrune-dev-key)",
+     {kText}},
+    {"init-null", OptionUse::kSetUp, &setFlag<&Options::initNull>,
+     u8"call 初始化 with two null pointers instead"},
+    {"account",
+     OptionUse::kSetUp,
+     &addAccount,
+     u8"a logged-in account in the answer of 取框架QQ, with STATUS\nas its 收发信息 (repeatable; "
+     u8"default one account:\n10001=0天1时2分3秒 收0条 发0条)",
+     {{"NUMBER[=STATUS]", ValueKind::kText}}},
+    {"answer",
+     OptionUse::kSetUp,
+     &setAnswer,
+     u8"host function NAME answers TEXT (for 取框架QQ: the whole\nanswer instead of the account "
+     u8"list)",
+     {{"NAME=TEXT", ValueKind::kText}}},
+    {"null-answer",
+     OptionUse::kSetUp,
+     &setNullAnswer,
+     u8"host function NAME answers a null pointer",
+     {kName}},
+    {"absent",
+     OptionUse::kSetUp,
+     &leaveOut,
+     u8"leave host function NAME out of the API table",
+     {kName}},
+    {"stub",
+     OptionUse::kSetUp,
+     &addStub,
+     u8"also offer host function NAME as a recording stub: it\nrecords its words and answers its "
+     u8"--answer text (a number\nfor boolean and integer results), else an empty text or 0;\nonly "
+     u8"functions whose methods pass their arguments unchanged\n(their words follow from the "
+     u8"argument kinds)",
+     {kName}},
+    {"stub-all", OptionUse::kSetUp, &stubAll, u8"offer every such host function as a stub"},
+    {"fail-unanswered", OptionUse::kSetUp, &setFlag<&Options::failUnanswered>,
+     u8"a call of a host function this host does not answer fails\nthe run (exit status 8)"},
+    {"allow-unrequested",
+     OptionUse::kSetUp,
+     &allowUnrequested,
+     u8"the plug-in may call host function NAME although its\nmanifest does not ask permission "
+     u8"for it (repeatable)",
+     {kName}},
+    {"no-start", OptionUse::kSetUp, &setFlag<&Options::start, false>, u8"do not call _AppStart"},
+
+    {"script",
+     OptionUse::kCommandLine,
+     &setPath<&Options::scriptPath>,
+     u8"take the events from the scenario script FILE (below);\nevents may then not be given on "
+     u8"the command line",
+     {kFile}},
+    {"record",
+     OptionUse::kCommandLine,
+     &setPath<&Options::recordPath>,
+     u8"write one record line per host call to FILE (- = stdout)",
+     {kFile}},
+    {"manifest",
+     OptionUse::kCommandLine,
+     &setPath<&Options::manifestPath>,
+     u8"write the manifest text, converted to UTF-8, to FILE",
+     {kFile}},
+    {"quiet", OptionUse::kCommandLine, &setFlag<&Options::quiet>,
+     u8"print only record lines sent to stdout and errors"},
+    {"watch", OptionUse::kCommandLine, &setFlag<&Options::watch>,
+     u8"run again whenever PLUGIN or the script changes (a\nrebuild, an edit) or a line is typed, "
+     u8"each run in a process\nof its own on a private copy of PLUGIN, with one summary\nline per "
+     u8"run (\"watch: TIME run N: passed\" or what failed,\nthe exit status, the time); Ctrl-C or "
+     u8"the end of input ends\nit with the last run's exit status"},
+    {"help", OptionUse::kCommandLine, &askHelp, u8"this text"},
+};
+
 }  // namespace
+
+std::string OptionInfo::synopsis() const {
+  std::string out;
+  const int n = argumentCount();
+  for (int i = 0; i < n; i++) {
+    if (i > 0) out += ' ';
+    const bool repeats = lastRepeats && i == n - 1;
+    out += repeats ? std::string("[") + arguments[i].name + "...]" : arguments[i].name;
+  }
+  return out;
+}
+
+std::span<const OptionInfo> optionRows() {
+  return kOptions;
+}
 
 NumberRead readNumber(const std::string& s, int64_t least, int64_t most, int64_t* v, int base) {
   if (s.empty() || isspace(static_cast<unsigned char>(s[0]))) return NumberRead::kNotANumber;
@@ -139,6 +356,12 @@ NumberRead readNumber(const std::string& s, int64_t least, int64_t most, int64_t
   if (errno == ERANGE || x < least || x > most) return NumberRead::kOutOfRange;
   *v = x;
   return NumberRead::kOk;
+}
+
+int64_t stepNumber(const Step& s, size_t i) {
+  int64_t v = 0;
+  parseInt64(s.args[i], &v);
+  return v;
 }
 
 bool parseInt64(const std::string& s, int64_t* v) {
@@ -159,79 +382,19 @@ const OptionInfo* eventOption(StepKind kind) {
   return nullptr;
 }
 
-bool applyOption(const OptionInfo& option, const std::vector<std::string>& args, Options* o,
-                 std::string* error, int line, const std::string& source) {
-  const std::string name = option.name;
-  const std::string v = args.empty() ? std::string() : args[0];
-  if (option.use == OptionUse::kEvent) {
-    Step step{option.step, {}, std::nullopt, line, source};
-    for (const std::string& a : args) step.args.push_back(unescapeArgument(a));
-    if (!numbersAreNumbers(option, step.args, error)) return false;
-    o->steps.push_back(std::move(step));
-  } else if (name == "key") {
-    o->host.pluginKey = unescapeArgument(v);
-  } else if (name == "init-null") {
-    o->initNull = true;
-  } else if (name == "account") {
-    size_t eq = v.find('=');
-    HostAccount acc;
-    NumberRead r = readNumber(v.substr(0, eq), kInt64Least, kInt64Most, &acc.number);
-    if (r != NumberRead::kOk) {
-      *error = std::string("account: NUMBER ") +
-               (r == NumberRead::kOutOfRange ? "is out of range: " : "is not a number: ") +
-               v.substr(0, eq) + " (NUMBER is " + rangeText(kInt64Least, kInt64Most) + ")";
-      return false;
-    }
-    acc.status =
-        eq == std::string::npos ? defaultAccounts()[0].status : unescapeArgument(v.substr(eq + 1));
-    o->host.accounts.push_back(acc);
-    o->accountsGiven = true;
-  } else if (name == "answer") {
-    size_t eq = v.find('=');
-    if (eq == std::string::npos || eq == 0) {
-      *error = "answer needs NAME=TEXT: " + v;
-      return false;
-    }
-    const std::string function = v.substr(0, eq);
-    const std::string text = unescapeArgument(v.substr(eq + 1));
-    if (!knownName(name, function, error) || !answerFits(function, text, error)) return false;
-    o->host.answers[function] = text;
-  } else if (name == "null-answer") {
-    if (!knownName(name, v, error)) return false;
-    o->host.answers[v] = std::nullopt;
-  } else if (name == "absent") {
-    if (!knownName(name, v, error)) return false;
-    o->host.absent.insert(v);
-  } else if (name == "stub") {
-    if (!knownName(name, v, error)) return false;
-    o->host.stubs.insert(v);
-  } else if (name == "stub-all") {
-    o->host.stubs.insert("*");
-  } else if (name == "no-start") {
-    o->start = false;
-  } else if (name == "fail-unanswered") {
-    o->failUnanswered = true;
-  } else if (name == "allow-unrequested") {
-    if (!knownName(name, v, error)) return false;
-    if (!needsPermission(v)) {
-      *error = "allow-unrequested: " + v +
-               " needs no permission (the permission list does not name it): the plug-in may "
-               "call it without asking";
-      return false;
-    }
-    o->host.allowUnrequested.insert(v);
-  } else if (name == "script") {
-    o->scriptPath = v;
-  } else if (name == "record") {
-    o->recordPath = v;
-  } else if (name == "manifest") {
-    o->manifestPath = v;
-  } else if (name == "quiet") {
-    o->quiet = true;
-  } else if (name == "watch") {
-    o->watch = true;
+bool applyOption(const GivenLine& given, Options* o, std::string* error) {
+  const OptionInfo& row = given.option;
+  for (int i = 0; i < row.argumentCount() && i < static_cast<int>(given.args.size()); i++) {
+    const ArgumentInfo& a = row.arguments[i];
+    if (a.kind != ValueKind::kNumber) continue;
+    const std::string text = unescapeArgument(given.args[i]);
+    int64_t v = 0;
+    NumberRead r = readNumber(text, a.least, a.most, &v);
+    if (r == NumberRead::kOk) continue;
+    *error = numberError(row.name, a.name, r, text, a.least, a.most);
+    return false;
   }
-  return true;
+  return row.apply(given, o, error);
 }
 
 bool parseCommandLine(int argc, const char* const* argv, Options* o, std::string* error,
@@ -245,13 +408,14 @@ bool parseCommandLine(int argc, const char* const* argv, Options* o, std::string
     }
     const OptionInfo* option = a.starts_with("--") ? findOption(a.substr(2)) : nullptr;
     if (option != nullptr) {
-      if (i + option->arguments >= argc) {
-        *error = a + " needs " + std::to_string(option->arguments) + " argument(s)";
+      const int count = option->argumentCount();
+      if (i + count >= argc) {
+        *error = a + " needs " + std::to_string(count) + " argument(s)";
         return false;
       }
-      std::vector<std::string> args(argv + i + 1, argv + i + 1 + option->arguments);
-      i += option->arguments;
-      if (!applyOption(*option, args, o, error)) {
+      std::vector<std::string> args(argv + i + 1, argv + i + 1 + count);
+      i += count;
+      if (!applyOption(GivenLine{*option, args, 0, std::string()}, o, error)) {
         *error = "--" + *error;
         return false;
       }

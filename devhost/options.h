@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ struct Step {
   std::string source;  // that line as written
 };
 
+// A step's number argument i; the numbers were checked when the step was read.
+int64_t stepNumber(const Step& s, size_t i);
+
 struct Options {
   HostSettings host;
   std::string pluginPath;
@@ -59,26 +63,86 @@ struct Options {
   bool watch = false;  // --watch: run again on every change (devhost/watch.h)
 };
 
-// Where an option may be given: set-up and events also as script lines.
-enum class OptionUse { kSetUp, kEvent, kCommandLine };
+// Where an option may be given: set-up and events also as script lines; the script's own
+// lines (start, the expectations) only there.
+enum class OptionUse : uint8_t { kEvent, kSetUp, kCommandLine, kScript };
 
+// What an argument is: the parser checks a number against its bounds before the line's
+// handler runs, and --help writes each argument by its name.
+enum class ValueKind : uint8_t {
+  kText,    // a text; \uXXXX, \r, \n, \t and \\ replaced
+  kNumber,  // a whole number from least to most
+  kName,    // a host function's name (checked by the handler against the list)
+  kFile,    // a file path, taken as written
+  kWord,    // a script word the handler reads (a value pattern, a manifest key)
+};
+struct ArgumentInfo {
+  const char* name = nullptr;  // as --help writes it: "FROM", "NUMBER[=STATUS]"
+  ValueKind kind = ValueKind::kText;
+  int64_t least = 0;
+  int64_t most = 0;
+};
+
+// The script's state as its lines are read (the command line has none): set-up lines come
+// before the start, expect-crash follows an event line and ends the script.
+struct ScriptProgress {
+  bool started = false;
+  int lastEventLine = 0;  // the line of the last event, while no other line followed it
+  int crashLine = 0;      // the expect-crash line, once read
+};
+
+struct OptionInfo;
+// An option or script line as given: its row, its arguments as written (escapes not replaced),
+// and, in a script, its line and that line as written.
+struct GivenLine {
+  const OptionInfo& option;
+  const std::vector<std::string>& args;
+  int line = 0;
+  const std::string& source;
+  ScriptProgress* script = nullptr;  // null on the command line
+};
+// Applies a line whose arguments were counted and whose numbers were checked. False with
+// *error for a bad value.
+using OptionHandler = bool (*)(const GivenLine& given, Options* o, std::string* error);
+
+constexpr int kMostArguments = 4;
+
+// One option or script line: the row that the parser and --help read. Adding an option or a
+// script line is adding its row (kOptions in devhost/options.cpp, kScriptLines in
+// devhost/script.cpp) and its handler.
 struct OptionInfo {
   const char* name;  // without the leading --
-  int arguments;
   OptionUse use;
+  OptionHandler apply;
+  // Its line in --help (UTF-8); a LF starts a further line, set under the first.
+  const char8_t* help;
+  ArgumentInfo arguments[kMostArguments] = {};
+  bool lastRepeats = false;           // the last argument may be left out or given again and again
   StepKind step = StepKind::kExpect;  // an event's step
+
+  // The arguments named in the row; with lastRepeats, the least count is one fewer.
+  int argumentCount() const {
+    int n = 0;
+    while (n < kMostArguments && arguments[n].name != nullptr) n++;
+    return n;
+  }
+  int leastArguments() const { return argumentCount() - (lastRepeats ? 1 : 0); }
+  // The words after the name as --help writes them: "FROM SELF GROUP TEXT", "NAME [ARG...]".
+  std::string synopsis() const;
 };
+
+// The rows of the options (events, the host's set-up, the program's own input and output),
+// in the order --help lists them.
+std::span<const OptionInfo> optionRows();
 
 // The option named name (without --), or null.
 const OptionInfo* findOption(std::string_view name);
 // The event option of a step kind ("group"), or null (the start, expectations).
 const OptionInfo* eventOption(StepKind kind);
 
-// Applies a set-up or event option to *o with its arguments as written (the texts'
-// escapes are replaced here, where the option takes a text). An event becomes a step with
-// line and source. False with *error for a bad value.
-bool applyOption(const OptionInfo& option, const std::vector<std::string>& args, Options* o,
-                 std::string* error, int line = 0, const std::string& source = std::string());
+// Applies an option or script line of *o as given: checks its number arguments, then runs
+// its handler. False with *error ("NAME: ...") for a bad value.
+bool applyOption(const GivenLine& given, Options* o, std::string* error);
 
 // Reads the command line (argv[0] is the program). False with *error on a bad one; *help
 // when --help was asked for (nothing else is read then).

@@ -38,6 +38,17 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 }  // namespace
 
+const char8_t kRecordLineFormat[] =
+    u8R"(Record lines, one per host call, fields separated by TAB:
+  NAME  WORDS  [INDEX=TEXT]...
+NAME is the host function (UTF-8); WORDS the raw 32-bit argument words it received,
+8 lowercase hex digits each, separated by single spaces, the plug-in key's word first; a
+64-bit argument is two words, low word first. Each INDEX=TEXT names a word (0-based) that
+points to a text and gives the text in UTF-8 with \ TAB LF CR written as \\ \t \n \r; word 0
+(the key) always has one; a null text pointer has none. Example:
+  发送群消息	0804c1a0 00002711 00000000 00004e21 00000000 0804d2b0 00000000	0=kestrune-dev-key	5=...
+)";
+
 std::string formatRecordLine(const RecordedCall& call) {
   std::string line = call.name;
   line += '\t';

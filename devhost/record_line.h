@@ -13,6 +13,9 @@ namespace ks {
 
 namespace devhost {
 
+// The record line's format as --help describes it (UTF-8).
+extern const char8_t kRecordLineFormat[];
+
 // The line for a call, without its line end.
 std::string formatRecordLine(const RecordedCall& call);
 // Reads one line (a trailing CR or LF is ignored). False when it is not a record line.

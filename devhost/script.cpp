@@ -41,17 +41,134 @@ bool isUtf8(std::string_view s) {
   return true;
 }
 
-// The commands only a script has, with their least and most word counts after the command
-// (-1: any number).
-struct ScriptCommand {
-  const char* name;
-  int least;
-  int most;
+// ---- the script's own lines ------------------------------------------------------------
+
+bool fromWord(const std::string& word, ValuePattern* p, std::string* error) {
+  return ValuePattern::fromWord(unescapeArgument(word), p, error);
+}
+
+bool startLine(const GivenLine& g, Options*, std::string* error) {
+  if (g.script->started) {
+    *error = "start after the plug-in was started";
+    return false;
+  }
+  g.script->started = true;
+  g.script->lastEventLine = 0;
+  return true;
+}
+
+// expect, expect-none, expect-reply and expect-manifest: an expectation step.
+bool expectLine(const GivenLine& g, Options* o, std::string* error) {
+  g.script->started = true;
+  g.script->lastEventLine = 0;
+  const std::string command = g.option.name;
+  const std::vector<std::string>& words = g.args;
+  Expectation e;
+  size_t firstValue = 1;
+  if (command == "expect-reply") {
+    e.kind = Expectation::Kind::kReply;
+    firstValue = 0;
+  } else if (command == "expect-manifest") {
+    e.kind = Expectation::Kind::kManifest;
+    e.name = unescapeArgument(words[0]);
+  } else {
+    e.kind = command == "expect" ? Expectation::Kind::kCall : Expectation::Kind::kNoCall;
+    e.name = words[0];
+    bool any = e.kind == Expectation::Kind::kNoCall && e.name == "*";
+    std::optional<std::vector<ArgumentSlot>> slots = argumentsOf(e.name);
+    if (!any && !slots) {
+      *error = unknownHostFunction(e.name);
+      return false;
+    }
+    size_t given = words.size() - 1;
+    if (any && given > 0) {
+      *error = "expect-none * takes no arguments";
+      return false;
+    }
+    if (slots && given > slots->size()) {
+      *error = e.name + " takes " + std::to_string(slots->size()) + " argument(s) after the key";
+      return false;
+    }
+  }
+  for (size_t i = firstValue; i < words.size(); i++) {
+    e.values.emplace_back();
+    if (!fromWord(words[i], &e.values.back(), error)) return false;
+  }
+  o->steps.push_back(Step{StepKind::kExpect, {}, std::move(e), g.line, g.source});
+  return true;
+}
+
+// expect-crash: the event of the line before must crash the plug-in.
+bool expectCrashLine(const GivenLine& g, Options* o, std::string* error) {
+  if (g.script->lastEventLine == 0) {
+    *error = "expect-crash must follow the event line that crashes the plug-in";
+    return false;
+  }
+  g.script->crashLine = g.line;
+  o->steps.push_back(Step{StepKind::kExpectCrash, {}, std::nullopt, g.line, g.source});
+  return true;
+}
+
+constexpr ArgumentInfo kValue{"VALUE", ValueKind::kWord};
+constexpr ArgumentInfo kFunction{"NAME", ValueKind::kName};
+constexpr ArgumentInfo kCallArgument{"ARG", ValueKind::kWord};
+
+// The lines only a script has, in the order --help lists them.
+constexpr OptionInfo kScriptLines[] = {
+    {"start", OptionUse::kScript, &startLine,
+     u8"start the plug-in here: load it, call 初始化 and _AppStart\n(not with no-start); without "
+     u8"it the first line that is no\nset-up line starts it"},
+    {"expect",
+     OptionUse::kScript,
+     &expectLine,
+     u8"the plug-in called host function NAME with these arguments:\nthe first call of NAME since "
+     u8"the start that no earlier\nexpect matched and whose arguments match ARG... in order\n"
+     u8"(arguments after the plug-in key; those left out are not\ncompared). The call counts as "
+     u8"matched from then on.",
+     {kFunction, kCallArgument},
+     true},
+    {"expect-none",
+     OptionUse::kScript,
+     &expectLine,
+     u8"no call of NAME (* for any host function) with matching\narguments since the last event "
+     u8"line, other than calls an\nexpect matched",
+     {kFunction, kCallArgument},
+     true},
+    {"expect-reply",
+     OptionUse::kScript,
+     &expectLine,
+     u8"the answer of the last event line's export: the text of\n_OnPluginMessage, _GetTicket, "
+     u8"_GetPhoneVefCode or 初始化\n(init: the manifest), the number the others return; after\n"
+     u8"the start that of _AppStart",
+     {kValue}},
+    {"expect-manifest",
+     OptionUse::kScript,
+     &expectLine,
+     u8"the manifest of the last handshake: KEY permissions is the\nnumber of permission entries, "
+     u8"an entry key (useproaddres,\ngroupmsaddres, ...) the export at its address (the number\n"
+     u8"when none is there), any other KEY a path into the manifest\n(appname, "
+     u8"data.needapilist.输出日志.desc) giving its text",
+     {{"KEY", ValueKind::kWord}, kValue}},
+    {"expect-crash", OptionUse::kScript, &expectCrashLine,
+     u8"the event line just before crashes the plug-in; nothing\nmay follow (the crash ends the "
+     u8"run, which then exits as\nif the script had ended there)"},
 };
-const ScriptCommand kScriptCommands[] = {
-    {"start", 0, 0},        {"expect", 1, -1},         {"expect-none", 1, -1},
-    {"expect-reply", 1, 1}, {"expect-manifest", 2, 2}, {"expect-crash", 0, 0},
-};
+
+// The row of a script line's command: the script's own lines, then the options.
+const OptionInfo* findScriptLine(const std::string& command) {
+  for (const OptionInfo& row : kScriptLines) {
+    if (command == row.name) return &row;
+  }
+  return findOption(command);
+}
+
+// "takes 1 word(s) after it", "takes at least 1 ...", "takes 0 or 1 ...".
+std::string wordCountText(const OptionInfo& row) {
+  const int least = row.leastArguments();
+  if (row.lastRepeats) return "at least " + std::to_string(least);
+  if (least == row.argumentCount()) return std::to_string(least);
+  return std::to_string(least) + " or " + std::to_string(row.argumentCount());
+}
 
 class ScriptReader {
  public:
@@ -67,112 +184,62 @@ class ScriptReader {
     std::string why;
     if (!splitScriptLine(text, &words, &why)) return fail(why);
     if (words.empty()) return true;
-    if (crashLine_ > 0) {
-      return fail("nothing can follow expect-crash (line " + std::to_string(crashLine_) +
+    if (progress_.crashLine > 0) {
+      return fail("nothing can follow expect-crash (line " + std::to_string(progress_.crashLine) +
                   "): the plug-in's crash ends the run");
     }
     const std::string command = words[0].text;
-    words.erase(words.begin());
-    for (const ScriptCommand& c : kScriptCommands) {
-      if (command != c.name) continue;
-      int n = static_cast<int>(words.size());
-      if (n < c.least || (c.most >= 0 && n > c.most)) {
-        std::string count = c.least == c.most ? std::to_string(c.least)
-                            : c.most < 0
-                                ? "at least " + std::to_string(c.least)
-                                : std::to_string(c.least) + " or " + std::to_string(c.most);
-        return fail(command + " takes " + count + " word(s) after it");
-      }
-      if (command == "expect-crash") return crash();
-      lastEventLine_ = 0;
-      if (command == "start") {
-        if (started_) return fail("start after the plug-in was started");
-        started_ = true;
-        return true;
-      }
-      started_ = true;
-      return expectation(command, words);
-    }
-    const OptionInfo* option = findOption(command);
-    if (option == nullptr) return fail("unknown command " + command);
-    if (option->use == OptionUse::kCommandLine) {
+    const OptionInfo* row = findScriptLine(command);
+    if (row == nullptr) return fail("unknown command " + command);
+    if (row->use == OptionUse::kCommandLine) {
       return fail(command + " is given on the command line, not in a script");
     }
-    if (static_cast<int>(words.size()) != option->arguments) {
-      return fail(command + " takes " + std::to_string(option->arguments) + " argument(s)");
+    std::vector<std::string> args;
+    for (size_t i = 1; i < words.size(); i++) args.push_back(words[i].text);
+    if (!countFits(*row, static_cast<int>(args.size()))) {
+      return fail(row->use == OptionUse::kScript
+                      ? command + " takes " + wordCountText(*row) + " word(s) after it"
+                      : command + " takes " + std::to_string(row->argumentCount()) +
+                            " argument(s)");
     }
-    if (option->use == OptionUse::kSetUp && started_) {
+    if (row->use == OptionUse::kSetUp && progress_.started) {
       return fail("set-up line " + command +
                   " after the plug-in was started (set-up lines come before the first event)");
     }
-    if (option->use == OptionUse::kEvent) started_ = true;
-    lastEventLine_ = option->use == OptionUse::kEvent && command != "wait" ? number_ : 0;
-    std::vector<std::string> args;
-    for (const ScriptWord& w : words) args.push_back(w.text);
-    return applyOption(*option, args, o_, &why, number_, source_) || fail(why);
+    if (!applyOption(GivenLine{*row, args, number_, source_, &progress_}, o_, &why)) {
+      return fail(why);
+    }
+    if (row->use == OptionUse::kEvent) {
+      progress_.started = true;
+      progress_.lastEventLine = row->step != StepKind::kWait ? number_ : 0;
+    } else if (row->use == OptionUse::kSetUp) {
+      progress_.lastEventLine = 0;
+    }
+    return true;
   }
 
  private:
+  static bool countFits(const OptionInfo& row, int n) {
+    return n >= row.leastArguments() && (row.lastRepeats || n <= row.argumentCount());
+  }
+
   bool fail(const std::string& message) {
     *error_ = std::to_string(number_) + ": " + message;
     return false;
-  }
-
-  bool value(const ScriptWord& w, ValuePattern* p) {
-    std::string why;
-    return ValuePattern::fromWord(unescapeArgument(w.text), p, &why) || fail(why);
-  }
-
-  // expect-crash: the event of the line before must crash the plug-in.
-  bool crash() {
-    if (lastEventLine_ == 0) {
-      return fail("expect-crash must follow the event line that crashes the plug-in");
-    }
-    crashLine_ = number_;
-    o_->steps.push_back(Step{StepKind::kExpectCrash, {}, std::nullopt, number_, source_});
-    return true;
-  }
-
-  bool expectation(const std::string& command, const std::vector<ScriptWord>& words) {
-    Expectation e;
-    size_t first = 1;
-    if (command == "expect-reply") {
-      e.kind = Expectation::Kind::kReply;
-      first = 0;
-    } else if (command == "expect-manifest") {
-      e.kind = Expectation::Kind::kManifest;
-      e.name = unescapeArgument(words[0].text);
-    } else {
-      e.kind = command == "expect" ? Expectation::Kind::kCall : Expectation::Kind::kNoCall;
-      e.name = words[0].text;
-      bool any = e.kind == Expectation::Kind::kNoCall && e.name == "*";
-      std::optional<std::vector<ArgumentSlot>> slots = argumentsOf(e.name);
-      if (!any && !slots) return fail(unknownHostFunction(e.name));
-      size_t given = words.size() - 1;
-      if (any && given > 0) return fail("expect-none * takes no arguments");
-      if (slots && given > slots->size()) {
-        return fail(e.name + " takes " + std::to_string(slots->size()) +
-                    " argument(s) after the key");
-      }
-    }
-    for (size_t i = first; i < words.size(); i++) {
-      e.values.emplace_back();
-      if (!value(words[i], &e.values.back())) return false;
-    }
-    o_->steps.push_back(Step{StepKind::kExpect, {}, std::move(e), number_, source_});
-    return true;
   }
 
   Options* o_;
   std::string* error_;
   int number_ = 0;
   std::string source_;
-  bool started_ = false;
-  int lastEventLine_ = 0;  // the line of the last event, while no other line followed it
-  int crashLine_ = 0;      // the expect-crash line, once read
+  ScriptProgress progress_;
 };
 
 }  // namespace
+
+std::span<const OptionInfo> scriptLineRows() {
+  return kScriptLines;
+}
 
 bool splitScriptLine(std::string_view line, std::vector<ScriptWord>* words, std::string* error) {
   words->clear();

@@ -2,6 +2,7 @@
 // the command line plus expectations (the format is documented in --help, devhost/usage.cpp).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ struct ScriptWord {
 // runs to the next unescaped one (\" inside gives a quote) and must be followed by a blank
 // or the end; a # that begins a word starts a comment. False with *error otherwise.
 bool splitScriptLine(std::string_view line, std::vector<ScriptWord>* words, std::string* error);
+
+// The rows of the lines only a script has (start and the expectations), in the order --help
+// lists them; the other lines are the set-up and event options (optionRows()).
+std::span<const OptionInfo> scriptLineRows();
 
 // Reads a whole script into *o (set-up into o->host and the flags, the rest into o->steps).
 // False with *error, "NAME:LINE: message", for the first bad line.

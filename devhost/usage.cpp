@@ -1,7 +1,17 @@
-// The --help text: the options, the scenario script format, the record and console lines.
-#include "base/gbk_literal.h"
+// The --help text. Its lists come from their tables: the options and the script's own lines
+// (devhost/options.cpp, devhost/script.cpp), the host's own functions (devhost/host_side.h),
+// the record line (devhost/record_line.h), the outcome order and the exit statuses
+// (devhost/exit_codes.h); the prose between them is written here.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "devhost/devhost.h"
 #include "devhost/exit_codes.h"
+#include "devhost/host_side.h"
+#include "devhost/options.h"
+#include "devhost/record_line.h"
+#include "devhost/script.h"
 
 namespace ks {
 
@@ -9,7 +19,8 @@ namespace devhost {
 
 namespace {
 
-constexpr auto& kUsage = KS_GBK(R"(usage: kestrune-host [options] PLUGIN [events...]
+constexpr const char8_t* kIntroduction =
+    u8R"(usage: kestrune-host [options] PLUGIN [events...]
        kestrune-host [options] --script FILE PLUGIN
        kestrune-host --watch [options] --script FILE PLUGIN
 
@@ -20,60 +31,16 @@ _AppStart, delivers the events in the order given and prints what the plug-in se
 through the host functions. Events are delivered through the entry addresses the manifest
 lists, as the host does. Texts on the command line are UTF-8 and may hold \uXXXX, \r, \n,
 \t and \\; output is UTF-8.
+)";
 
-Events:
-  --group FROM SELF GROUP TEXT  group message (_OnGroup): sender FROM, receiving account
-                                SELF, group number GROUP
-  --private FROM SELF TEXT      private message (_OnPrivate)
-  --guild TEXT                  guild message (_OnGuildPush)
-  --event TYPE TEXT             system event (_OnEvent) of type TYPE
-  --plugin-message TEXT         plug-in message (_OnPluginMessage), TEXT as its fourth text;
-                                prints the reply
-  --ticket TEXT                 _GetTicket; prints the reply
-  --phone-code TEXT             _GetPhoneVefCode; prints the reply
-  --app-end, --app-unload, --control-panel   call that export
-  --init                        call 初始化 again (a new handshake)
-  --wait SECONDS                let the host run SECONDS before the next event (so the
-                                status reply has a host running time to show)
-
-Host:
-  --key TEXT                    plug-in key given to 初始化 (default kestrune-dev-key)
-  --init-null                   call 初始化 with two null pointers instead
-  --account NUMBER[=STATUS]     a logged-in account in the answer of 取框架QQ, with STATUS
-                                as its 收发信息 (repeatable; default one account:
-                                10001=0天1时2分3秒 收0条 发0条)
-  --answer NAME=TEXT            host function NAME answers TEXT (for 取框架QQ: the whole
-                                answer instead of the account list)
-  --null-answer NAME            host function NAME answers a null pointer
-  --absent NAME                 leave host function NAME out of the API table
-  --stub NAME                   also offer host function NAME as a recording stub: it
-                                records its words and answers its --answer text (a number
-                                for boolean and integer results), else an empty text or 0;
-                                only functions whose methods pass their arguments unchanged
-                                (their words follow from the argument kinds)
-  --stub-all                    offer every such host function as a stub
-  --fail-unanswered             a call of a host function this host does not answer fails
-                                the run (exit status 8)
-  --allow-unrequested NAME      the plug-in may call host function NAME although its
-                                manifest does not ask permission for it (repeatable)
-  --no-start                    do not call _AppStart
-  --script FILE                 take the events from the scenario script FILE (below);
-                                events may then not be given on the command line
-  --record FILE                 write one record line per host call to FILE (- = stdout)
-  --manifest FILE               write the manifest text, converted to UTF-8, to FILE
-  --quiet                       print only record lines sent to stdout and errors
-  --watch                       run again whenever PLUGIN or the script changes (a
-                                rebuild, an edit) or a line is typed, each run in a process
-                                of its own on a private copy of PLUGIN, with one summary
-                                line per run ("watch: TIME run N: passed" or what failed,
-                                the exit status, the time); Ctrl-C or the end of input ends
-                                it with the last run's exit status
-  --help                        this text
-
+constexpr const char8_t* kNames =
+    u8R"(
 NAME is a host function's name as the host-function list writes it; a name the list does not
-have is an error, and the nearest real name is offered. Numbers out of their range are errors.
+have is an error, and the nearest real name is offered. Numbers out of their range are errors:
+)";
 
-Own host functions: 输出日志, 发送群消息, 取框架QQ, 取插件数据目录, 取插件文件名. Every other host
+constexpr const char8_t* kUnanswered =
+    u8R"(. Every other host
 function that could be a stub but is not one is unanswered: it is in the API table, records
 its calls and answers 0 or an empty text, as an absent function does, and its first call
 prints its name and the stub line that would answer it (with --fail-unanswered the run
@@ -93,38 +60,20 @@ and a quote inside it as \". In every text \uXXXX, \r, \n, \t and \\ are replace
 the command line. A # at the start of a word begins a comment to the end of the line;
 empty lines are skipped.
   Set-up lines: the host options without the leading --, with the same arguments:
-    key TEXT, init-null, account NUMBER[=STATUS], answer NAME=TEXT, null-answer NAME,
-    absent NAME, stub NAME, stub-all, fail-unanswered, allow-unrequested NAME, no-start
-  for example  account "10001=3天4时5分6秒 收12条 发34条". They come before every other line.
-  The plug-in is started after them: loaded, 初始化 and _AppStart called (not with no-start),
-  at the line "start" or else at the first line of another kind.
+)";
+
+constexpr const char8_t* kSetUpExample =
+    u8R"(  for example  account "10001=3天4时5分6秒 收12条 发34条". They come before every other line.
+  The plug-in is started after them (line "start" below).
   Event lines: the events without the leading --, with the same arguments:
-    group FROM SELF GROUP TEXT, private FROM SELF TEXT, guild TEXT, event TYPE TEXT,
-    plugin-message TEXT, ticket TEXT, phone-code TEXT, app-end, app-unload,
-    control-panel, init
-  and "wait SECONDS", which waits but is no event.
-  Expectations, checked when their line is reached:
-    expect NAME [ARG...]        the plug-in called host function NAME with these arguments:
-                                the first call of NAME since the start that no earlier
-                                expect matched and whose arguments match ARG... in order
-                                (arguments after the plug-in key; those left out are not
-                                compared). The call counts as matched from then on.
-    expect-none NAME [ARG...]   no call of NAME (* for any host function) with matching
-                                arguments since the last event line, other than calls an
-                                expect matched
-    expect-reply VALUE          the answer of the last event line's export: the text of
-                                _OnPluginMessage, _GetTicket, _GetPhoneVefCode or 初始化
-                                (init: the manifest), the number the others return; after
-                                the start that of _AppStart
-    expect-manifest KEY VALUE   the manifest of the last handshake: KEY permissions is the
-                                number of permission entries, an entry key (useproaddres,
-                                groupmsaddres, ...) the export at its address (the number
-                                when none is there), any other KEY a path into the manifest
-                                (appname, data.needapilist.输出日志.desc) giving its text
-    expect-crash                the event line just before crashes the plug-in; nothing
-                                may follow (the crash ends the run, which then exits as
-                                if the script had ended there)
-  ARG and VALUE: an exact text, written as a word; * for any value; /RE/ for a regular
+)";
+
+constexpr const char8_t* kScriptLinesHead =
+    u8R"(  The script's own lines; expectations are checked when their line is reached:
+)";
+
+constexpr const char8_t* kPatterns =
+    u8R"(  ARG and VALUE: an exact text, written as a word; * for any value; /RE/ for a regular
   expression (ECMAScript, found anywhere in the value: anchor it with ^ and $); null for a
   null text pointer, quoted or not (for the exact text * write /^\*$/). Escapes are
   replaced before a word is read as a pattern: /\\\\/ finds one backslash. Arguments
@@ -140,15 +89,10 @@ empty lines are skipped.
     group 10002 10001 20001 Kestrune   # another member: no reply
     expect-none 发送群消息
 
-Record lines, one per host call, fields separated by TAB:
-  NAME  WORDS  [INDEX=TEXT]...
-NAME is the host function (UTF-8); WORDS the raw 32-bit argument words it received,
-8 lowercase hex digits each, separated by single spaces, the plug-in key's word first; a
-64-bit argument is two words, low word first. Each INDEX=TEXT names a word (0-based) that
-points to a text and gives the text in UTF-8 with \ TAB LF CR written as \\ \t \n \r; word 0
-(the key) always has one. Example:
-  发送群消息	0804c1a0 00002711 00000000 00004e21 00000000 0804d2b0 00000000	0=kestrune-dev-key	5=...
+)";
 
+constexpr const char8_t* kEnding =
+    u8R"(
 Console lines: "manifest: KEY=VALUE" (appname, appv, sdkv, author, describe, each entry
 address with the export found there, permissions=COUNT and the permission names after it,
 a name requested twice counting once), "EXPORT: RESULT" for each call, and "host: ..." for what
@@ -166,7 +110,94 @@ expectations counts as met.
 
 When a run has several of these outcomes, the first in this order decides its exit status
 (a failed run never ends with 0):
-)");
+)";
+
+const char* plain(const char8_t* s) {
+  return reinterpret_cast<const char*>(s);
+}
+
+// The column where a row's help begins.
+constexpr size_t kHelpColumn = 32;
+constexpr size_t kWidth = 92;
+
+// The characters of a UTF-8 text (its width on a terminal, near enough).
+size_t characters(const std::string& s) {
+  size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+// "  --NAME ARGS   HELP", the help's further lines under its first.
+void appendRow(std::string* out, const std::string& left, const char8_t* help) {
+  std::string line = left;
+  if (characters(line) + 2 > kHelpColumn) {
+    *out += line + "\n";
+    line.clear();
+  }
+  line.append(kHelpColumn - characters(line), ' ');
+  for (const char* p = plain(help); *p != 0; p++) {
+    if (*p == '\n') {
+      *out += line + "\n";
+      line.assign(kHelpColumn, ' ');
+    } else {
+      line += *p;
+    }
+  }
+  *out += line + "\n";
+}
+
+// "NAME ARGS" of a row.
+std::string synopsisLine(const OptionInfo& row) {
+  const std::string words = row.synopsis();
+  return row.name + (words.empty() ? "" : " " + words);
+}
+
+// The options of one use, each "  --NAME ARGS   HELP".
+void appendOptions(std::string* out, OptionUse use) {
+  for (const OptionInfo& row : optionRows()) {
+    if (row.use == use) appendRow(out, "  --" + synopsisLine(row), row.help);
+  }
+}
+
+// The items separated by ", ", wrapped under indent.
+void appendList(std::string* out, const std::vector<std::string>& items, const std::string& indent,
+                const char* end) {
+  std::string line = indent;
+  for (size_t i = 0; i < items.size(); i++) {
+    const std::string item = items[i] + (i + 1 < items.size() ? "," : end);
+    if (line.size() > indent.size() && characters(line) + 1 + characters(item) > kWidth) {
+      *out += line + "\n";
+      line = indent;
+    }
+    if (line.size() > indent.size()) line += ' ';
+    line += item;
+  }
+  *out += line + "\n";
+}
+
+// The script lines of one use as --help lists them: "group FROM SELF GROUP TEXT".
+std::vector<std::string> synopses(OptionUse use) {
+  std::vector<std::string> out;
+  for (const OptionInfo& row : optionRows()) {
+    if (row.use == use) out.push_back(synopsisLine(row));
+  }
+  return out;
+}
+
+// The whole-number arguments of the options, each name with its range once.
+void appendNumberRanges(std::string* out) {
+  std::vector<std::string> ranges;
+  for (const OptionInfo& row : optionRows()) {
+    for (int i = 0; i < row.argumentCount(); i++) {
+      const ArgumentInfo& a = row.arguments[i];
+      if (a.kind != ValueKind::kNumber) continue;
+      const std::string range =
+          std::string(a.name) + " " + std::to_string(a.least) + " to " + std::to_string(a.most);
+      if (std::find(ranges.begin(), ranges.end(), range) == ranges.end()) ranges.push_back(range);
+    }
+  }
+  appendList(out, ranges, "  ", ".");
+}
 
 // "  CODE  MEANING" lines.
 std::string statusLine(int code, const char* meaning) {
@@ -176,7 +207,28 @@ std::string statusLine(int code, const char* meaning) {
 }  // namespace
 
 std::string devhostUsage() {
-  std::string text = kUsage;
+  std::string text = plain(kIntroduction);
+  text += "\nEvents:\n";
+  appendOptions(&text, OptionUse::kEvent);
+  text += "\nHost:\n";
+  appendOptions(&text, OptionUse::kSetUp);
+  text += "\nInput and output:\n";
+  appendOptions(&text, OptionUse::kCommandLine);
+  text += plain(kNames);
+  appendNumberRanges(&text);
+  text += "\nOwn host functions: ";
+  const std::vector<std::string> own = answeredFunctionNames();
+  for (size_t i = 0; i < own.size(); i++) text += (i > 0 ? ", " : "") + own[i];
+  text += plain(kUnanswered);
+  appendList(&text, synopses(OptionUse::kSetUp), "    ", "");
+  text += plain(kSetUpExample);
+  appendList(&text, synopses(OptionUse::kEvent), "    ", "");
+  text += plain(kScriptLinesHead);
+  for (const OptionInfo& row : scriptLineRows())
+    appendRow(&text, "    " + synopsisLine(row), row.help);
+  text += plain(kPatterns);
+  text += plain(kRecordLineFormat);
+  text += plain(kEnding);
   int rank = 0;
   for (Exit e : kOutcomeOrder) {
     text += "  " + std::to_string(++rank) + "." + statusLine(exitCode(e), exitMeaning(e));

@@ -69,8 +69,9 @@ std::vector<std::string> childArguments(int argc, const char* const* argv, const
     if (a == "--watch") continue;
     const OptionInfo* option = a.starts_with("--") ? findOption(a.substr(2)) : nullptr;
     if (option != nullptr) {
-      for (int k = 0; k <= option->arguments && i + k < argc; k++) args.emplace_back(argv[i + k]);
-      i += option->arguments;
+      for (int k = 0; k <= option->argumentCount() && i + k < argc; k++)
+        args.emplace_back(argv[i + k]);
+      i += option->argumentCount();
     } else if (!library && a == o.pluginPath) {
       args.push_back(copy);
       library = true;

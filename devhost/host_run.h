@@ -1,0 +1,123 @@
+// The parts of one run of the development host (runHost, devhost/run.h), each in a file of
+// its own: the run's course and its expectations (devhost/run.cpp), the handshake and the
+// manifest check (devhost/run_manifest.cpp), the delivery of events into the plug-in
+// (devhost/run_events.cpp) and the crash report (devhost/run_crash.cpp). What the run came
+// to is in devhost/outcomes.h.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "devhost/console.h"
+#include "devhost/expectation.h"
+#include "devhost/host_side.h"
+#include "devhost/manifest_summary.h"
+#include "devhost/options.h"
+#include "devhost/outcomes.h"
+#include "devhost/plugin_library.h"
+#include "platform/platform.h"
+
+namespace ks {
+
+namespace devhost {
+
+class HostRun {
+ public:
+  explicit HostRun(const Options& o);
+  ~HostRun();
+
+  // Loads the plug-in, plays the handshake, starts it, takes the steps in order, unloads
+  // it; the exit status.
+  int play();
+
+  // The plug-in faulted: the report names the fault, the export and the event, and the
+  // process ends. Allocates nothing, so a fault inside the C library's allocator does not
+  // stop the report (devhost/run_crash.cpp).
+  [[noreturn]] void reportCrash(const plat::FaultReport& r);
+
+ private:
+  template <class... A>
+  void say(const char* format, A... args) {
+    if (o_.quiet) return;
+    print(stdout, format, args...);
+  }
+  template <class... A>
+  void fault(const char* format, A... args) {
+    outcomes_.hostRuleFaults++;
+    std::string f = std::string("kestrune-host: FAULT: ") + format;
+    print(stderr, f.c_str(), args...);
+  }
+
+  // ---- the run's course (devhost/run.cpp) ---------------------------------------------
+  bool load();
+  void unload();
+  void take(const Step& s);
+  int finish();
+  void expect(const Step& s);
+  void missedCrash(const Step& s);
+
+  // ---- calls into the plug-in ---------------------------------------------------------
+
+  // Calls the plug-in: a fault inside is blamed on exportName (UTF-8) and the step (null:
+  // the start, the end).
+  template <class F>
+  std::invoke_result_t<F> guarded(const char* exportName, const Step* step, F call) {
+    exportName_ = exportName;
+    step_ = step;
+    if (step != nullptr) stepText_ = describeStep(*step);
+    setCallSite(std::string("in ") + exportName + ", " + eventText());
+    auto result = call();
+    lastExport_ = exportName;
+    exportName_ = "(the host)";
+    step_ = nullptr;
+    return result;
+  }
+  const char* exportName(ExportId id) const { return exportNames_[exportIndex(id)].c_str(); }
+
+  // ---- the crash report (devhost/run_crash.cpp) ----------------------------------------
+  const Step* expectedCrash(const Step* s) const;
+  std::string describeStep(const Step& s) const;
+  const char* eventText() const;
+
+  // ---- the handshake and the manifest (devhost/run_manifest.cpp) ------------------------
+  void handshake(const Step* step);
+  void saveManifest(const char* m);
+  void checkManifest();
+  std::optional<std::string> manifestValue(const std::string& key);
+
+  // ---- events (devhost/run_events.cpp) --------------------------------------------------
+  void deliver(const Step* e);
+  template <ExportId id>
+  void deliverTo(const Step* e);
+  template <ExportId id>
+  ExportFn<id>* callee();
+  template <class R>
+  int32_t callWithRecord(const char* exportName, const Step* e, EventFn<R>* f, const R& record,
+                         const std::vector<std::string>& texts);
+  void checkRecordLeftAlone(const char* exportName, const std::vector<unsigned char>& before,
+                            const unsigned char* record, size_t size,
+                            const std::vector<std::string>& textsBefore,
+                            const std::vector<std::string>& texts);
+  void result(const char* exportName, int32_t r);
+  void textReply(const char* exportName, const char* reply);
+
+  const Options& o_;
+  PluginLibrary lib_;
+  ManifestSummary manifest_;
+  ExpectationChecker checker_;
+  Outcomes outcomes_;
+  std::string exportNames_[kExportCount];  // the exports' names in UTF-8
+  const Step* step_ = nullptr;             // the step of the call into the plug-in, if any
+  std::string stepText_;                   // that step as the crash report names it
+  const Step* lastEvent_ = nullptr;        // the last event step delivered
+  const char* exportName_ = "(the host)";  // the export being called (UTF-8)
+  const char* lastExport_ = "";            // the export called last
+  bool ending_ = false;                    // the library is being unloaded
+  ByteBlock emptyBlock_ = {1, 0};          // the byte block the host's records point to
+};
+
+}  // namespace devhost
+
+}  // namespace ks
