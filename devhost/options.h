@@ -27,6 +27,11 @@ enum class StepKind : uint8_t {
       kWait,
   kExpect,
   kExpectCrash,
+  // The plug-in's store (devhost/store_lines.h): seeding it, and expecting what it holds.
+  kStore,
+  kStorePut,
+  kExpectStore,
+  kExpectRows,
 };
 constexpr bool isExportEvent(StepKind k) {
   return static_cast<int>(k) < kExportCount;

@@ -81,6 +81,12 @@ void HostRun::take(const Step& s) {
     case StepKind::kWait:
       std::this_thread::sleep_for(std::chrono::seconds(stepNumber(s, 0)));
       break;
+    case StepKind::kStore:
+    case StepKind::kStorePut:
+    case StepKind::kExpectStore:
+    case StepKind::kExpectRows:
+      storeStep(s);
+      break;
     default:
       break;
   }

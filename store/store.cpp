@@ -142,12 +142,15 @@ StoreResult<std::unique_ptr<Store>> Store::open(const StoreOptions& options) {
   // The version is read before anything is written, so a newer database stays as it was.
   StoreResult<int64_t> version = pragmaInteger(c->db, "PRAGMA user_version");
   if (!version) return version.error();
-  const auto known = static_cast<int64_t>(options.schema.size());
-  if (*version > known) {
+  // A tool's view (anyVersion) takes the file's version as the one it knows.
+  auto known = static_cast<int64_t>(options.schema.size());
+  auto newer = [&](int64_t found) {
     return makeError(StoreErrc::kNewerSchema, options.path + " is at version " +
-                                                  std::to_string(*version) +
-                                                  ", this plug-in knows " + std::to_string(known));
-  }
+                                                  std::to_string(found) + ", this plug-in knows " +
+                                                  std::to_string(known));
+  };
+  if (options.anyVersion) known = *version;
+  if (*version > known) return newer(*version);
   // WAL: readers do not wait for the writer. synchronous FULL: a commit returns after the WAL
   // is synced, so a reported commit survives a power loss, not only a crash of the process.
   for (const char* pragma :
@@ -166,6 +169,8 @@ StoreResult<std::unique_ptr<Store>> Store::open(const StoreOptions& options) {
   };
   version = pragmaInteger(c->db, "PRAGMA user_version");
   if (!version) return rollback(version.error());
+  if (options.anyVersion) known = *version;
+  if (*version > known) return rollback(newer(*version));
   if (StoreResult<void> r = execOwn(c->db, std::string(kKeyValueTable), "the key-value table");
       !r) {
     return rollback(r.error());
@@ -194,7 +199,7 @@ StoreResult<std::unique_ptr<Store>> Store::open(const StoreOptions& options) {
   return std::unique_ptr<Store>(new Store(std::move(c)));
 }
 
-Store::Ran Store::run(Utf8View sql, std::initializer_list<SqlArg> args, bool wantRows) {
+Store::Ran Store::run(Utf8View sql, std::span<const SqlArg> args, bool wantRows) {
   std::lock_guard<std::recursive_mutex> hold(c_->lock);
   sqlite3* db = c_->db;
   const std::string_view text = sql.view();

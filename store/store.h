@@ -31,6 +31,9 @@ struct StoreOptions {
   std::string path;                 // the database file, UTF-8
   std::vector<std::string> schema;  // the schema steps in order (SQL, UTF-8)
   int busyTimeoutMs = 2000;         // how long a call waits for another process's lock
+  // Opens a file of any version and applies no step: for a tool beside the plug-in (the
+  // development host's script lines), never for the plug-in itself.
+  bool anyVersion = false;
 };
 
 class Store {
@@ -56,6 +59,10 @@ class Store {
     Ran r = run(sql, {SqlArg(args)...}, false);
     if (!r.rows) return r.rows.error();
     return r.changes;
+  }
+  // query with arguments known only at run time.
+  StoreResult<std::vector<Row>> queryWith(Utf8View sql, std::span<const SqlArg> args) {
+    return run(sql, args, true).rows;
   }
   // The rowid of the last row this connection inserted.
   int64_t lastInsertRowId() const;
@@ -104,7 +111,10 @@ class Store {
     int64_t changes = 0;
   };
   explicit Store(std::unique_ptr<Connection> c);
-  Ran run(Utf8View sql, std::initializer_list<SqlArg> args, bool wantRows);
+  Ran run(Utf8View sql, std::initializer_list<SqlArg> args, bool wantRows) {
+    return run(sql, std::span<const SqlArg>(args.begin(), args.size()), wantRows);
+  }
+  Ran run(Utf8View sql, std::span<const SqlArg> args, bool wantRows);
   StoreResult<void> begin();
   StoreResult<void> end(StoreResult<void> outcome);
 

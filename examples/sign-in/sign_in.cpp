@@ -47,7 +47,8 @@ void signIn(const ks::GroupMessage& message, std::string_view) {
     total += kPointsPerDay;
     auto put = s.execute(
         u8"INSERT INTO points(grp, member, total, last_day) VALUES(?, ?, ?, ?) "
-        u8"ON CONFLICT(grp, member) DO UPDATE SET total = excluded.total, last_day = excluded.last_day",
+        u8"ON CONFLICT(grp, member) DO UPDATE SET total = excluded.total, last_day = "
+        u8"excluded.last_day",
         message.group(), message.sender(), total, today);
     if (!put) return put.error();
     return {};
