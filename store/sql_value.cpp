@@ -29,7 +29,7 @@ double Row::real(size_t i, double otherwise) const {
   return v != nullptr ? *v : otherwise;
 }
 
-std::string Row::text(size_t i, std::string otherwise) const {
+std::string Row::text(size_t i, const std::string& otherwise) const {
   const std::string* v = i < values_.size() ? std::get_if<std::string>(&values_[i]) : nullptr;
   return v != nullptr ? *v : otherwise;
 }

@@ -71,7 +71,7 @@ class Row {
   bool isNull(size_t i) const;
   int64_t integer(size_t i, int64_t otherwise = 0) const;
   double real(size_t i, double otherwise = 0) const;
-  std::string text(size_t i, std::string otherwise = {}) const;
+  std::string text(size_t i, const std::string& otherwise = {}) const;
   Blob blob(size_t i) const;
 
  private:

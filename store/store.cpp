@@ -278,7 +278,7 @@ StoreResult<void> Store::begin() {
   return r;
 }
 
-StoreResult<void> Store::end(StoreResult<void> outcome) {
+StoreResult<void> Store::end(const StoreResult<void>& outcome) {
   if (!outcome && !c_->doomed) c_->doomed = outcome.error();
   StoreResult<void> result = outcome;
   if (--c_->depth == 0) {

@@ -116,7 +116,7 @@ class Store {
   }
   Ran run(Utf8View sql, std::span<const SqlArg> args, bool wantRows);
   StoreResult<void> begin();
-  StoreResult<void> end(StoreResult<void> outcome);
+  StoreResult<void> end(const StoreResult<void>& outcome);
 
   std::unique_ptr<Connection> c_;
 };
