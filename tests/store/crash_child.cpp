@@ -1,13 +1,18 @@
-// The child of the crash-safety loop (crash_loop.py). It opens the store at argv[1] and first
+// A child process on the store at argv[1]. With "hold MARKER" (the error tests' other process)
+// it holds the store's write lock: inside a transaction it writes the file MARKER, waits 1.5 s
+// and commits. Otherwise it is the child of the crash-safety loop (crash_loop.py): it first
 // reports what it finds: "integrity <PRAGMA integrity_check's answer>" and "rows <count> <max>
 // <last>" (the rows of tx, the highest number, the number the key-value table names). Then,
 // unless argv[2] is "check", it commits numbered transactions from max + 1 on, each a row and
 // the key "last" together, and reports "committed <n>" after each commit returned, until the
 // loop kills it.
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "store/store.h"
 
@@ -20,6 +25,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   ks::Store& s = **opened;
+  if (argc > 3 && std::strcmp(argv[2], "hold") == 0) {
+    ks::StoreResult<void> held = s.transaction([&](ks::Store& tx) -> ks::StoreResult<void> {
+      if (auto r = tx.put("held", 1); !r) return r;
+      std::ofstream(argv[3]) << "held\n";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      return {};
+    });
+    return held ? 0 : 1;
+  }
   auto integrity = s.query("PRAGMA integrity_check");
   auto rows = s.query("SELECT count(*), coalesce(max(n), 0) FROM tx");
   auto last = s.get("last", int64_t{0});

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "author/utf8.h"
 #include "base/plugin_parts.h"
+#include "platform/platform.h"
 #include "sqlite3.h"
 #include "store/plugin_store.h"
 #include "store/store.h"
@@ -54,6 +56,28 @@ TEST_F(StoreErrors, EachCauseNamedAndLoggedOnce) {
          return Store::open({t.pathOf("t.db"), {}, 50}).error();
        }},
       {"locked by another process", StoreErrc::kLocked, "database is locked",
+       [](StoreErrors& t) {
+         auto s = t.committed();
+         t.takeLog();
+         // The child takes the write lock, says so in a file, and keeps the lock 1.5 s.
+         const std::string marker = t.pathOf("held");
+         const std::string command = std::string("\"") + KS_STORE_CHILD + "\" \"" +
+                                     t.pathOf("t.db") + "\" hold \"" + marker + "\"";
+         plat::ProcessInformation child{};
+         EXPECT_TRUE(plat::CreateProcessA(command.c_str(), true, &child));
+         for (int i = 0; i < 600 && !std::filesystem::exists(marker); ++i) {
+           std::this_thread::sleep_for(std::chrono::milliseconds(50));
+         }
+         EXPECT_TRUE(std::filesystem::exists(marker));
+         StoreError e = s->put("kept", 2).error();
+         EXPECT_EQ(plat::WaitForSingleObject(child.hProcess, plat::kInfinite), 0u);
+         plat::CloseHandle(child.hProcess);
+         plat::CloseHandle(child.hThread);
+         t.expectKept(*s);
+         EXPECT_EQ(*s->get("held", int64_t{0}), 1);  // the other process's commit
+         return e;
+       }},
+      {"locked by another connection", StoreErrc::kLocked, "database is locked",
        [](StoreErrors& t) {
          auto s = t.committed();
          t.takeLog();
