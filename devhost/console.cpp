@@ -22,18 +22,31 @@ void writeText(FILE* f, std::string_view text) {
   fflush(f);
 }
 
-void print(FILE* f, const char* format, ...) {
+void vprint(FILE* f, const char* prefix, const char* format, va_list args) {
   if (f == nullptr) return;
+  char inPlace[kInPlace];
+  const int p = snprintf(inPlace, sizeof inPlace, "%s", prefix);
+  const size_t at = p > 0 ? static_cast<size_t>(p) : 0;
+  va_list again;
+  va_copy(again, args);
+  const int n =
+      at < sizeof inPlace ? vsnprintf(inPlace + at, sizeof inPlace - at, format, args) : -1;
+  if (n >= 0 && at + static_cast<size_t>(n) < sizeof inPlace) {
+    writeText(f, std::string_view(inPlace, at + static_cast<size_t>(n)));
+  } else if (n >= 0) {
+    std::string text(prefix);
+    text.resize(at + static_cast<size_t>(n));
+    vsnprintf(text.data() + at, static_cast<size_t>(n) + 1, format, again);
+    writeText(f, text);
+  }
+  va_end(again);
+}
+
+void print(FILE* f, const char* format, ...) {
   va_list a;
   va_start(a, format);
-  va_list b;
-  va_copy(b, a);
-  int n = vsnprintf(nullptr, 0, format, a);
+  vprint(f, "", format, a);
   va_end(a);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) vsnprintf(text.data(), text.size() + 1, format, b);
-  va_end(b);
-  writeText(f, text);
 }
 
 }  // namespace devhost

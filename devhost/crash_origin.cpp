@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devhost/file_name.h"
 #include "platform/platform.h"
 
 namespace ks {
@@ -14,15 +15,6 @@ namespace {
 
 // The tool that reads the plug-in's debug information, as the author would run it.
 constexpr const char* kAddr2line = plat::kWindowsBuild ? "i686-w64-mingw32-addr2line" : "addr2line";
-
-// The file name of a path, after its last '/' or '\'.
-const char* fileName(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p != 0; p++) {
-    if (*p == '/' || *p == '\\') name = p + 1;
-  }
-  return name;
-}
 
 // The symbol as printable ASCII: a byte beyond it (a GBK export name) as \xNN.
 void printable(const char* symbol, char* out, size_t size) {

@@ -1,6 +1,7 @@
 #include "devhost/expectation.h"
 
 #include "devhost/call_arguments.h"
+#include "devhost/text_convert.h"
 
 namespace ks {
 
@@ -15,16 +16,9 @@ constexpr int kShownCalls = 10;
 // byte that does not start a character passes as itself.
 std::wstring widen(const std::string& s) {
   std::wstring out;
+  uint32_t cp = 0;
   for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    if (i + extra >= s.size()) {  // a cut-off character: its bytes pass one by one
-      extra = 0;
-      cp = c;
-    }
-    for (int k = 1; k <= extra; k++) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += 1 + extra;
+    nextCodePoint(s, &i, &cp);
     if (sizeof(wchar_t) == 2 && cp >= 0x10000) {
       out += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
       out += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));

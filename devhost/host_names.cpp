@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "devhost/text_convert.h"
+
 namespace ks {
 
 namespace devhost {
@@ -16,15 +18,8 @@ const char* nameOf(const HostFunctionInfo& f) {
 // The code points of a UTF-8 text (a byte that starts no character counts as one).
 std::vector<uint32_t> codePoints(const std::string& s) {
   std::vector<uint32_t> out;
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (i + n > s.size()) n = 1;
-    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (size_t k = 1; k < n; k++) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
+  uint32_t cp = 0;
+  for (size_t i = 0; i < s.size(); out.push_back(cp)) nextCodePoint(s, &i, &cp);
   return out;
 }
 

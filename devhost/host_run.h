@@ -43,12 +43,9 @@ class HostRun {
     if (o_.quiet) return;
     print(stdout, format, args...);
   }
-  template <class... A>
-  void fault(const char* format, A... args) {
-    outcomes_.hostRuleFaults++;
-    std::string f = std::string("kestrune-host: FAULT: ") + format;
-    print(stderr, f.c_str(), args...);
-  }
+  // A broken host rule: counted, and its FAULT line printed (without allocating: the end of
+  // the run reports one from the fault handler too).
+  void fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   // ---- the run's course (devhost/run.cpp) ---------------------------------------------
   bool load();

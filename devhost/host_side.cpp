@@ -115,8 +115,9 @@ std::string frameAccountsJson() {
   return json + "}}";
 }
 
-// The console line of a call: the function's name and what follows, in UTF-8.
-FILE* console() {
+// Where the host prints its console lines (what the plug-in sent, notes on stubs); null for
+// nowhere.
+FILE* consoleStream() {
   return state().settings.console;
 }
 
@@ -158,7 +159,7 @@ const char* KS_STDCALL hostLog(uint32_t key, uint32_t text, uint32_t color, uint
   const uint32_t w[] = {key, text, color, background};
   const RecordedCall& call = recordHostCall(KS_GBK("输出日志"), w, 4, {1});
   if (!permitted(call.name)) return nullptr;
-  print(console(), "host: log: %s\n", call.textAt(1).c_str());
+  print(consoleStream(), "host: log: %s\n", call.textAt(1).c_str());
   return answer(KS_GBK("输出日志"), "");
 }
 
@@ -168,7 +169,7 @@ const char* KS_STDCALL hostSendGroupMessage(uint32_t key, uint32_t fromLo, uint3
   const uint32_t w[] = {key, fromLo, fromHi, groupLo, groupHi, text, flag};
   const RecordedCall& call = recordHostCall(KS_GBK("发送群消息"), w, 7, {5});
   if (!permitted(call.name)) return nullptr;
-  print(console(), "host: group message as %" PRId64 " to group %" PRId64 " (flag %u):\n%s\n",
+  print(consoleStream(), "host: group message as %" PRId64 " to group %" PRId64 " (flag %u):\n%s\n",
         call.int64At(1), call.int64At(3), flag, call.textAt(5).c_str());
   return answer(KS_GBK("发送群消息"), "");
 }
@@ -188,12 +189,12 @@ const char* KS_STDCALL hostPluginFileName(uint32_t key) {
   return answer(KS_GBK("取插件文件名"), "Kestrune.dll");
 }
 
-struct OwnFunction {
+struct AnsweredFunction {
   const char* nameGbk;
   const void* address;
 };
 
-const OwnFunction kOwnFunctions[] = {
+const AnsweredFunction kAnsweredFunctions[] = {
     {KS_GBK("输出日志"), reinterpret_cast<const void*>(&hostLog)},
     {KS_GBK("发送群消息"), reinterpret_cast<const void*>(&hostSendGroupMessage)},
     {KS_GBK("取框架QQ"), reinterpret_cast<const void*>(&hostFrameAccounts)},
@@ -226,8 +227,8 @@ void noteUnanswered(const std::string& nameUtf8) {
         nameUtf8.c_str(), nameUtf8.c_str(), nameUtf8.c_str(), nameUtf8.c_str());
 }
 
-bool isOwnFunction(const std::string& nameGbk) {
-  for (const OwnFunction& f : kOwnFunctions) {
+bool isAnsweredFunction(const std::string& nameGbk) {
+  for (const AnsweredFunction& f : kAnsweredFunctions) {
     if (nameGbk == f.nameGbk) return true;
   }
   return false;
@@ -242,15 +243,15 @@ void addStubs(StubTable* table, std::vector<std::pair<std::string, uint32_t>>* e
     const HostFunctionInfo& f = kHostFunctions[i];
     std::string nameUtf8 = reinterpret_cast<const char*>(f.nameUtf8);
     std::string result = f.result;
-    if (!canBeStub(f) || isOwnFunction(f.name)) continue;
+    if (!canBeStub(f) || isAnsweredFunction(f.name)) continue;
     if (settings.absent.count(nameUtf8)) continue;
     const bool stubbed = all || settings.stubs.count(nameUtf8) > 0;
-    if (!stubbed && !settings.watchUnanswered) continue;
+    if (!stubbed && !settings.recordUnanswered) continue;
     std::vector<int> textWords;
     int words = wordsOf(f, &textWords);
     RecordingStub* stub = table->add(f.name, words);
     if (stub == nullptr) {
-      if (stubbed) print(console(), "host: no stub left for %s\n", nameUtf8.c_str());
+      if (stubbed) print(consoleStream(), "host: no stub left for %s\n", nameUtf8.c_str());
       continue;
     }
     std::string nameGbk = f.name;
@@ -285,12 +286,12 @@ void addStubs(StubTable* table, std::vector<std::pair<std::string, uint32_t>>* e
 }  // namespace
 
 bool hostAnswers(const std::string& nameUtf8) {
-  return isOwnFunction(utf8ToGbk(nameUtf8));
+  return isAnsweredFunction(utf8ToGbk(nameUtf8));
 }
 
 std::vector<std::string> answeredFunctionNames() {
   std::vector<std::string> names;
-  for (const OwnFunction& f : kOwnFunctions) names.push_back(gbkToUtf8(f.nameGbk));
+  for (const AnsweredFunction& f : kAnsweredFunctions) names.push_back(gbkToUtf8(f.nameGbk));
   return names;
 }
 
@@ -336,12 +337,12 @@ int refusedCallCount() {
 std::string hostTableText() {
   HostState& s = state();
   std::vector<std::pair<std::string, uint32_t>> entries;
-  for (const OwnFunction& f : kOwnFunctions) {
+  for (const AnsweredFunction& f : kAnsweredFunctions) {
     if (!s.settings.absent.count(gbkToUtf8(f.nameGbk))) {
       entries.emplace_back(f.nameGbk, word(f.address));
     }
   }
-  if ((!s.settings.stubs.empty() || s.settings.watchUnanswered) && s.stubs == nullptr) {
+  if ((!s.settings.stubs.empty() || s.settings.recordUnanswered) && s.stubs == nullptr) {
     s.stubs = std::make_unique<StubTable>();
     addStubs(s.stubs.get(), &s.stubEntries);
   }

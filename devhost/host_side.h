@@ -1,14 +1,8 @@
 // The host side of the development host: the host functions it offers the plug-in, the API
 // table text that lists them, and the record of every call. State is process-wide (host
 // functions are plain stdcall routines); configure it before loading the plug-in and use it
-// from one thread.
-//
-// Record lines (--record FILE), one per host call, fields separated by a TAB:
-//   name  words  [index=text]...
-// name is the host function's name in UTF-8; words are the raw 32-bit argument words as the
-// function received them, 8 hex digits each, separated by spaces, the plug-in key's word
-// first; each index=text gives a word that points to a text (0-based word index) and that
-// text in UTF-8, with \ TAB LF CR written as \\ \t \n \r. A null text pointer has no field.
+// from one thread. Each call is recorded, and with --record FILE written as a record line
+// (devhost/record_line.h).
 #pragma once
 
 #include <cstdint>
@@ -42,10 +36,10 @@ struct HostSettings {
   // words follow from the argument kinds. A stub answers its entry in answers (a text, or a
   // number for boolean and integer results), else an empty text or 0.
   std::set<std::string> stubs;
-  // Every other function that could be a stub is offered as a watcher: it records the call
+  // Every other function that could be a stub is offered as a recorder: it records the call
   // like a stub, answers 0 (what the plug-in gets for a function the table lacks) and names
   // the function and its stub line on `errors` the first time. false leaves them out.
-  bool watchUnanswered = true;
+  bool recordUnanswered = true;
   // Functions of the permission list the plug-in may call without asking (UTF-8 names).
   std::set<std::string> allowUnrequested;
   FILE* console = stdout;  // human-readable lines; null for none

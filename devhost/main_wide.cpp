@@ -4,40 +4,17 @@
 #include <vector>
 
 #include "devhost/devhost.h"
+#include "devhost/text_convert.h"
 #include "platform/platform.h"
 
-namespace ks {
-
-namespace devhost {
-
-namespace {
-
-std::string toUtf8(const wchar_t* arg) {
+int wmain(int argc, wchar_t** argv) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 arguments");
-  const auto* s = reinterpret_cast<const char16_t*>(arg);
-  int n = plat::WideCharToMultiByte(plat::kCodePageUtf8, 0, s, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n), '\0');
-  plat::WideCharToMultiByte(plat::kCodePageUtf8, 0, s, -1, out.data(), n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
-
-}  // namespace
-
-int run(int argc, wchar_t** argv) {
+  ks::plat::PrepareStandardOutput();
   std::vector<std::string> args;
-  for (int i = 0; i < argc; i++) args.push_back(toUtf8(argv[i]));
+  for (int i = 0; i < argc; i++) {
+    args.push_back(ks::devhost::utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+  }
   std::vector<const char*> pointers;
   for (const std::string& a : args) pointers.push_back(a.c_str());
-  return devhostMain(argc, pointers.data());
-}
-
-}  // namespace devhost
-
-}  // namespace ks
-
-int wmain(int argc, wchar_t** argv) {
-  ks::plat::PrepareStandardOutput();
-  return ks::devhost::run(argc, argv);
+  return ks::devhost::devhostMain(argc, pointers.data());
 }

@@ -11,19 +11,6 @@ namespace devhost {
 
 namespace {
 
-std::string unescapeField(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); i++) {
-    if (s[i] != '\\' || i + 1 == s.size()) {
-      out += s[i];
-      continue;
-    }
-    char e = s[++i];
-    out += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
-  }
-  return out;
-}
-
 std::vector<std::string_view> split(std::string_view s, char sep) {
   std::vector<std::string_view> parts;
   size_t start = 0;
@@ -48,6 +35,43 @@ points to a text and gives the text in UTF-8 with \ TAB LF CR written as \\ \t \
 (the key) always has one; a null text pointer has none. Example:
   发送群消息	0804c1a0 00002711 00000000 00004e21 00000000 0804d2b0 00000000	0=kestrune-dev-key	5=...
 )";
+
+std::string escapeField(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string unescapeField(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    char e = s[++i];
+    out += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+  }
+  return out;
+}
 
 std::string formatRecordLine(const RecordedCall& call) {
   std::string line = call.name;

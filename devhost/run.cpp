@@ -2,6 +2,7 @@
 // expectations), unload, and the host's checks at the end. Its parts: devhost/host_run.h.
 #include "devhost/run.h"
 
+#include <cstdarg>
 #include <thread>
 
 #include "devhost/host_run.h"
@@ -39,6 +40,14 @@ int HostRun::play() {
   for (const Step& s : o_.steps) take(s);
   unload();
   return finish();
+}
+
+void HostRun::fault(const char* format, ...) {
+  outcomes_.hostRuleFaults++;
+  va_list a;
+  va_start(a, format);
+  vprint(stderr, "kestrune-host: FAULT: ", format, a);
+  va_end(a);
 }
 
 // ---- loading and unloading ---------------------------------------------------------
@@ -95,6 +104,7 @@ void HostRun::take(const Step& s) {
 // ---- the end of the run ------------------------------------------------------------
 
 // The host's own checks at the end, their lines, and the exit status.
+// Runs from the fault handler too, after an expected crash: allocates nothing.
 int HostRun::finish() {
   if (wrongKeyCount() > 0) fault("%d host call(s) without the plug-in key\n", wrongKeyCount());
   outcomes_.refusedCalls = refusedCallCount();

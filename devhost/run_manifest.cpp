@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "devhost/host_run.h"
+#include "devhost/record_line.h"
 #include "devhost/text_convert.h"
 
 namespace ks {

@@ -16,31 +16,6 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// Whether s is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
-bool isUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80                ? 0
-                : c >= 0xC2 && c < 0xE0 ? 1
-                : c >= 0xE0 && c < 0xF0 ? 2
-                : c >= 0xF0 && c < 0xF5 ? 3
-                                        : -1;
-    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) return false;
-    uint32_t cp = c & (0x7F >> extra);
-    for (int k = 1; k <= extra; k++) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (d & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
-        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      return false;
-    }
-    i += 1 + extra;
-  }
-  return true;
-}
-
 // ---- the script's own lines ------------------------------------------------------------
 
 bool fromWord(const std::string& word, ValuePattern* p, std::string* error) {

@@ -91,15 +91,22 @@ void replacePointer(uint32_t variable, void* p) {
   *v = p;
 }
 
+// The API table's text, {"NAME":VALUE,...}, each value written as it is given.
+std::string tableJson(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string t = "{";
+  for (const auto& [name, value] : entries) {
+    if (t.size() > 1) t += ',';
+    t += '"' + name + "\":" + value;
+  }
+  return t + "}";
+}
+
 }  // namespace
 
 std::string apiTableText(const std::vector<std::pair<std::string, uint32_t>>& entries) {
-  std::string t = "{";
-  for (size_t k = 0; k < entries.size(); k++) {
-    if (k) t += ',';
-    t += '"' + entries[k].first + "\":" + std::to_string(entries[k].second);
-  }
-  return t + "}";
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const auto& [name, address] : entries) texts.emplace_back(name, std::to_string(address));
+  return tableJson(texts);
 }
 
 void RecordingStub::answer(uint64_t value) {
@@ -191,16 +198,11 @@ void StubTable::addRaw(std::string name, std::string addressText) {
 }
 
 std::string StubTable::tableText() const {
-  std::string t = "{";
-  for (const RecordingStub* s : stubs_) {
-    if (t.size() > 1) t += ',';
-    t += '"' + s->name() + "\":" + std::to_string(s->address());
-  }
-  for (const auto& [name, address] : raw_) {
-    if (t.size() > 1) t += ',';
-    t += '"' + name + "\":" + address;
-  }
-  return t + "}";
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const RecordingStub* s : stubs_)
+    entries.emplace_back(s->name(), std::to_string(s->address()));
+  entries.insert(entries.end(), raw_.begin(), raw_.end());
+  return tableJson(entries);
 }
 
 RecordingStub* StubTable::find(const std::string& name) const {

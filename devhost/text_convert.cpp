@@ -63,6 +63,39 @@ std::string utf8ToGbk(std::string_view utf8) {
   return convert(plat::kCodePageUtf8, plat::kCodePageGbk, utf8);
 }
 
+std::string utf16ToUtf8(std::u16string_view utf16) {
+  return toCodePage(plat::kCodePageUtf8, utf16);
+}
+
+bool nextCodePoint(std::string_view s, size_t* i, uint32_t* cp) {
+  const auto c = static_cast<unsigned char>(s[*i]);
+  const int extra = c < 0x80                ? 0
+                    : c >= 0xC2 && c < 0xE0 ? 1
+                    : c >= 0xE0 && c < 0xF0 ? 2
+                    : c >= 0xF0 && c < 0xF5 ? 3
+                                            : -1;
+  uint32_t v = extra > 0 ? c & (0x3Fu >> extra) : c;
+  bool whole = extra >= 0 && *i + static_cast<size_t>(extra) < s.size();
+  for (int k = 1; whole && k <= extra; k++) {
+    const auto d = static_cast<unsigned char>(s[*i + static_cast<size_t>(k)]);
+    whole = (d & 0xC0) == 0x80;
+    v = v << 6 | (d & 0x3Fu);
+  }
+  whole = whole && !(extra == 2 && (v < 0x800 || (v >= 0xD800 && v < 0xE000))) &&
+          !(extra == 3 && (v < 0x10000 || v > 0x10FFFF));
+  *cp = whole ? v : c;
+  *i += whole ? 1 + static_cast<size_t>(extra) : 1;
+  return whole;
+}
+
+bool isUtf8(std::string_view s) {
+  uint32_t cp = 0;
+  for (size_t i = 0; i < s.size();) {
+    if (!nextCodePoint(s, &i, &cp)) return false;
+  }
+  return true;
+}
+
 std::string unescapeArgument(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size();) {
@@ -97,30 +130,6 @@ std::string unescapeArgument(std::string_view s) {
     } else {
       out += replacement;
       i += 2;
-    }
-  }
-  return out;
-}
-
-std::string escapeField(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += c;
     }
   }
   return out;

@@ -10,6 +10,7 @@
 
 #include "devhost/console.h"
 #include "devhost/exit_codes.h"
+#include "devhost/file_name.h"
 #include "devhost/options.h"
 #include "platform/platform.h"
 
@@ -146,12 +147,6 @@ void collect(void* context, const char* bytes, size_t n) {
   }
 }
 
-// The file name of a path, after its last '/' or '\'.
-std::string fileName(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // "line N (SOURCE)" for each expectation the run reports as not met.
 std::string failedExpectations(const std::string& output, const std::string& script) {
   const std::string mark = "kestrune-host: " + script + ":";
@@ -189,7 +184,8 @@ int runOnce(int argc, const char* const* argv, const Options& o, const std::stri
   plat::SystemTime now{};
   plat::GetLocalTime(&now);
   int status;
-  RunOutput output{copy, fileName(copy), o.pluginPath, fileName(o.pluginPath), {}, {}};
+  RunOutput output{copy, fileName(copy.c_str()), o.pluginPath, fileName(o.pluginPath.c_str()), {},
+                   {}};
   if (!plat::FileExists(o.pluginPath.c_str())) {
     status = exitCode(Exit::kLibraryMissing);
   } else if (!plat::CopyFileA(o.pluginPath.c_str(), copy.c_str(), false)) {

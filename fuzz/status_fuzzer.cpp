@@ -255,13 +255,13 @@ int fuzzOneInput(const uint8_t* data, size_t size) {
   {
     HostMaterial m(pieces);
     exercise(makeRecord<PrivateMessageRecord>(material, m), m,
-             [](const PrivateMessageRecord* r) { FUZZ_CHECK(handlePrivateMessage(r) == 0); });
+             [](const PrivateMessageRecord* r) { FUZZ_CHECK(defaultPrivateHandler(r) == 0); });
     exercise(makeRecord<GuildMessageRecord>(material, m), m,
-             [](const GuildMessageRecord* r) { FUZZ_CHECK(handleGuildMessage(r) == 0); });
+             [](const GuildMessageRecord* r) { FUZZ_CHECK(defaultGuildHandler(r) == 0); });
     exercise(makeRecord<EventRecord>(material, m), m,
-             [](const EventRecord* r) { FUZZ_CHECK(handleEvent(r) == 0); });
+             [](const EventRecord* r) { FUZZ_CHECK(defaultEventHandler(r) == 0); });
     exercise(makeRecord<PluginMessageRecord>(material, m), m, [](const PluginMessageRecord* r) {
-      char* reply = handlePluginMessage(r);
+      char* reply = defaultPluginMessageHandler(r);
       FUZZ_CHECK((reply == nullptr) == (r->replyText == nullptr));
       FUZZ_CHECK(reply == nullptr || (reply != r->replyText && strcmp(reply, r->replyText) == 0));
       textFree(reply);

@@ -66,16 +66,16 @@ int32_t KS_STDCALL _ControlPanel() noexcept {
 }
 
 int32_t KS_STDCALL _OnPrivate(const ks::PrivateMessageRecord* record) noexcept {
-  return deliver(ks::thisPlugin.handlers.privateMessage, &ks::handlePrivateMessage, record);
+  return deliver(ks::thisPlugin.handlers.privateMessage, &ks::defaultPrivateHandler, record);
 }
 int32_t KS_STDCALL _OnGroup(const ks::GroupMessageRecord* record) noexcept {
-  return deliver(ks::thisPlugin.handlers.group, &ks::handleGroupMessageCopy, record);
+  return deliver(ks::thisPlugin.handlers.group, &ks::defaultGroupHandler, record);
 }
 int32_t KS_STDCALL _OnGuildPush(const ks::GuildMessageRecord* record) noexcept {
-  return deliver(ks::thisPlugin.handlers.guild, &ks::handleGuildMessage, record);
+  return deliver(ks::thisPlugin.handlers.guild, &ks::defaultGuildHandler, record);
 }
 int32_t KS_STDCALL _OnEvent(const ks::EventRecord* record) noexcept {
-  return deliver(ks::thisPlugin.handlers.event, &ks::handleEvent, record);
+  return deliver(ks::thisPlugin.handlers.event, &ks::defaultEventHandler, record);
 }
 
 const char* KS_STDCALL _OnPluginMessage(const ks::PluginMessageRecord* record) noexcept {

@@ -16,23 +16,23 @@ int32_t copyAndRelease(const Record* hostRecord) {
 
 }  // namespace
 
-int32_t handleGroupMessageCopy(const GroupMessageRecord* hostRecord) {
+int32_t defaultGroupHandler(const GroupMessageRecord* hostRecord) {
   return copyAndRelease(hostRecord);
 }
 
-int32_t handlePrivateMessage(const PrivateMessageRecord* hostRecord) {
+int32_t defaultPrivateHandler(const PrivateMessageRecord* hostRecord) {
   return copyAndRelease(hostRecord);
 }
 
-int32_t handleGuildMessage(const GuildMessageRecord* hostRecord) {
+int32_t defaultGuildHandler(const GuildMessageRecord* hostRecord) {
   return copyAndRelease(hostRecord);
 }
 
-int32_t handleEvent(const EventRecord* hostRecord) {
+int32_t defaultEventHandler(const EventRecord* hostRecord) {
   return copyAndRelease(hostRecord);
 }
 
-char* handlePluginMessage(const PluginMessageRecord* hostRecord) {
+char* defaultPluginMessageHandler(const PluginMessageRecord* hostRecord) {
   if (hostRecord == nullptr) return nullptr;
   PluginMessageRecord* copy = copyRecord(hostRecord);
   hostApi().取插件文件名();  // the answer is dropped

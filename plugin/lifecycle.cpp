@@ -118,7 +118,7 @@ int32_t pluginUnloading() {
 const char* pluginMessageReply(const PluginMessageRecord* hostRecord,
                                PluginMessageHandler handler) {
   if (hostRecord == nullptr) return nullptr;
-  if (handler == nullptr) handler = handlePluginMessage;
+  if (handler == nullptr) handler = defaultPluginMessageHandler;
   return gLastPluginMessageReply.keep(handler(hostRecord));
 }
 

@@ -62,7 +62,7 @@ int32_t pluginStop();
 // Returns 0.
 int32_t pluginUnloading();
 // Reply to a plug-in message: handler's answer (a new text or null; by default a copy of the
-// record's fourth text, handlePluginMessage), kept until the next one. A null record
+// record's fourth text, defaultPluginMessageHandler), kept until the next one. A null record
 // returns null and changes nothing.
 using PluginMessageHandler = char* (*)(const PluginMessageRecord* hostRecord);
 const char* pluginMessageReply(const PluginMessageRecord* hostRecord,

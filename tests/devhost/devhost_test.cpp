@@ -69,6 +69,36 @@ TEST(DevhostText, CommandLineEscapes) {
             KS_GBK("收发信息"));  // this file's narrow literals are GBK
 }
 
+// The one UTF-8 reader: a well-formed character whole, anything else one byte as itself.
+TEST(DevhostText, Utf8CharactersAndMalformedBytes) {
+  struct Case {
+    std::string in;
+    uint32_t codePoint;
+    size_t length;
+    bool whole;
+  } cases[] = {
+      {"A", 'A', 1, true},
+      {u8s(u8"中"), 0x4E2D, 3, true},
+      {u8s(u8"😀"), 0x1F600, 4, true},
+      {"\xC2\x80", 0x80, 2, true},
+      {"\xC1\xBF", 0xC1, 1, false},          // overlong two bytes
+      {"\xE0\x9F\xBF", 0xE0, 1, false},      // overlong three bytes
+      {"\xED\xA0\x80", 0xED, 1, false},      // a surrogate
+      {"\xF4\x90\x80\x80", 0xF4, 1, false},  // beyond U+10FFFF
+      {"\xE4\xB8", 0xE4, 1, false},          // cut off
+      {"\xE4\x41\x41", 0xE4, 1, false},      // no continuation byte
+      {"\x80", 0x80, 1, false},
+  };
+  for (const Case& c : cases) {
+    size_t at = 0;
+    uint32_t cp = 0;
+    EXPECT_EQ(nextCodePoint(c.in, &at, &cp), c.whole) << c.in;
+    EXPECT_EQ(cp, c.codePoint) << c.in;
+    EXPECT_EQ(at, c.length) << c.in;
+    EXPECT_EQ(isUtf8(c.in), c.whole) << c.in;
+  }
+}
+
 // The plug-in's HostApi pointed at the development host's table.
 class DevhostAsHost : public ::testing::Test {
  protected:
@@ -90,7 +120,7 @@ class DevhostAsHost : public ::testing::Test {
 
 // The road's argument kinds as they arrive: t as a pointer to the text, L as two words low
 // first, b as one word 0 or 1, i as one word; the key first.
-TEST_F(DevhostAsHost, OwnFunctionsReceiveTheWordsOfEachKind) {
+TEST_F(DevhostAsHost, AnsweredFunctionsReceiveTheWordsOfEachKind) {
   start();
   HeapText answer = hostApi().发送群消息(0x100002711LL, -2, KS_GBK("文本"));
   const RecordedCall& c = lastCall();
@@ -159,7 +189,7 @@ TEST_F(DevhostAsHost, UnansweredFunctionsAreWatchedUnlessAbsent) {
   ASSERT_EQ(hostCalls().size(), 2u);
   EXPECT_EQ(hostCalls()[1].words, (std::vector<uint32_t>{hostCalls()[1].words[0], 7, 0, 8, 0, 0}));
 
-  settings_.watchUnanswered = false;
+  settings_.recordUnanswered = false;
   start();
   EXPECT_EQ(hostApi().LookupAddress(KS_GBK("置屏蔽好友")), 0);
 }

@@ -186,10 +186,10 @@ TEST_F(Lifecycle, HandlersOnlyCopy) {
   EventRecord e{};
   p.text68 = "hello";
   e.text44 = "event";
-  EXPECT_EQ(handlePrivateMessage(&p), 0);
-  EXPECT_EQ(handleGuildMessage(&g), 0);
-  EXPECT_EQ(handleEvent(&e), 0);
-  EXPECT_EQ(handlePrivateMessage(nullptr), 0);
+  EXPECT_EQ(defaultPrivateHandler(&p), 0);
+  EXPECT_EQ(defaultGuildHandler(&g), 0);
+  EXPECT_EQ(defaultEventHandler(&e), 0);
+  EXPECT_EQ(defaultPrivateHandler(nullptr), 0);
   EXPECT_TRUE(hostCalls().empty());
 }
 
