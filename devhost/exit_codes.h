@@ -28,6 +28,7 @@ inline constexpr ExitInfo kExitCodes[] = {
 // before any of them. --help prints this table.
 inline constexpr Exit kOutcomeOrder[] = {
     Exit::kCrashed,         // a crash no expect-crash line asked for
+    Exit::kTimedOut,        // a call into the plug-in that did not return: the run ended there
     Exit::kHostRuleBroken,  // a FAULT line: a broken manifest, a changed record, a wrong key
     Exit::kNotRequested,    // a host call the manifest does not ask permission for
     Exit::kUnanswered,      // a call this host does not answer, with fail-unanswered

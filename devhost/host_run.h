@@ -1,8 +1,9 @@
 // The parts of one run of the development host (runHost, devhost/run.h), each in a file of
 // its own: the run's course and its expectations (devhost/run.cpp), the handshake and the
 // manifest check (devhost/run_manifest.cpp), the delivery of events into the plug-in
-// (devhost/run_events.cpp) and the crash report (devhost/run_crash.cpp). What the run came
-// to is in devhost/outcomes.h.
+// (devhost/run_events.cpp), the crash report (devhost/run_crash.cpp) and the plug-in's life
+// within the run with the moved clock (devhost/run_life.cpp). What the run came to is in
+// devhost/outcomes.h.
 #pragma once
 
 #include <optional>
@@ -10,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "devhost/call_timeout.h"
 #include "devhost/console.h"
 #include "devhost/expectation.h"
 #include "devhost/host_side.h"
@@ -17,6 +19,7 @@
 #include "devhost/options.h"
 #include "devhost/outcomes.h"
 #include "devhost/plugin_library.h"
+#include "devhost/plugin_life.h"
 #include "platform/platform.h"
 
 namespace ks {
@@ -36,6 +39,9 @@ class HostRun {
   // process ends. Allocates nothing, so a fault inside the C library's allocator does not
   // stop the report (devhost/run_crash.cpp).
   [[noreturn]] void reportCrash(const plat::FaultReport& r);
+  // A call into the plug-in did not return within the bound (on the watch thread): the
+  // report names the call, and the process ends at once (devhost/run_life.cpp).
+  [[noreturn]] void reportTimeout(const std::string& what);
 
  private:
   template <class... A>
@@ -67,8 +73,15 @@ class HostRun {
     exportName_ = exportName;
     step_ = step;
     if (step != nullptr) stepText_ = describeStep(*step);
-    setCallSite(std::string("in ") + exportName + ", " + eventText());
+    const std::string site = std::string("in ") + exportName + ", " + eventText();
+    setCallSite(site);
+    // The host's own calls into the library are named in parentheses; the rest are exports.
+    std::optional<InExportCall> inExport;
+    if (exportName[0] != '(') inExport.emplace();
+    timeout_.begin(site);
     auto result = call();
+    timeout_.end();
+    inExport.reset();
     lastExport_ = exportName;
     exportName_ = "(the host)";
     step_ = nullptr;
@@ -89,6 +102,7 @@ class HostRun {
 
   // ---- events (devhost/run_events.cpp) --------------------------------------------------
   void deliver(const Step* e);
+  void deliverExport(ExportId id, const Step* e);
   template <ExportId id>
   void deliverTo(const Step* e);
   template <ExportId id>
@@ -103,7 +117,16 @@ class HostRun {
   void result(const char* exportName, int32_t r);
   void textReply(const char* exportName, const char* reply);
 
+  // ---- the plug-in's life and the moved clock (devhost/run_life.cpp) --------------------
+  void lifeStep(const Step& s);
+  void lifeExportCalled(ExportId id, bool returned);
+  void unloadLibrary(const Step* step);
+  void settle(const Step* step);
+  void advance(const Step& s);
+
   const Options& o_;
+  CallTimeout timeout_;
+  std::string libraryPath_;  // the plug-in's full path, from the first load
   PluginLibrary lib_;
   ManifestSummary manifest_;
   ExpectationChecker checker_;

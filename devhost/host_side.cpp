@@ -9,9 +9,11 @@
 #include "devhost/call_arguments.h"
 #include "devhost/console.h"
 #include "devhost/host_names.h"
+#include "devhost/moved_clock.h"
 #include "devhost/record_line.h"
 #include "devhost/stub_table.h"
 #include "devhost/text_convert.h"
+#include "host/clock_link.h"
 #include "host/permissions.h"
 #include "platform/gbk.h"
 #include "platform/platform.h"
@@ -38,6 +40,7 @@ struct HostState {
   std::string callSite;
   std::set<std::string> refusalsShown;  // function and call site of each line printed
   int refusedCalls = 0;
+  CallObserver observer = nullptr;
 };
 
 HostState& state() {
@@ -156,6 +159,7 @@ bool permitted(const std::string& nameUtf8) {
 // Each takes the raw stack words of its arguments, so the record shows what arrived.
 
 const char* KS_STDCALL hostLog(uint32_t key, uint32_t text, uint32_t color, uint32_t background) {
+  auto lock = lockHostCalls();
   const uint32_t w[] = {key, text, color, background};
   const RecordedCall& call = recordHostCall(KS_GBK("输出日志"), w, 4, {1});
   if (!permitted(call.name)) return nullptr;
@@ -166,6 +170,7 @@ const char* KS_STDCALL hostLog(uint32_t key, uint32_t text, uint32_t color, uint
 const char* KS_STDCALL hostSendGroupMessage(uint32_t key, uint32_t fromLo, uint32_t fromHi,
                                             uint32_t groupLo, uint32_t groupHi, uint32_t text,
                                             uint32_t flag) {
+  auto lock = lockHostCalls();
   const uint32_t w[] = {key, fromLo, fromHi, groupLo, groupHi, text, flag};
   const RecordedCall& call = recordHostCall(KS_GBK("发送群消息"), w, 7, {5});
   if (!permitted(call.name)) return nullptr;
@@ -175,16 +180,19 @@ const char* KS_STDCALL hostSendGroupMessage(uint32_t key, uint32_t fromLo, uint3
 }
 
 const char* KS_STDCALL hostFrameAccounts(uint32_t key) {
+  auto lock = lockHostCalls();
   if (!permitted(recordHostCall(KS_GBK("取框架QQ"), &key, 1, {}).name)) return nullptr;
   return answer(KS_GBK("取框架QQ"), frameAccountsJson());
 }
 
 const char* KS_STDCALL hostPluginDataDir(uint32_t key) {
+  auto lock = lockHostCalls();
   if (!permitted(recordHostCall(KS_GBK("取插件数据目录"), &key, 1, {}).name)) return nullptr;
   return answer(KS_GBK("取插件数据目录"), "C:\\kestrune-host\\data\\Kestrune\\");
 }
 
 const char* KS_STDCALL hostPluginFileName(uint32_t key) {
+  auto lock = lockHostCalls();
   if (!permitted(recordHostCall(KS_GBK("取插件文件名"), &key, 1, {}).name)) return nullptr;
   return answer(KS_GBK("取插件文件名"), "Kestrune.dll");
 }
@@ -257,6 +265,7 @@ void addStubs(StubTable* table, std::vector<std::pair<std::string, uint32_t>>* e
     std::string nameGbk = f.name;
     if (!stubbed) {
       stub->onCallAdmitting([nameGbk, nameUtf8, words, textWords](const uint32_t* w) {
+        auto lock = lockHostCalls();
         recordHostCall(nameGbk.c_str(), w, words, textWords);
         if (!permitted(nameUtf8)) return false;
         noteUnanswered(nameUtf8);
@@ -266,6 +275,7 @@ void addStubs(StubTable* table, std::vector<std::pair<std::string, uint32_t>>* e
       continue;
     }
     stub->onCallAdmitting([nameGbk, nameUtf8, words, textWords](const uint32_t* w) {
+      auto lock = lockHostCalls();
       recordHostCall(nameGbk.c_str(), w, words, textWords);
       return permitted(nameUtf8);
     });
@@ -347,6 +357,7 @@ std::string hostTableText() {
     addStubs(s.stubs.get(), &s.stubEntries);
   }
   entries.insert(entries.end(), s.stubEntries.begin(), s.stubEntries.end());
+  entries.emplace_back(kClockLinkName, word(clockLinkForPlugin()));
   return apiTableText(entries);
 }
 
@@ -387,7 +398,17 @@ const RecordedCall& recordHostCall(const char* nameGbk, const uint32_t* words, i
   }
   s.calls.push_back(std::move(call));
   if (count > 0) checkKey(words[0]);
+  if (s.observer != nullptr) s.observer(s.calls.back());
   return s.calls.back();
+}
+
+std::unique_lock<std::recursive_mutex> lockHostCalls() {
+  static std::recursive_mutex callLock;
+  return std::unique_lock<std::recursive_mutex>(callLock);
+}
+
+void setCallObserver(CallObserver observer) {
+  state().observer = observer;
 }
 
 }  // namespace devhost

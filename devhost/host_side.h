@@ -1,13 +1,14 @@
 // The host side of the development host: the host functions it offers the plug-in, the API
 // table text that lists them, and the record of every call. State is process-wide (host
-// functions are plain stdcall routines); configure it before loading the plug-in and use it
-// from one thread. Each call is recorded, and with --record FILE written as a record line
-// (devhost/record_line.h).
+// functions are plain stdcall routines); configure it before loading the plug-in. The plug-in
+// may call from any thread (lockHostCalls); configure and read it from the host's thread. Each
+// call is recorded, and with --record FILE written as a record line (devhost/record_line.h).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -93,6 +94,13 @@ int refusedCallCount();
 // call.
 const RecordedCall& recordHostCall(const char* nameGbk, const uint32_t* words, int count,
                                    const std::vector<int>& textWords);
+
+// The plug-in may call from any thread (its timers and jobs): each host call runs under this
+// lock, and whoever reads hostCalls() while the plug-in may call holds it.
+std::unique_lock<std::recursive_mutex> lockHostCalls();
+// Runs for every host call once it is recorded, under the lock (null: nothing).
+using CallObserver = void (*)(const RecordedCall& call);
+void setCallObserver(CallObserver observer);
 
 }  // namespace devhost
 

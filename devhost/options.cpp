@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "devhost/host_names.h"
+#include "devhost/moved_clock.h"
 #include "devhost/text_convert.h"
 
 namespace ks {
@@ -71,6 +72,33 @@ bool addEvent(const GivenLine& g, Options* o, std::string*) {
   Step step{g.option.step, {}, std::nullopt, g.line, g.source};
   for (const std::string& a : g.args) step.args.push_back(unescapeArgument(a));
   o->steps.push_back(std::move(step));
+  return true;
+}
+
+// advance and advance-to: an event whose duration or time of day is read here.
+bool addClockEvent(const GivenLine& g, Options* o, std::string* error) {
+  int64_t ms = 0;
+  std::string why;
+  const std::string v = unescapeArgument(first(g));
+  if (g.option.step == StepKind::kAdvance ? !readDuration(v, &ms, &why)
+                                          : !readTimeOfDay(v, &ms, &why)) {
+    *error = std::string(g.option.name) + ": " + why;
+    return false;
+  }
+  return addEvent(g, o, error);
+}
+
+bool setClockStart(const GivenLine& g, Options* o, std::string* error) {
+  const std::string v = unescapeArgument(first(g));
+  if (!readDateTime(v, &o->clockStartMs)) {
+    *error = "clock: not a local date and time: " + v + " (YYYY-MM-DD HH:MM[:SS], from 1970)";
+    return false;
+  }
+  return true;
+}
+
+bool setCallTimeout(const GivenLine& g, Options* o, std::string*) {
+  o->callTimeoutSeconds = static_cast<int>(strtol(first(g).c_str(), nullptr, 10));
   return true;
 }
 
@@ -255,6 +283,50 @@ constexpr OptionInfo kOptions[] = {
      {{"SECONDS", ValueKind::kNumber, 0, kLongestWait}},
      false,
      StepKind::kWait},
+    {"stop",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"stop the plug-in: call _AppEnd",
+     {},
+     false,
+     StepKind::kAppEnd},
+    {"unload",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"call _AppUnload, check that no thread of the plug-in still\nruns, and unload the library",
+     {},
+     false,
+     StepKind::kUnload},
+    {"load",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"load the library again (after unload) and call 初始化;\nstart then calls _AppStart",
+     {},
+     false,
+     StepKind::kLoad},
+    {"reload",
+     OptionUse::kEvent,
+     &addEvent,
+     u8"stop, unload, load and start again: a restart",
+     {},
+     false,
+     StepKind::kReload},
+    {"advance",
+     OptionUse::kEvent,
+     &addClockEvent,
+     u8"move the host's clock on by DURATION (10m, 90s, 1h30m,\n1d; units d h m s in that order, "
+     u8"at most 366d); what falls\ndue on the way runs, in order (no event)",
+     {{"DURATION", ValueKind::kWord}},
+     false,
+     StepKind::kAdvance},
+    {"advance-to",
+     OptionUse::kEvent,
+     &addClockEvent,
+     u8"move the host's clock on to the next HH:MM of the day\n(tomorrow's when it is that time "
+     u8"now), as advance does",
+     {{"HH:MM", ValueKind::kWord}},
+     false,
+     StepKind::kAdvanceTo},
 
     {"key",
      OptionUse::kSetUp,
@@ -303,6 +375,18 @@ constexpr OptionInfo kOptions[] = {
      u8"for it (repeatable)",
      {kName}},
     {"no-start", OptionUse::kSetUp, &setFlag<&Options::start, false>, u8"do not call _AppStart"},
+    {"clock",
+     OptionUse::kSetUp,
+     &setClockStart,
+     u8"the local time the host's clock starts at, \"YYYY-MM-DD\nHH:MM[:SS]\" (default "
+     u8"2026-01-05 09:00:00, a Monday)",
+     {{"DATE-TIME", ValueKind::kText}}},
+    {"call-timeout",
+     OptionUse::kSetUp,
+     &setCallTimeout,
+     u8"the bound on each call into the plug-in (default 10):\none that does not return in "
+     u8"time ends the run (exit\nstatus 11)",
+     {{"SECONDS", ValueKind::kNumber, 1, kLongestWait}}},
 
     {"script",
      OptionUse::kCommandLine,
@@ -433,6 +517,53 @@ bool parseCommandLine(int argc, const char* const* argv, Options* o, std::string
     *error = "with --script the events come from the script alone";
     return false;
   }
+  return checkStepOrder(*o, error);
+}
+
+bool checkStepOrder(const Options& o, std::string* error) {
+  enum class Life { kRunning, kStopped, kUnloaded };
+  Life life = o.start ? Life::kRunning : Life::kStopped;
+  std::string unloadedBy;
+  for (const Step& s : o.steps) {
+    const OptionInfo* option = eventOption(s.kind);
+    const std::string name = s.kind == StepKind::kAppStart ? "start"
+                             : option != nullptr           ? option->name
+                                                           : "";
+    auto fail = [&](const std::string& why) {
+      *error = (s.line > 0 ? std::to_string(s.line) + ": " : "--") + why;
+      return false;
+    };
+    const bool needsLibrary =
+        isExportEvent(s.kind) || s.kind == StepKind::kUnload || s.kind == StepKind::kReload;
+    if (life == Life::kUnloaded && needsLibrary) {
+      return fail(name + ": the library is not loaded (" + unloadedBy +
+                  " unloaded it); load it again first");
+    }
+    switch (s.kind) {
+      case StepKind::kAppStart:
+        if (life == Life::kRunning) {
+          return fail("start after the plug-in was started (stop it first)");
+        }
+        life = Life::kRunning;
+        break;
+      case StepKind::kAppEnd:
+        life = Life::kStopped;
+        break;
+      case StepKind::kUnload:
+        life = Life::kUnloaded;
+        unloadedBy = s.line > 0 ? "line " + std::to_string(s.line) : "--unload";
+        break;
+      case StepKind::kLoad:
+        if (life != Life::kUnloaded) return fail("load: the library is loaded (unload it first)");
+        life = Life::kStopped;
+        break;
+      case StepKind::kReload:
+        life = Life::kRunning;
+        break;
+      default:
+        break;
+    }
+  }
   return true;
 }
 
@@ -442,6 +573,7 @@ bool finishOptions(Options* o, std::string* error) {
     return false;
   }
   if (!o->accountsGiven) o->host.accounts = defaultAccounts();
+  if (o->clockStartMs < 0) readDateTime(kClockStartText, &o->clockStartMs);
   return true;
 }
 

@@ -27,6 +27,11 @@ enum class StepKind : uint8_t {
       kWait,
   kExpect,
   kExpectCrash,
+  kAdvance,    // the moved clock forward by a duration, the plug-in settled on the way
+  kAdvanceTo,  // the moved clock forward to the next time of day
+  kUnload,     // _AppUnload, then the library unloaded
+  kLoad,       // the library loaded again, with the handshake
+  kReload,     // _AppEnd, _AppUnload, unloaded, loaded, handshake, _AppStart
   // The plug-in's store (devhost/store_lines.h): seeding it, and expecting what it holds.
   kStore,
   kStorePut,
@@ -66,6 +71,10 @@ struct Options {
   std::string recordPath;
   std::string manifestPath;
   bool watch = false;  // --watch: run again on every change (devhost/watch.h)
+  // Where the moved clock starts (devhost/moved_clock.h); finishOptions puts kClockStartText
+  // when no clock line named a time.
+  int64_t clockStartMs = -1;
+  int callTimeoutSeconds = 10;  // the bound on each call into the plug-in (call-timeout)
 };
 
 // Where an option may be given: set-up and events also as script lines; the script's own
@@ -153,6 +162,11 @@ bool applyOption(const GivenLine& given, Options* o, std::string* error);
 // when --help was asked for (nothing else is read then).
 bool parseCommandLine(int argc, const char* const* argv, Options* o, std::string* error,
                       bool* help);
+
+// Whether the steps keep the plug-in's life in order: no event while the library is
+// unloaded, load only then, start only once stopped or loaded. False with *error, "LINE:
+// message" for a script's step, "--name: message" for one of the command line.
+bool checkStepOrder(const Options& o, std::string* error);
 
 // Completes the options once every source was read: the default account list when none
 // was given. False with *error when no plug-in was named.

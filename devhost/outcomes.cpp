@@ -8,6 +8,8 @@ bool hasOutcome(const Outcomes& o, Exit outcome) {
   switch (outcome) {
     case Exit::kCrashed:
       return o.crashed;
+    case Exit::kTimedOut:
+      return o.timedOut;
     case Exit::kHostRuleBroken:
       return o.hostRuleFaults > 0;
     case Exit::kNotRequested:

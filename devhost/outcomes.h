@@ -14,6 +14,7 @@ namespace devhost {
 struct Outcomes {
   LoadFailure loadFailure = LoadFailure::kNone;
   bool crashed = false;          // the plug-in crashed where no expect-crash said it would
+  bool timedOut = false;         // a call into the plug-in did not return within the bound
   int hostRuleFaults = 0;        // the plug-in broke a host rule (FAULT lines)
   bool handshakeFailed = false;  // a manifest that is not JSON: no expectation counts as met
   int refusedCalls = 0;          // calls the manifest does not ask permission for

@@ -39,6 +39,7 @@ class PluginLibrary {
   // (then nothing stays loaded).
   bool load(const std::string& path, std::string* error);
   LoadFailure failure() const { return failure_; }
+  bool loaded() const { return module_ != nullptr; }
   // Unloads the library (its unload clean-up runs); safe when nothing is loaded.
   void unload();
 

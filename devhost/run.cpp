@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "devhost/host_run.h"
+#include "devhost/moved_clock.h"
 #include "devhost/text_convert.h"
 
 namespace ks {
@@ -20,24 +21,36 @@ void onFault(const plat::FaultReport& report) {
   if (gRunning != nullptr) gRunning->reportCrash(report);
 }
 
+void onTimeout(void* run, const std::string& what) {
+  static_cast<HostRun*>(run)->reportTimeout(what);
+}
+
 }  // namespace
 
-HostRun::HostRun(const Options& o) : o_(o) {
+HostRun::HostRun(const Options& o) : o_(o), timeout_(o.callTimeoutSeconds, &onTimeout, this) {
   outcomes_.failUnanswered = o.failUnanswered;
   for (const ExportInfo& e : kExports) exportNames_[exportIndex(e.id)] = gbkToUtf8(e.hostName);
 }
 
 HostRun::~HostRun() {
   gRunning = nullptr;
+  setCallObserver(nullptr);
 }
 
 int HostRun::play() {
   gRunning = this;
   plat::SetFaultHandler(&onFault);
+  beginPluginLife(o_.quiet ? nullptr : stdout, stderr);
+  resetClock(o_.clockStartMs);
+  setCallObserver(&notePluginHostCall);
   if (!load()) return exitCode(exitStatus(outcomes_));
   handshake(nullptr);
   if (o_.start) deliver(nullptr);
-  for (const Step& s : o_.steps) take(s);
+  settle(nullptr);
+  for (const Step& s : o_.steps) {
+    take(s);
+    if (!lib_.loaded() && outcomes_.loadFailure != LoadFailure::kNone) break;  // load failed
+  }
   unload();
   return finish();
 }
@@ -53,9 +66,19 @@ void HostRun::fault(const char* format, ...) {
 // ---- loading and unloading ---------------------------------------------------------
 
 bool HostRun::load() {
+  takeThreadBase();
+  setLifePhase(LifePhase::kRunning);
+  // A later load finds the library where the first one did, though the plug-in may have
+  // changed the current folder; the first names it as given.
+  const bool first = libraryPath_.empty();
+  if (first) {
+    char full[4096];
+    const uint32_t n = plat::GetFullPathNameA(o_.pluginPath.c_str(), sizeof full, full, nullptr);
+    libraryPath_ = n > 0 && n < sizeof full ? full : o_.pluginPath;
+  }
+  const std::string& path = first ? o_.pluginPath : libraryPath_;
   std::string error;
-  bool loaded =
-      guarded("(loading the library)", nullptr, [&] { return lib_.load(o_.pluginPath, &error); });
+  bool loaded = guarded("(loading the library)", nullptr, [&] { return lib_.load(path, &error); });
   if (!loaded) {
     print(stderr, "kestrune-host: %s\n", error.c_str());
     outcomes_.loadFailure = lib_.failure();
@@ -65,22 +88,37 @@ bool HostRun::load() {
   return true;
 }
 
+// The end of the run: the library unloaded, unless a step unloaded it.
 void HostRun::unload() {
   ending_ = true;
-  guarded("(unloading the library)", nullptr, [&] {
-    lib_.unload();
-    return 0;
-  });
+  unloadLibrary(nullptr);
 }
 
 void HostRun::take(const Step& s) {
-  if (isExportEvent(s.kind)) {
+  const bool lifeOrClock = s.kind == StepKind::kAdvance || s.kind == StepKind::kAdvanceTo ||
+                           s.kind == StepKind::kUnload || s.kind == StepKind::kLoad ||
+                           s.kind == StepKind::kReload;
+  if (isExportEvent(s.kind) || lifeOrClock) {
+    auto lock = lockHostCalls();
     checker_.beginEvent(hostCalls().size());
     lastEvent_ = &s;
+  }
+  if (isExportEvent(s.kind)) {
     deliver(&s);
+    settle(&s);
     return;
   }
   switch (s.kind) {
+    case StepKind::kAdvance:
+    case StepKind::kAdvanceTo:
+      advance(s);
+      break;
+    case StepKind::kUnload:
+    case StepKind::kLoad:
+    case StepKind::kReload:
+      lifeStep(s);
+      settle(&s);
+      break;
     case StepKind::kExpect:
       expect(s);
       break;
@@ -106,6 +144,8 @@ void HostRun::take(const Step& s) {
 // The host's own checks at the end, their lines, and the exit status.
 // Runs from the fault handler too, after an expected crash: allocates nothing.
 int HostRun::finish() {
+  auto lock = lockHostCalls();
+  outcomes_.hostRuleFaults += outlivingFaultCount();
   if (wrongKeyCount() > 0) fault("%d host call(s) without the plug-in key\n", wrongKeyCount());
   outcomes_.refusedCalls = refusedCallCount();
   if (outcomes_.refusedCalls > 0) {
@@ -143,6 +183,7 @@ void HostRun::expect(const Step& s) {
   outcomes_.expectations++;
   std::string report;
   auto value = [this](const std::string& key) { return manifestValue(key); };
+  auto lock = lockHostCalls();
   if (checker_.check(*s.expectation, hostCalls(), value, &report)) return;
   outcomes_.failedExpectations++;
   print(stderr, "kestrune-host: %s:%d: expectation not met: %s\n%s", o_.scriptPath.c_str(), s.line,

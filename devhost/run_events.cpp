@@ -85,7 +85,10 @@ void HostRun::deliverTo(const Step* e) {
   if constexpr (std::is_same_v<Fn, InitializeFn>) {
     handshake(e);
   } else if constexpr (std::is_same_v<Fn, LifecycleFn>) {
-    result(name, guarded(name, e, callee<id>()));
+    lifeExportCalled(id, false);
+    const int32_t r = guarded(name, e, callee<id>());
+    lifeExportCalled(id, true);
+    result(name, r);
   } else if constexpr (std::is_same_v<Fn, PluginMessageFn>) {
     std::string text = utf8ToGbk(e->args[0]);
     PluginMessageRecord r{"", "", "", text.c_str()};
@@ -104,13 +107,16 @@ void HostRun::deliverTo(const Step* e) {
 }
 
 void HostRun::deliver(const Step* e) {
+  deliverExport(e == nullptr ? ExportId::kAppStart : exportOf(e->kind), e);
+}
+
+void HostRun::deliverExport(ExportId id, const Step* e) {
   using Deliver = void (HostRun::*)(const Step*);
   static constexpr Deliver kDeliver[] = {
 #define KS_DELIVER_TO(Id, ...) &HostRun::deliverTo<ExportId::Id>,
       KS_PLUGIN_EXPORTS(KS_DELIVER_TO)
 #undef KS_DELIVER_TO
   };
-  const ExportId id = e == nullptr ? ExportId::kAppStart : exportOf(e->kind);
   (this->*kDeliver[exportIndex(id)])(e);
 }
 

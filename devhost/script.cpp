@@ -22,10 +22,13 @@ bool fromWord(const std::string& word, ValuePattern* p, std::string* error) {
   return ValuePattern::fromWord(unescapeArgument(word), p, error);
 }
 
-bool startLine(const GivenLine& g, Options*, std::string* error) {
+// start: the plug-in's start; once it was started, the event that calls _AppStart again
+// (after stop or load; checkStepOrder checks which).
+bool startLine(const GivenLine& g, Options* o, std::string*) {
   if (g.script->started) {
-    *error = "start after the plug-in was started";
-    return false;
+    o->steps.push_back(Step{StepKind::kAppStart, {}, std::nullopt, g.line, g.source});
+    g.script->lastEventLine = g.line;
+    return true;
   }
   g.script->started = true;
   g.script->lastEventLine = 0;
@@ -108,7 +111,8 @@ constexpr ArgumentInfo kCallArgument{"ARG", ValueKind::kWord};
 constexpr OptionInfo kScriptLines[] = {
     {"start", OptionUse::kScript, &startLine,
      u8"start the plug-in here: load it, call 初始化 and _AppStart\n(not with no-start); without "
-     u8"it the first line that is no\nset-up line starts it"},
+     u8"it the first line that is no\nset-up line starts it. Once started, start calls "
+     u8"_AppStart\nagain, after stop or load"},
     {"expect",
      OptionUse::kScript,
      &expectLine,
@@ -309,6 +313,10 @@ bool parseScript(std::string_view text, const std::string& name, Options* o, std
       *error = name + ":" + *error;
       return false;
     }
+  }
+  if (!checkStepOrder(*o, error)) {
+    *error = name + ":" + *error;
+    return false;
   }
   return true;
 }

@@ -108,6 +108,26 @@ A manifest that is not JSON is a broken host rule: the FAULT line names the mani
 whose text broke it and the bytes at the parse position, and none of the script's
 expectations counts as met.
 
+The host's clock: the API table lists "kestrune-host:clock", through which the plug-in's
+timers read the local time and attach their settle routine. The clock starts at the clock
+set-up's time (2026-01-05 09:00:00 unless set) and stands still (wait does not move it);
+advance and advance-to move it, stopping at each whole second on the way (minute for an
+advance beyond an hour, hour beyond 60 hours, day beyond 150 days) and calling the settle
+routine at each, so what falls due runs in order with the clock at its time, with no real
+waiting. The host also calls the settle routine after every other step, so the plug-in's
+queued jobs have run before the next expectation. "clock: advance ..." says how it moved;
+once it moved, each host call gets a line "clock: DATE TIME: NAME", and its thread, first.
+
+The plug-in's life: stop, start, unload, load and reload play a restart within one run. A
+host call after _AppEnd returned (until the next _AppStart) that is not made on the host's
+thread in an export call — a timer or job left running — is a broken host rule, as is any
+call after _AppUnload returned outside a later export call; the FAULT line names the call
+and the thread. So is a thread the plug-in started that still runs when _AppUnload has
+returned (Linux: new since the load; Windows: also started in the plug-in or through the C
+runtime, as std::thread starts them), named with its id. A call into the plug-in that does
+not return within call-timeout SECONDS (10 unless set) prints "kestrune-host: TIMEOUT:"
+with the call and its event and ends the run at once with exit status 11.
+
 When a run has several of these outcomes, the first in this order decides its exit status
 (a failed run never ends with 0):
 )";

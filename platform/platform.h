@@ -237,6 +237,11 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 bool GetFileStamp(const char* path, FileStamp* stamp);
+// The full path of path, relative ones taken from the current folder, into buf; returns
+// its length without the NUL, or the size needed (NUL included) when buf is too small; 0 on
+// failure. filePart, when not null, gets the start of the file name in buf. Linux: with
+// backslashes for '/', and "." and ".." left as they are.
+uint32_t GetFullPathNameA(const char* path, uint32_t size, char* buf, char** filePart);
 
 // ---- libraries (development host) ---------------------------------------
 // Null on failure; LastLoadError then describes why.
@@ -313,5 +318,30 @@ struct AddressOrigin {
 // Windows, GetModuleFileNameA's. No allocation, and only the loader's own lock, so the fault
 // handler may call it.
 bool FindAddressOrigin(uintptr_t address, AddressOrigin* origin);
+
+// ---- threads of the process (development host) --------------------------
+// Id of the calling thread: Windows, the system's thread id; Linux, the kernel's thread id
+// (the number /proc/self/task lists; the process id for the main thread).
+uint32_t GetCurrentThreadId();
+
+// One thread of the calling process, as ListProcessThreads gives it.
+struct ThreadEntry {
+  uint32_t id;             // as GetCurrentThreadId gives it on the thread itself
+  uintptr_t startAddress;  // Windows: the address it was started at (0 when the system does
+                           // not say); Linux: 0, the system keeps none
+  char name[32];           // Linux: its name (/proc/self/task/ID/comm); Windows: ""
+};
+// The threads of the calling process that are running (not ended), at most capacity of them
+// into out; returns how many there are (more than capacity when out was too small), -1 when
+// the system cannot list them. Windows: a Toolhelp32 snapshot, each thread's start address
+// from the system's thread information and its exit code (an ended thread whose handle is
+// still open is not listed); Linux: /proc/self/task.
+int ListProcessThreads(ThreadEntry* out, int capacity);
+
+// Ends the calling process at once with code, as TerminateProcess on GetCurrentProcess(): no
+// exit handlers and no library's unload code run (Windows: no DLL detach), so it ends a
+// process whose other thread is stuck, a lock of the loader held. stdio is not flushed.
+// Linux: only the calling process can be ended this way; false for any other handle.
+bool TerminateProcess(Handle process, uint32_t code);
 
 }  // namespace ks::plat

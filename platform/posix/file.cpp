@@ -139,4 +139,20 @@ bool GetFileStamp(const char* path, FileStamp* stamp) {
   return true;
 }
 
+uint32_t GetFullPathNameA(const char* path, uint32_t size, char* buf, char** filePart) {
+  if (path == nullptr || *path == 0) return 0;
+  std::string full = posixPath(path);
+  if (full[0] != '/') {
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr) return 0;
+    full = std::string(here) + "/" + full;
+  }
+  for (char& c : full) c = c == '/' ? '\\' : c;
+  const auto n = static_cast<uint32_t>(full.size());
+  if (buf == nullptr || n >= size) return n + 1;
+  memcpy(buf, full.c_str(), n + 1);
+  if (filePart != nullptr) *filePart = buf + full.rfind('\\') + 1;
+  return n;
+}
+
 }  // namespace ks::plat

@@ -4,9 +4,11 @@
 // and the program is started with posix_spawn. The child gets the whole command line in
 // KS_CMDLINE, which GetCommandLineA reads back, so a tool sees the line it was given. The
 // program itself runs again (RunSelf) from its argument list, its output through a pipe.
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -324,6 +326,42 @@ const char* GetCommandLineA() {
     return joined;
   }();
   return line.c_str();
+}
+
+uint32_t GetCurrentThreadId() {
+  return static_cast<uint32_t>(syscall(SYS_gettid));
+}
+
+int ListProcessThreads(ThreadEntry* out, int capacity) {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  int count = 0;
+  while (const dirent* e = readdir(tasks)) {
+    char* end = nullptr;
+    const unsigned long id = strtoul(e->d_name, &end, 10);
+    if (end == e->d_name || *end != 0) continue;  // . and ..
+    if (count < capacity) {
+      ThreadEntry& t = out[count];
+      t = ThreadEntry{static_cast<uint32_t>(id), 0, {}};
+      char path[64];
+      snprintf(path, sizeof path, "/proc/self/task/%lu/comm", id);
+      const int fd = open(path, O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        const ssize_t n = read(fd, t.name, sizeof t.name - 1);
+        close(fd);
+        t.name[n > 0 ? n : 0] = 0;
+        if (n > 0 && t.name[n - 1] == '\n') t.name[n - 1] = 0;
+      }
+    }
+    count++;
+  }
+  closedir(tasks);
+  return count;
+}
+
+bool TerminateProcess(Handle process, uint32_t code) {
+  if (process != GetCurrentProcess()) return false;
+  _exit(static_cast<int>(code & 0xFF));
 }
 
 }  // namespace ks::plat

@@ -88,4 +88,8 @@ bool GetFileStamp(const char* path, FileStamp* stamp) {
   return true;
 }
 
+uint32_t GetFullPathNameA(const char* path, uint32_t size, char* buf, char** filePart) {
+  return ::GetFullPathNameA(path, size, buf, filePart);
+}
+
 }  // namespace ks::plat

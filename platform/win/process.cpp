@@ -1,6 +1,8 @@
-// Programs on Windows: the system's own CreateProcessA and WaitForSingleObject, and the
-// program itself run again with its output through a pipe.
+// Programs on Windows: the system's own CreateProcessA and WaitForSingleObject, the
+// program itself run again with its output through a pipe, and the process's threads.
 #include <windows.h>
+// tlhelp32.h after windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <cstring>
 #include <string>
@@ -128,6 +130,57 @@ uint32_t WaitForSingleObject(Handle h, uint32_t milliseconds) {
 
 const char* GetCommandLineA() {
   return ::GetCommandLineA();
+}
+
+uint32_t GetCurrentThreadId() {
+  return ::GetCurrentThreadId();
+}
+
+namespace {
+
+// The address a thread was started at, from ntdll's thread information (class 9, the
+// Win32 start address), which the Windows headers of a program do not declare.
+uintptr_t threadStartAddress(HANDLE thread) {
+  using QueryThread = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  static const auto query = reinterpret_cast<QueryThread>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
+  constexpr int kWin32StartAddress = 9;
+  void* start = nullptr;
+  if (query == nullptr || query(thread, kWin32StartAddress, &start, sizeof start, nullptr) != 0) {
+    return 0;
+  }
+  return reinterpret_cast<uintptr_t>(start);
+}
+
+}  // namespace
+
+int ListProcessThreads(ThreadEntry* out, int capacity) {
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  const DWORD self = ::GetCurrentProcessId();
+  int count = 0;
+  THREADENTRY32 e;
+  e.dwSize = sizeof e;
+  for (BOOL more = ::Thread32First(snapshot, &e); more; more = ::Thread32Next(snapshot, &e)) {
+    if (e.th32OwnerProcessID != self) continue;
+    HANDLE thread = ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, e.th32ThreadID);
+    DWORD exitCode = STILL_ACTIVE;
+    uintptr_t start = 0;
+    if (thread != nullptr) {
+      if (!::GetExitCodeThread(thread, &exitCode)) exitCode = STILL_ACTIVE;
+      start = threadStartAddress(thread);
+      ::CloseHandle(thread);
+    }
+    if (exitCode != STILL_ACTIVE) continue;
+    if (count < capacity) out[count] = ThreadEntry{e.th32ThreadID, start, {}};
+    count++;
+  }
+  ::CloseHandle(snapshot);
+  return count;
+}
+
+bool TerminateProcess(Handle process, uint32_t code) {
+  return ::TerminateProcess(process, code) != 0;
 }
 
 }  // namespace ks::plat
