@@ -147,26 +147,26 @@ constexpr OptionInfo kScriptLines[] = {
     {"store",
      OptionUse::kScript,
      &storeLine,
-     u8"run SQL on the plug-in's store (store.db in its data folder)\nwith ARG... bound to its "
-     u8"? in order (a decimal integer as\nan integer, any other word as a text): seeds it",
+     u8"run SQL on the plug-in's store (store.db in its data\nfolder) with ARG... bound to its "
+     u8"? in order (a decimal\ninteger as an integer, any other word as a text)",
      {{"SQL", ValueKind::kText}, {"ARG", ValueKind::kText}},
      true},
     {"store-put",
      OptionUse::kScript,
      &storeLine,
-     u8"put VALUE (bound as store binds it) under KEY in the store's\nkey-value table",
+     u8"put VALUE (bound as store binds it) under KEY in the\nstore's key-value table",
      {{"KEY", ValueKind::kText}, {"VALUE", ValueKind::kText}}},
     {"expect-store",
      OptionUse::kScript,
      &storeLine,
-     u8"the store's key-value table holds VALUE under KEY, written as\nexpect-rows writes a "
-     u8"column",
+     u8"the store's key-value table holds VALUE under KEY\n(written as expect-rows writes a "
+     u8"column)",
      {{"KEY", ValueKind::kText}, {"VALUE", ValueKind::kText}}},
     {"expect-rows",
      OptionUse::kScript,
      &storeLine,
-     u8"SQL on the plug-in's store answers exactly ROW... in order, each\nthe columns joined by "
-     u8"| (integers in decimal, texts as they\nare, null, blobs x'hex'); no ROW: no rows",
+     u8"SQL on the plug-in's store answers exactly ROW... in\norder, each the columns joined by "
+     u8"| (integers in\ndecimal, texts as they are, null, blobs x'hex'); no\nROW: no rows",
      {{"SQL", ValueKind::kText}, {"ROW", ValueKind::kText}},
      true},
     {"expect-crash", OptionUse::kScript, &expectCrashLine,
