@@ -23,14 +23,17 @@ struct PluginStoreState {
   std::optional<StoreError> failure;  // the first open's error, answered until the next start
 };
 
+// Both live until the process ends and are never destroyed: the library's unload clean-up
+// closes the store when the host ends the process without _AppUnload, and it runs after the
+// library's static objects are gone.
 PluginStoreState& state() {
-  static PluginStoreState s;
-  return s;
+  static auto* s = new PluginStoreState;
+  return *s;
 }
 
 std::vector<std::string>& schemaSteps() {
-  static std::vector<std::string> steps;
-  return steps;
+  static auto* steps = new std::vector<std::string>;
+  return *steps;
 }
 
 void startStore(const char* dataFolderGbk) {
