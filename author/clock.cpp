@@ -32,7 +32,8 @@ int64_t localNowMs() {
   plat::SystemTime st{};
   plat::GetLocalTime(&st);
   const int64_t days = daysFromCivil(st.wYear, st.wMonth, st.wDay);
-  return ((days * 24 + st.wHour) * 60 + st.wMinute) * 60000 + st.wSecond * 1000 + st.wMilliseconds;
+  return ((days * 24 + st.wHour) * 60 + st.wMinute) * 60000 + int64_t{st.wSecond} * 1000 +
+         st.wMilliseconds;
 }
 
 }  // namespace ks

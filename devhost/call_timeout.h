@@ -4,6 +4,7 @@
 // the process — the run ends instead of hanging in a stuck plug-in.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -14,13 +15,10 @@ namespace ks {
 
 namespace devhost {
 
-// The bound a run gives each call unless the call-timeout set-up names another.
-inline constexpr int kDefaultCallTimeoutSeconds = 10;
-
 class CallTimeout {
  public:
-  // onTimeout(what) must end the process; it runs on the watch thread while the call is
-  // still stuck. seconds 0 watches nothing.
+  // onTimeout(context, what) must end the process; it runs on the watch thread while the
+  // call is still stuck. seconds 0 watches nothing (and starts no thread).
   using OnTimeout = void (*)(void* context, const std::string& what);
   CallTimeout(int seconds, OnTimeout onTimeout, void* context);
   ~CallTimeout();

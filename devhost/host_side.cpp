@@ -357,7 +357,7 @@ std::string hostTableText() {
     addStubs(s.stubs.get(), &s.stubEntries);
   }
   entries.insert(entries.end(), s.stubEntries.begin(), s.stubEntries.end());
-  entries.emplace_back(kClockLinkName, word(clockLinkForPlugin()));
+  if (s.settings.offerClock) entries.emplace_back(kClockLinkName, word(clockLinkForPlugin()));
   return apiTableText(entries);
 }
 

@@ -1,8 +1,9 @@
 // The host side of the development host: the host functions it offers the plug-in, the API
 // table text that lists them, and the record of every call. State is process-wide (host
 // functions are plain stdcall routines); configure it before loading the plug-in. The plug-in
-// may call from any thread (lockHostCalls); configure and read it from the host's thread. Each
-// call is recorded, and with --record FILE written as a record line (devhost/record_line.h).
+// may call from any thread (lockHostCalls); configure and read it from the host's thread.
+// Each call is recorded, and with --record FILE written as a record line
+// (devhost/record_line.h).
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,9 @@ struct HostSettings {
   bool recordUnanswered = true;
   // Functions of the permission list the plug-in may call without asking (UTF-8 names).
   std::set<std::string> allowUnrequested;
+  // Whether the API table lists the moved clock's link (kClockLinkName, devhost/moved_clock.h);
+  // the program always does (finishOptions), a test of its own table may leave it out.
+  bool offerClock = false;
   FILE* console = stdout;  // human-readable lines; null for none
   FILE* errors = stderr;   // the notes on unanswered functions; null for none
   FILE* record = nullptr;  // record lines; null for none

@@ -166,7 +166,7 @@ std::vector<int64_t> clockStops(int64_t from, int64_t to) {
   int64_t step = kSecondMs;
   for (int64_t s : {kSecondMs, kMinuteMs, kHourMs, kDayMs}) {
     step = s;
-    if ((to - from) / s < kMostClockStops) break;
+    if ((to - from) / s <= kMostClockStops) break;
   }
   for (int64_t at = (floorDiv(from, step) + 1) * step; at < to; at += step) stops.push_back(at);
   stops.push_back(to);

@@ -574,6 +574,7 @@ bool finishOptions(Options* o, std::string* error) {
   }
   if (!o->accountsGiven) o->host.accounts = defaultAccounts();
   if (o->clockStartMs < 0) readDateTime(kClockStartText, &o->clockStartMs);
+  o->host.offerClock = true;
   return true;
 }
 

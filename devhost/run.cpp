@@ -127,6 +127,7 @@ void HostRun::take(const Step& s) {
       break;
     case StepKind::kWait:
       std::this_thread::sleep_for(std::chrono::seconds(stepNumber(s, 0)));
+      settle(&s);
       break;
     case StepKind::kStore:
     case StepKind::kStorePut:

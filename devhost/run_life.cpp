@@ -40,7 +40,7 @@ void HostRun::lifeStep(const Step& s) {
   if (s.kind != StepKind::kLoad) {
     deliverExport(ExportId::kAppUnload, &s);
     unloadLibrary(&s);
-    say("plugin: unloaded\n");
+    say("plugin: %s unloaded\n", o_.pluginPath.c_str());
   }
   if (s.kind == StepKind::kUnload || !load()) return;
   handshake(&s);

@@ -163,14 +163,13 @@ int ListProcessThreads(ThreadEntry* out, int capacity) {
   e.dwSize = sizeof e;
   for (BOOL more = ::Thread32First(snapshot, &e); more; more = ::Thread32Next(snapshot, &e)) {
     if (e.th32OwnerProcessID != self) continue;
+    // A thread of the process itself that cannot be opened has ended.
     HANDLE thread = ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, e.th32ThreadID);
+    if (thread == nullptr) continue;
     DWORD exitCode = STILL_ACTIVE;
-    uintptr_t start = 0;
-    if (thread != nullptr) {
-      if (!::GetExitCodeThread(thread, &exitCode)) exitCode = STILL_ACTIVE;
-      start = threadStartAddress(thread);
-      ::CloseHandle(thread);
-    }
+    if (!::GetExitCodeThread(thread, &exitCode)) exitCode = STILL_ACTIVE;
+    const uintptr_t start = threadStartAddress(thread);
+    ::CloseHandle(thread);
     if (exitCode != STILL_ACTIVE) continue;
     if (count < capacity) out[count] = ThreadEntry{e.th32ThreadID, start, {}};
     count++;

@@ -11,10 +11,12 @@
 #include "base/gbk_literal.h"
 #include "devhost/expectation.h"
 #include "devhost/host_side.h"
+#include "devhost/moved_clock.h"
 #include "devhost/pe_imports.h"
 #include "devhost/record_line.h"
 #include "devhost/script.h"
 #include "devhost/text_convert.h"
+#include "host/clock_link.h"
 
 namespace ks {
 
@@ -334,6 +336,19 @@ TEST(DevhostScript, SetUpEventsAndExpectations) {
       {u8"account x", u8"t:1: account: NUMBER is not a number: x"},
       {u8"account 18446744073709551616=s", u8"t:1: account: NUMBER is out of range"},
       {u8"key \xff", u8"t:1: the line is not UTF-8"},
+      // The plug-in's life in order, and the clock's words.
+      {u8"unload\ngroup 1 2 3 x",
+       u8"t:2: group: the library is not loaded (line 1 unloaded it); load it again first"},
+      {u8"stop\nunload\nstart", u8"t:3: start: the library is not loaded (line 2 unloaded it)"},
+      {u8"reload\nload", u8"t:2: load: the library is loaded (unload it first)"},
+      {u8"stop\nstart\nstart", u8"t:3: start after the plug-in was started (stop it first)"},
+      {u8"advance 10x", u8"t:1: advance: not a duration: 10x (DURATION is NUMBER UNIT"},
+      {u8"advance 30m1h", u8"t:1: advance: not a duration: 30m1h"},
+      {u8"advance 0s", u8"t:1: advance: the duration 0s is no time"},
+      {u8"advance 367d", u8"t:1: advance: the duration 367d is longer than 366d"},
+      {u8"advance-to 24:00", u8"t:1: advance-to: not a time of day: 24:00 (HH:MM"},
+      {u8"clock \"2027-02-29 09:00\"", u8"t:1: clock: not a local date and time: 2027-02-29"},
+      {u8"call-timeout 0", u8"t:1: call-timeout: SECONDS is out of range: 0"},
   };
   for (const Bad& b : bad) {
     Options bo;
@@ -346,6 +361,135 @@ TEST(DevhostScript, SetUpEventsAndExpectations) {
       EXPECT_EQ(error.substr(0, want.size()), want);
     }
   }
+}
+
+// A restart within one run: start once stopped or loaded, the library's steps in order.
+TEST(DevhostScript, ThePluginsLifeInOrder) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(
+      ks::devhost::parseScript("clock 2026-03-01T23:30\nstop\nadvance 1h30m\nstart\n"
+                               "unload\nload\nstart\nreload\nadvance-to 08:00",
+                               "t", &o, &error))
+      << error;
+  std::vector<StepKind> kinds;
+  for (const Step& s : o.steps) kinds.push_back(s.kind);
+  EXPECT_EQ(kinds,
+            (std::vector<StepKind>{StepKind::kAppEnd, StepKind::kAdvance, StepKind::kAppStart,
+                                   StepKind::kUnload, StepKind::kLoad, StepKind::kAppStart,
+                                   StepKind::kReload, StepKind::kAdvanceTo}));
+  EXPECT_EQ(dateTimeText(o.clockStartMs), "2026-03-01 23:30:00");
+  // With no-start the plug-in is loaded but not started: start calls _AppStart.
+  Options loaded;
+  EXPECT_TRUE(ks::devhost::parseScript("no-start\nstart\nstart", "t", &loaded, &error)) << error;
+}
+
+// The moved clock's words and moves: durations, local date-times, the next time of day, the
+// stops on the way.
+TEST(DevhostClock, DurationsTimesAndStops) {
+  struct Duration {
+    const char* text;
+    int64_t ms;  // 0: refused
+  } durations[] = {
+      {"10m", 10 * kMinuteMs},
+      {"90s", 90 * kSecondMs},
+      {"1h30m", 90 * kMinuteMs},
+      {"1d2h3m4s", kDayMs + 2 * kHourMs + 3 * kMinuteMs + 4 * kSecondMs},
+      {"366d", kLongestAdvanceMs},
+      {"365d23h59m60s", kLongestAdvanceMs},
+      {"367d", 0},
+      {"99999999999999999999s", 0},
+      {"0m0s", 0},
+      {"1h1h", 0},
+      {"10", 0},
+      {"m", 0},
+      {"1w", 0},
+      {"", 0},
+  };
+  for (const Duration& d : durations) {
+    int64_t ms = -1;
+    std::string error;
+    EXPECT_EQ(readDuration(d.text, &ms, &error), d.ms != 0) << d.text << ": " << error;
+    if (d.ms != 0) {
+      EXPECT_EQ(ms, d.ms) << d.text;
+    }
+  }
+  struct DateTime {
+    const char* text;
+    const char* shown;  // null: refused
+  } dates[] = {
+      {"2026-01-05 09:00", "2026-01-05 09:00:00"},
+      {"2028-02-29T23:59:59", "2028-02-29 23:59:59"},
+      {"1970-01-01 00:00", "1970-01-01 00:00:00"},
+      {"2027-02-29 09:00", nullptr},
+      {"1969-12-31 23:59", nullptr},
+      {"2026-1-05 09:00", nullptr},
+      {"2026-01-05 24:00", nullptr},
+      {"2026-01-05 09:00:", nullptr},
+  };
+  for (const DateTime& d : dates) {
+    int64_t ms = 0;
+    EXPECT_EQ(readDateTime(d.text, &ms), d.shown != nullptr) << d.text;
+    if (d.shown != nullptr) {
+      EXPECT_EQ(dateTimeText(ms), d.shown) << d.text;
+    }
+  }
+  int64_t monday = 0;
+  ASSERT_TRUE(readDateTime(kClockStartText, &monday));
+  EXPECT_EQ(dateTimeText(monday + 1500), "2026-01-05 09:00:01.500");
+  int64_t at = 0;
+  std::string error;
+  ASSERT_TRUE(readTimeOfDay("08:00", &at, &error));
+  EXPECT_EQ(dateTimeText(nextTimeOfDay(monday, at)), "2026-01-06 08:00:00");
+  ASSERT_TRUE(readTimeOfDay("09:00", &at, &error));
+  EXPECT_EQ(dateTimeText(nextTimeOfDay(monday, at)), "2026-01-06 09:00:00") << "strictly after";
+  ASSERT_TRUE(readTimeOfDay("23:59", &at, &error));
+  EXPECT_EQ(dateTimeText(nextTimeOfDay(monday, at)), "2026-01-05 23:59:00");
+
+  // Whole seconds up to an hour, whole minutes beyond, the end last.
+  const int64_t start = monday + 500;
+  EXPECT_EQ(clockStops(start, start + 3 * kSecondMs),
+            (std::vector<int64_t>{monday + 1000, monday + 2000, monday + 3000, start + 3000}));
+  std::vector<int64_t> hour = clockStops(monday, monday + kHourMs);
+  EXPECT_EQ(hour.size(), 3600u);
+  EXPECT_EQ(hour[0], monday + kSecondMs);
+  std::vector<int64_t> longer = clockStops(monday, monday + kHourMs + kSecondMs);
+  EXPECT_EQ(longer.size(), 61u);
+  EXPECT_EQ(longer[0], monday + kMinuteMs);
+  EXPECT_EQ(longer.back(), monday + kHourMs + kSecondMs);
+  // Beyond 150 days, whole days: each midnight on the way from 09:00, then the end.
+  std::vector<int64_t> year = clockStops(monday, monday + kLongestAdvanceMs);
+  EXPECT_EQ(year.size(), 367u);
+  EXPECT_EQ(dateTimeText(year[0]), "2026-01-06 00:00:00");
+  EXPECT_TRUE(clockStops(monday, monday).empty());
+}
+
+void KS_STDCALL settleForTest() {}
+
+// The API table lists the clock link, whose routines read the moved clock and keep the
+// settle routine.
+TEST_F(DevhostAsHost, TheClockLinkInTheTable) {
+  start();
+  EXPECT_EQ(hostApi().LookupAddress(kClockLinkName), 0) << "only when offered";
+  settings_.offerClock = true;
+  start();
+  const int32_t address = hostApi().LookupAddress(kClockLinkName);
+  const auto* link = reinterpret_cast<const ClockLink*>(static_cast<uintptr_t>(address));
+  ASSERT_EQ(link, clockLinkForPlugin());
+  EXPECT_EQ(link->size, sizeof(ClockLink));
+  resetClock(1000);
+  EXPECT_EQ(link->localNowMs(), 1000);
+  EXPECT_FALSE(clockMoved());
+  setClock(61000);
+  EXPECT_EQ(link->localNowMs(), 61000);
+  EXPECT_TRUE(clockMoved());
+  link->attachSettle(&settleForTest);
+  EXPECT_EQ(attachedSettle(), &settleForTest);
+  link->attachSettle(nullptr);
+  EXPECT_EQ(attachedSettle(), nullptr);
+  link->attachSettle(&settleForTest);
+  dropSettle();
+  EXPECT_EQ(attachedSettle(), nullptr);
 }
 
 // A small 32-bit DLL image: one section holding the import table, which names two libraries.

@@ -236,7 +236,7 @@ TEST(PermissionNames, TableIsCompleteAndDistinct) {
                {240, KS_GBK("上传频道图片")},
                {300, KS_GBK("频道EmojiId转Emoji")},
                {371, KS_GBK("删除说说")},
-               {372, KS_GBK("上传QQ封面")}};
+               {372, KS_GBK("上传QQ封面")}};  // the list's length, stated here alone
   for (const Known& k : known) EXPECT_STREQ(permissionName(k.index), k.name) << k.index;
   std::set<std::string> names;
   for (int32_t i = 1; i <= kPermissionCount; i++) {
@@ -394,7 +394,7 @@ TEST_F(HandshakeManifest, PermissionEntries) {
     EXPECT_EQ(entries[i].value, u8s(u8"这是申请所有权限的例子")) << i;
     EXPECT_TRUE(entries[i].isString);
   }
-  EXPECT_EQ(i, entries.size()) << "one entry for each of the 372 listed names";
+  EXPECT_EQ(i, entries.size()) << "one entry for each listed name";
 }
 
 }  // namespace

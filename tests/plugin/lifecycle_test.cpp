@@ -9,6 +9,7 @@
 #include "api/host_api.h"
 #include "base/gbk_literal.h"
 #include "base/host_folder.h"
+#include "base/plugin_parts.h"
 #include "base/text.h"
 #include "devhost/host_side.h"
 #include "host/manifest.h"
@@ -204,6 +205,39 @@ TEST_F(Lifecycle, UnloadAfterLoadAloneAndAgainAfterUse) {
   pluginUnload();
   EXPECT_STREQ(pluginName(), "");
   EXPECT_EQ(pluginDataDir(), nullptr);
+  pluginLoad();  // for TearDown
+}
+
+// The kit's parts (base/plugin_parts.h): two registered parts see start in their order with
+// the kept data folder, stop and unload in the reverse order, and unload once whether the host
+// calls _AppUnload or leaves it to the unload clean-up.
+std::string gPartLog;
+const PluginPart kFirstPart = {[](const char* folder) {
+                                 gPartLog +=
+                                     std::string("start1:") + (folder ? folder : "null") + " ";
+                               },
+                               [] { gPartLog += "stop1 "; }, [] { gPartLog += "unload1 "; }};
+const PluginPart kSecondPart = {nullptr, [] { gPartLog += "stop2 "; },
+                                [] { gPartLog += "unload2 "; }};
+
+TEST_F(Lifecycle, PartsFollowStartStopAndUnload) {
+  ASSERT_TRUE(registerPluginPart(&kFirstPart));
+  ASSERT_TRUE(registerPluginPart(&kSecondPart));
+  ASSERT_TRUE(registerPluginPart(&kFirstPart)) << "a second registration is the first one";
+  settings_.answers[u8s(u8"取插件数据目录")] = "C:\\data\\";
+  handshake();
+  gPartLog.clear();
+  pluginStart();
+  pluginStop();
+  pluginUnloading();
+  pluginUnload();  // _AppUnload ran: the parts are not ended twice
+  EXPECT_EQ(gPartLog, "start1:C:\\data\\ stop2 stop1 unload2 unload1 ");
+  pluginLoad();
+  handshake();
+  gPartLog.clear();
+  pluginStart();
+  pluginUnload();  // the host unloads without _AppEnd or _AppUnload
+  EXPECT_EQ(gPartLog, "start1:C:\\data\\ unload2 unload1 ");
   pluginLoad();  // for TearDown
 }
 

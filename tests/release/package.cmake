@@ -5,6 +5,7 @@
 #   CPACK, CONFIG   cpack and the build's CPackConfig.cmake; VERSION the project version
 #   WORK            a scratch folder; OBJDUMP the toolchain's objdump; EMULATOR runs programs
 #   CHECK_EXPORTS   the export table check (tests/plugin/check_exports.cmake)
+#   PERMISSIONS     how many permissions the manifest lists (tests/CMakeLists.txt)
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/sha256sums.cmake)
 set(name Kestrune-${VERSION}-win32)
@@ -111,7 +112,7 @@ if(NOT status EQUAL 0)
 endif()
 foreach(re "manifest: appname=Kestrune[\r\n]" "manifest: appv=1\\.0[\r\n]"
            "manifest: sdkv=5\\.1\\.7[\r\n]" "manifest: groupmsaddres=-?[0-9]+ _OnGroup[\r\n]"
-           "manifest: permissions=372 输出日志 " "_AppStart: 0[\r\n]"
+           "manifest: permissions=${PERMISSIONS} 输出日志 " "_AppStart: 0[\r\n]"
            "host: group message as 10001 to group 20001 \\(flag 0\\):[\r\n]+账号：10001[\r\n]"
            "本账号运行时间：[\r\n]+3天4时5分6秒[\r\n]" "_OnGroup: 0[\r\n]")
   if(NOT log MATCHES "${re}")
