@@ -34,6 +34,8 @@ endif()
 set(KS_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
 set(KS_PUBLIC_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/kestrune)
 include_directories(${PROJECT_SOURCE_DIR} ${KS_GENERATED_INCLUDE_DIR})
+# SQLite for the store; leaves the store out of the lists above when its amalgamation is missing.
+include(${CMAKE_CURRENT_LIST_DIR}/KestruneSqlite.cmake)
 
 # ks_public_header_file(header out): the file of a public header, in the tree or made by the
 # build.

@@ -15,6 +15,8 @@ set(KESTRUNE_LIBRARIES
   ks_api
   ks_author
   ks_later
+  ks_sqlite
+  ks_store
   ks_status
   ks_plugin
   ks_exports
@@ -23,7 +25,7 @@ set(KESTRUNE_LIBRARIES
 # The headers an author includes and the ones they include, named as an author writes them
 # ("plugin/plugin.h"). Everything else in the tree is Kestrune's own: it is not installed and
 # not on the include path of another project. (host/permissions_by_name.h is made by the
-# build.)
+# build; sqlite3.h is copied from SQLite's amalgamation, cmake/KestruneSqlite.cmake.)
 set(KESTRUNE_PUBLIC_HEADERS
   plugin/plugin.h
   plugin/identity.h
@@ -43,6 +45,11 @@ set(KESTRUNE_PUBLIC_HEADERS
   author/detail/host_calls.h
   author/detail/utf8.h
   later/later.h
+  store/store.h
+  store/store_error.h
+  store/sql_value.h
+  store/plugin_store.h
+  sqlite3.h
   api/host_api.h
   api/host_functions.h
   api/host_functions.def

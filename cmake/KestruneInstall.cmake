@@ -52,6 +52,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/sdk.md ${PROJECT_SOURCE_DIR}/docs/writi
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs ${ks_sdk})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/template ${PROJECT_SOURCE_DIR}/examples/account-list
                   ${PROJECT_SOURCE_DIR}/examples/reminder
+                  ${PROJECT_SOURCE_DIR}/examples/sign-in
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples ${ks_sdk})
 
 # The SDK archive: Kestrune-SDK-<version>-win32.zip or -linux32.tar.gz in the build folder,

@@ -61,6 +61,9 @@ class HostRun {
   int finish();
   void expect(const Step& s);
   void missedCrash(const Step& s);
+  // ---- the plug-in's store (devhost/run_store.cpp) -------------------------------------
+  void storeStep(const Step& s);
+  std::string dataFolderUtf8() const;
 
   // ---- calls into the plug-in ---------------------------------------------------------
 

@@ -32,6 +32,11 @@ enum class StepKind : uint8_t {
   kUnload,     // _AppUnload, then the library unloaded
   kLoad,       // the library loaded again, with the handshake
   kReload,     // _AppEnd, _AppUnload, unloaded, loaded, handshake, _AppStart
+  // The plug-in's store (devhost/store_lines.h): seeding it, and expecting what it holds.
+  kStore,
+  kStorePut,
+  kExpectStore,
+  kExpectRows,
 };
 constexpr bool isExportEvent(StepKind k) {
   return static_cast<int>(k) < kExportCount;

@@ -134,6 +134,12 @@ void HostRun::take(const Step& s) {
       std::this_thread::sleep_for(std::chrono::seconds(stepNumber(s, 0)));
       settle(&s);
       break;
+    case StepKind::kStore:
+    case StepKind::kStorePut:
+    case StepKind::kExpectStore:
+    case StepKind::kExpectRows:
+      storeStep(s);
+      break;
     default:
       break;
   }

@@ -87,6 +87,22 @@ bool expectCrashLine(const GivenLine& g, Options* o, std::string* error) {
   return true;
 }
 
+// store, store-put, expect-store and expect-rows: a step on the plug-in's store, its texts
+// with their escapes replaced.
+bool storeLine(const GivenLine& g, Options* o, std::string*) {
+  g.script->started = true;
+  g.script->lastEventLine = 0;
+  const std::string command = g.option.name;
+  const StepKind kind = command == "store"          ? StepKind::kStore
+                        : command == "store-put"    ? StepKind::kStorePut
+                        : command == "expect-store" ? StepKind::kExpectStore
+                                                    : StepKind::kExpectRows;
+  std::vector<std::string> args;
+  for (const std::string& w : g.args) args.push_back(unescapeArgument(w));
+  o->steps.push_back(Step{kind, std::move(args), std::nullopt, g.line, g.source});
+  return true;
+}
+
 constexpr ArgumentInfo kValue{"VALUE", ValueKind::kWord};
 constexpr ArgumentInfo kFunction{"NAME", ValueKind::kName};
 constexpr ArgumentInfo kCallArgument{"ARG", ValueKind::kWord};
@@ -128,6 +144,31 @@ constexpr OptionInfo kScriptLines[] = {
      u8"when none is there), any other KEY a path into the manifest\n(appname, "
      u8"data.needapilist.输出日志.desc) giving its text",
      {{"KEY", ValueKind::kWord}, kValue}},
+    {"store",
+     OptionUse::kScript,
+     &storeLine,
+     u8"run SQL on the plug-in's store (store.db in its data\nfolder) with ARG... bound to its "
+     u8"? in order (a decimal\ninteger as an integer, any other word as a text)",
+     {{"SQL", ValueKind::kText}, {"ARG", ValueKind::kText}},
+     true},
+    {"store-put",
+     OptionUse::kScript,
+     &storeLine,
+     u8"put VALUE (bound as store binds it) under KEY in the\nstore's key-value table",
+     {{"KEY", ValueKind::kText}, {"VALUE", ValueKind::kText}}},
+    {"expect-store",
+     OptionUse::kScript,
+     &storeLine,
+     u8"the store's key-value table holds VALUE under KEY\n(written as expect-rows writes a "
+     u8"column)",
+     {{"KEY", ValueKind::kText}, {"VALUE", ValueKind::kText}}},
+    {"expect-rows",
+     OptionUse::kScript,
+     &storeLine,
+     u8"SQL on the plug-in's store answers exactly ROW... in\norder, each the columns joined by "
+     u8"| (integers in\ndecimal, texts as they are, null, blobs x'hex'); no\nROW: no rows",
+     {{"SQL", ValueKind::kText}, {"ROW", ValueKind::kText}},
+     true},
     {"expect-crash", OptionUse::kScript, &expectCrashLine,
      u8"the event line just before crashes the plug-in; nothing\nmay follow (the crash ends the "
      u8"run, which then exits as\nif the script had ended there)"},

@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=(--dry-run --Werror)
 [ "${1:-}" = --fix ] && mode=(-i)
-mapfile -t files < <(git ls-files '*.h' '*.cpp' | grep -E '^(platform|base|json|host|api|author|later|status|plugin|kestrune|devhost|tests|tools|bench|fuzz|examples)/')
+mapfile -t files < <(git ls-files '*.h' '*.cpp' | grep -E '^(platform|base|json|host|api|author|later|store|status|plugin|kestrune|devhost|tests|tools|bench|fuzz|examples)/')
 clang-format "${mode[@]}" "${files[@]}"
 echo "clang-format: ${#files[@]} files checked"

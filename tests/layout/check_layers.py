@@ -23,6 +23,7 @@ ALLOWED = {
     "api": {"host", "base", "platform"},
     "author": {"api", "json", "host", "base", "platform"},
     "later": {"author", "api", "json", "host", "base", "platform"},
+    "store": {"author", "api", "json", "host", "base", "platform"},
     "status": {"api", "json", "host", "base", "platform"},
     "plugin": {"author", "api", "json", "host", "base", "platform"},
     "kestrune": {"plugin", "status", "author", "api", "json", "host", "base", "platform"},

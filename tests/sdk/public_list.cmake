@@ -5,7 +5,7 @@
 #   SOURCE this tree
 cmake_minimum_required(VERSION 3.25)
 include(${SOURCE}/cmake/KestruneContents.cmake)
-set(made host/permissions_by_name.h)
+set(made host/permissions_by_name.h sqlite3.h)
 set(failed "")
 foreach(h IN LISTS KESTRUNE_PUBLIC_HEADERS)
   if(h IN_LIST made)
