@@ -19,8 +19,8 @@
 #include "devhost/options.h"
 #include "devhost/outcomes.h"
 #include "devhost/plugin_library.h"
-#include "devhost/time_limit.h"
 #include "devhost/plugin_life.h"
+#include "devhost/time_limit.h"
 #include "platform/platform.h"
 
 namespace ks {
