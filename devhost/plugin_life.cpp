@@ -1,9 +1,11 @@
 #include "devhost/plugin_life.h"
 
 #include <atomic>
+#include <chrono>
 #include <cinttypes>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devhost/console.h"
@@ -22,6 +24,9 @@ std::atomic<int> gFaults{0};
 FILE* gConsole = nullptr;
 FILE* gErrors = nullptr;
 std::vector<uint32_t> gThreadBase;  // the threads running before the library was loaded
+// How long a thread that is still listed after _AppUnload is looked for again (20 × 10 ms).
+constexpr int kThreadLooks = 20;
+constexpr int kThreadLookMs = 10;
 
 std::vector<plat::ThreadEntry> runningThreads() {
   std::vector<plat::ThreadEntry> threads(64);
@@ -138,12 +143,32 @@ void takeThreadBase() {
   for (const plat::ThreadEntry& t : runningThreads()) gThreadBase.push_back(t.id);
 }
 
-int reportThreadsLeft(const void* moduleAddress, const char* exportName) {
-  int left = 0;
+namespace {
+
+// The plug-in's threads among those running now: started since the load, by the plug-in.
+std::vector<plat::ThreadEntry> pluginThreads(const void* moduleAddress) {
+  std::vector<plat::ThreadEntry> out;
   for (const plat::ThreadEntry& t : runningThreads()) {
     bool old = false;
     for (uint32_t id : gThreadBase) old = old || id == t.id;
-    if (old || !startedByPlugin(t, moduleAddress)) continue;
+    if (!old && startedByPlugin(t, moduleAddress)) out.push_back(t);
+  }
+  return out;
+}
+
+}  // namespace
+
+int reportThreadsLeft(const void* moduleAddress, const char* exportName) {
+  // A thread the plug-in has just joined may still be listed for a moment after the join
+  // returned (Linux lists it until the system has released it): look again for a short while
+  // before naming one.
+  std::vector<plat::ThreadEntry> threads = pluginThreads(moduleAddress);
+  for (int look = 0; look < kThreadLooks && !threads.empty(); look++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kThreadLookMs));
+    threads = pluginThreads(moduleAddress);
+  }
+  int left = 0;
+  for (const plat::ThreadEntry& t : threads) {
     left++;
     gFaults.fetch_add(1);
     print(gErrors,
