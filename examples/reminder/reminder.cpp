@@ -46,7 +46,7 @@ constexpr ks::Command kCommands[] = {
     {.text = u8"提醒",
      .match = ks::Match::kPrefix,
      .run = &remind,
-     .needs = {{ks::permission::发送群消息, KS_GBK("到时在群里发出提醒")}}},
+     .needs = {{ks::permission::发送群消息, u8"到时在群里发出提醒"}}},
 };
 constexpr auto kPermissions = ks::permissionsOf<kCommands>();
 

@@ -75,12 +75,12 @@ void points(const ks::GroupMessage& message, std::string_view) {
 constexpr ks::Command kCommands[] = {
     {.text = u8"签到",
      .run = &signIn,
-     .needs = {{ks::permission::发送群消息, KS_GBK("在群里回复签到")},
-               {ks::permission::输出日志, KS_GBK("记录积分存储的错误")}}},
+     .needs = {{ks::permission::发送群消息, u8"在群里回复签到"},
+               {ks::permission::输出日志, u8"记录积分存储的错误"}}},
     {.text = u8"积分",
      .run = &points,
-     .needs = {{ks::permission::发送群消息, KS_GBK("在群里回复积分")},
-               {ks::permission::输出日志, KS_GBK("记录积分存储的错误")}}},
+     .needs = {{ks::permission::发送群消息, u8"在群里回复积分"},
+               {ks::permission::输出日志, u8"记录积分存储的错误"}}},
 };
 constexpr auto kPermissions = ks::permissionsOf<kCommands>();
 
@@ -88,8 +88,8 @@ constexpr auto kPermissions = ks::permissionsOf<kCommands>();
 
 const ks::PluginDefinition ks::thisPlugin = {
     .identity = {.name = "SignIn",
-                 .author = KS_GBK("签到示例的作者"),
-                 .description = KS_GBK("在群里发送 签到，每天加 10 分；发送 积分，查看总分。"),
+                 .author = u8"签到示例的作者",
+                 .description = u8"在群里发送 签到，每天加 10 分；发送 积分，查看总分。",
                  .version = "1.0",
                  .permissions = kPermissions},
     .handlers = {.group = ks::commandHandler<kCommands>},
