@@ -10,6 +10,7 @@
 #include "api/host_api.h"
 #include "base/gbk_literal.h"
 #include "devhost/crash_origin.h"
+#include "devhost/data_folder.h"
 #include "devhost/expectation.h"
 #include "devhost/host_side.h"
 #include "devhost/manifest_summary.h"
@@ -562,6 +563,17 @@ TEST(DevhostClock, DurationsTimesAndStops) {
   EXPECT_EQ(year.size(), 367u);
   EXPECT_EQ(dateTimeText(year[0]), "2026-01-06 00:00:00");
   EXPECT_TRUE(clockStops(monday, monday).empty());
+}
+
+// Runs in one process that name the same plug-in each get a folder of their own, made new.
+TEST(DevhostDataFolder, OwnFoldersDoNotMeet) {
+  std::string first, second, error;
+  ASSERT_TRUE(makeDataFolder("", "same.dll", &first, &error)) << error;
+  ASSERT_TRUE(makeDataFolder("", "same.dll", &second, &error)) << error;
+  EXPECT_NE(first, second);
+  EXPECT_EQ(second.substr(0, first.size() - 1), first.substr(0, first.size() - 1));
+  EXPECT_TRUE(removeEmptyDataFolder(second)) << second;
+  EXPECT_TRUE(removeEmptyDataFolder(first)) << first;
 }
 
 void KS_STDCALL settleForTest() {}
