@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -98,6 +99,37 @@ TEST_F(StoreSql, ExecuteCountsChangedRows) {
   StoreResult<int64_t> n = s->execute("UPDATE t SET x = x + 1 WHERE x >= ?", 2);
   ASSERT_TRUE(n);
   EXPECT_EQ(*n, 3);
+}
+
+// One call runs one statement: a second one after it is refused, not dropped, and a text with
+// no statement at all is refused too; spaces and semicolons after the one statement are fine.
+TEST_F(StoreSql, OneStatementPerCall) {
+  struct Case {
+    const char* sql;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"CREATE TABLE t(x)", true},
+      {"CREATE TABLE t(x);; \r\n\t", true},
+      {"CREATE TABLE t(x); DROP TABLE kestrune_kv", false},
+      {"", false},
+      {"-- a comment only", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    auto s = open();
+    StoreResult<int64_t> r = s->execute(c.sql);
+    EXPECT_EQ(r.ok(), c.runs);
+    if (!r) {
+      EXPECT_EQ(r.error().code, StoreErrc::kBadSql);
+    }
+    auto tables = s->query("SELECT count(*) FROM sqlite_master WHERE name = 't'");
+    ASSERT_TRUE(tables);
+    EXPECT_EQ((*tables)[0].integer(0), c.runs ? 1 : 0);
+    EXPECT_TRUE(s->query("SELECT count(*) FROM kestrune_kv"));
+  }
 }
 
 using StoreTransaction = StoreTest;
@@ -240,6 +272,21 @@ TEST_F(StoreSchemaSteps, AFailingStepAppliesNone) {
   auto s = open({kSteps[0]});
   EXPECT_EQ(versionOf(*s), 1);
   EXPECT_FALSE(s->query("SELECT * FROM sign_in"));
+}
+
+// A tool's view opens a file of any version as it is: no step applied, the version kept.
+TEST_F(StoreSchemaSteps, AToolsViewOpensAnyVersion) {
+  {
+    auto s = open(kSteps);
+    ASSERT_TRUE(s->execute("INSERT INTO member(id, name) VALUES(1, ?)", u8"王五"));
+  }
+  StoreResult<std::unique_ptr<Store>> view = Store::open({pathOf("t.db"), {}, 50, true});
+  ASSERT_TRUE(view) << view.error().message();
+  EXPECT_EQ(versionOf(**view), 3);
+  auto rows = (*view)->query("SELECT name FROM member WHERE id = 1");
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ((*rows)[0].text(0), utf8(u8"王五"));
 }
 
 // The store's settings on every connection it opens.
