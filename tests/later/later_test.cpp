@@ -168,9 +168,24 @@ TEST_F(LaterTest, CancelDropsWhatIsStillToRun) {
     runs++;
     EXPECT_TRUE(self.cancel());
     EXPECT_FALSE(self.pending());
+    EXPECT_FALSE(self.cancel());  // already cancelled: nothing more is dropped
   });
   advance(5000);
   EXPECT_EQ(runs, 1);
+
+  // A one-off timer or a job that runs has nothing left to drop.
+  LaterHandle once;
+  once = runAfter(1s, [&] { EXPECT_FALSE(once.cancel()); });
+  LaterHandle job;
+  Signal handed, jobDone;
+  job = runInBackground([&] {
+    handed.wait();
+    EXPECT_FALSE(job.cancel());
+    jobDone.set();
+  });
+  handed.set();
+  advance(1000);
+  EXPECT_TRUE(jobDone.wait());
 }
 
 TEST_F(LaterTest, OutOfRangeAndEmptyArmNothing) {
@@ -291,6 +306,22 @@ TEST_F(LaterTest, NothingIsArmedWhileStopped) {
   EXPECT_FALSE(runAfter(1s, note("x")));
   EXPECT_FALSE(runInBackground(note("x")));
   EXPECT_FALSE(runDaily({8, 0}, note("x")));
+}
+
+TEST_F(LaterTest, TheWaitBoundIsKeptWithinWhatAWaitTakes) {
+  const struct {
+    std::chrono::milliseconds set, kept;
+  } cases[] = {
+      {-5ms, 0ms},
+      {0ms, 0ms},
+      {250ms, 250ms},
+      {std::chrono::milliseconds(0x7FFFFFFE), std::chrono::milliseconds(0x7FFFFFFE)},
+      {std::chrono::hours(24 * 365), std::chrono::milliseconds(0x7FFFFFFE)},  // not infinite
+  };
+  for (const auto& c : cases) {
+    setLaterWaitBound(c.set);
+    EXPECT_EQ(laterWaitBound(), c.kept) << c.set.count();
+  }
 }
 
 TEST_F(LaterTest, AJobPastTheBoundIsNamedInTheLogAndWaitedFor) {
