@@ -1,11 +1,10 @@
 #include "devhost/time_limit.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
-#include <thread>
 
+#include "devhost/call_timeout.h"
 #include "devhost/console.h"
 #include "devhost/exit_codes.h"
 #include "platform/platform.h"
@@ -16,31 +15,27 @@ namespace devhost {
 
 namespace {
 
-struct Watchdog {
-  std::mutex mutex;
-  std::condition_variable stopped;
-  bool stop = false;
+// The run is one long call to the watch of devhost/call_timeout.h, so both bounds are kept
+// by one mechanism; the place is noted apart, since it changes while the run goes on.
+std::mutex gPlaceMutex;
+std::string gPlace;
+int64_t gSeconds = 0;
+std::unique_ptr<CallTimeout> gWatch;
+
+void onTimeLimit(void*, const std::string&) {
   std::string place;
-  std::thread thread;
-};
-
-Watchdog& watchdog() {
-  static Watchdog w;
-  return w;
-}
-
-void watch(int64_t seconds) {
-  Watchdog& w = watchdog();
-  std::unique_lock<std::mutex> lock(w.mutex);
-  if (w.stopped.wait_for(lock, std::chrono::seconds(seconds), [&w] { return w.stop; })) return;
+  {
+    std::lock_guard<std::mutex> lock(gPlaceMutex);
+    place = gPlace;
+  }
   const int status = exitCode(Exit::kTimeLimit);
   print(stderr,
         "kestrune-host: TIME LIMIT: the run took longer than %lld s, %s; the plug-in may wait "
         "for something that never comes or run in a loop\nkestrune-host: the run ends here "
         "(exit status %d); --time-limit SECONDS (the script line time-limit) sets the limit, "
         "0 for none\n",
-        static_cast<long long>(seconds),
-        w.place.empty() ? "between calls into the plug-in" : w.place.c_str(), status);
+        static_cast<long long>(gSeconds),
+        place.empty() ? "between calls into the plug-in" : place.c_str(), status);
   plat::TerminateProcess(plat::GetCurrentProcess(), static_cast<uint32_t>(status));
 }
 
@@ -48,25 +43,18 @@ void watch(int64_t seconds) {
 
 void startTimeLimit(int64_t seconds) {
   if (seconds <= 0) return;
-  Watchdog& w = watchdog();
-  w.stop = false;
-  w.thread = std::thread(watch, seconds);
+  gSeconds = seconds;
+  gWatch = std::make_unique<CallTimeout>(static_cast<int>(seconds), &onTimeLimit, nullptr);
+  gWatch->begin("the run");
 }
 
 void noteTimeLimitPlace(const std::string& place) {
-  Watchdog& w = watchdog();
-  std::lock_guard<std::mutex> lock(w.mutex);
-  w.place = place;
+  std::lock_guard<std::mutex> lock(gPlaceMutex);
+  gPlace = place;
 }
 
 void stopTimeLimit() {
-  Watchdog& w = watchdog();
-  {
-    std::lock_guard<std::mutex> lock(w.mutex);
-    w.stop = true;
-  }
-  w.stopped.notify_all();
-  if (w.thread.joinable()) w.thread.join();
+  gWatch.reset();
 }
 
 }  // namespace devhost

@@ -1,6 +1,7 @@
 // A run's time limit: a plug-in that hangs (waits for what never comes, loops) would stall
-// the run, and a --watch loop with it, for good. A watchdog thread ends the run when it takes
-// longer than the limit, with its own exit status and a line naming where the plug-in is.
+// the run, and a --watch loop with it, for good. The watch thread of devhost/call_timeout.h,
+// with the whole run as its call, ends the run when it takes longer than the limit, with its
+// own exit status and a line naming where the plug-in is.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 
 #include "api/host_api.h"
 #include "author/clock.h"
+#include "author/detail/calendar.h"
 #include "author/host_calls.h"
 #include "author/utf8.h"
 #include "base/plugin_parts.h"
@@ -414,7 +415,7 @@ LaterHandle runEvery(std::chrono::milliseconds interval, LaterFunction fn) {
 LaterHandle runDaily(TimeOfDay at, LaterFunction fn) {
   if (gState.ended || at.hour < 0 || at.hour > 23 || at.minute < 0 || at.minute > 59) return {};
   const int64_t now = localNowMs();
-  const int64_t today = now - ((now % kDayMs) + kDayMs) % kDayMs;
+  const int64_t today = calendar_detail::floorDiv(now, kDayMs) * kDayMs;
   int64_t due = today + (at.hour * 60 + at.minute) * int64_t{60000};
   if (due <= now) due += kDayMs;
   return arm(timerEntry(Kind::kDaily, due, kDayMs, std::move(fn)));

@@ -68,11 +68,7 @@ bool unmappedSoon(const std::string& path, const void* inside) {
 void runCycle(const std::string& path, const std::string& table, Ending ending) {
   const int32_t threadsBefore = threadCount();
   PluginLibrary lib;
-  std::string error;
-  if (!lib.load(path, &error)) {
-    fprintf(stderr, "%s\n", error.c_str());
-    exit(2);
-  }
+  loadOrExit(lib, path);
   const PluginExports& x = lib.exports();
   const void* inside = reinterpret_cast<const void*>(x.onGroup);
   x.initialize(table.c_str(), kPluginKey);

@@ -299,11 +299,7 @@ int64_t manifestNumber(const char* manifest, const char* key) {
 void runCycle(const std::string& path, const std::string& table, int threads, int messages,
               Totals& totals) {
   PluginLibrary lib;
-  std::string error;
-  if (!lib.load(path, &error)) {
-    fprintf(stderr, "%s\n", error.c_str());
-    exit(2);
-  }
+  loadOrExit(lib, path);
   const PluginExports& x = lib.exports();
   const void* inside = reinterpret_cast<const void*>(x.onGroup);
 
