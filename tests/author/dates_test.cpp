@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "author/clock.h"
@@ -53,6 +54,41 @@ TEST(AuthorDates, CalendarDaysCountCompareAndRoundTrip) {
     ASSERT_EQ(CalendarDay::fromNumber(n + 1).weekday(), d.weekday() % 7 + 1) << d.text();
   }
   EXPECT_EQ(CalendarDay(987, 6, 5).text(), "0987-06-05");
+  // Days before year 1, where the four-century eras count down.
+  struct Early {
+    CalendarDay day;
+    int64_t number;
+    int32_t weekday;
+  };
+  const Early early[] = {
+      {CalendarDay(0, 1, 1), -719528, 6},
+      {CalendarDay(-1, 12, 31), -719529, 5},
+      {CalendarDay(-400, 2, 29), -865566, 2},
+  };
+  for (const Early& e : early) {
+    EXPECT_EQ(e.day.number(), e.number);
+    EXPECT_EQ(e.day.weekday(), e.weekday) << e.number;
+    const CalendarDay back = CalendarDay::fromNumber(e.number);
+    EXPECT_EQ(CalendarDay(back.year(), back.month(), back.day()), e.day) << e.number;
+  }
+}
+
+// Without the development host's clock, the time is the system's local time, as the C library
+// tells it in the same second.
+TEST(AuthorDates, WithoutAMovedClockTheTimeIsTheSystemsLocalTime) {
+  RecordedHost host;
+  host.add("unused", 1);  // hands the table over, with no clock in it
+  const std::time_t before = std::time(nullptr);
+  const LocalTime now = localTime();
+  const std::time_t after = std::time(nullptr);
+  bool matched = false;
+  for (std::time_t t = before; t <= after; ++t) {
+    const std::tm tm = *std::localtime(&t);  // NOLINT(concurrency-mt-unsafe)
+    matched =
+        matched || (now.day == CalendarDay(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) &&
+                    now.hour == tm.tm_hour && now.minute == tm.tm_min && now.second == tm.tm_sec);
+  }
+  EXPECT_TRUE(matched) << now.text();
 }
 
 // The development host's clock: the offset in milliseconds the test moves it to.

@@ -148,6 +148,8 @@ TEST(AuthorUtf8, AnsweredTextsCompareAndJoinAsWritten) {
   // Joins keep the text's type, so a u8 literal can follow any of them.
   const Utf8Text joined = u8"今天" + text + "!" + u8"（" + Utf8Text(u8"好") + u8"）";
   EXPECT_EQ(joined, utf8(u8"今天签到!（好）"));
+  const Utf8Text framed = "<" + text + u8">";
+  EXPECT_EQ(framed, utf8(u8"<签到>"));
   Utf8Text grown = u8"a";
   grown += u8"字";
   grown += std::u8string_view(u8"b");
